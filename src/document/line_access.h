@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "document/program_state.h"
+#include "platform/short_string.h"
+
+namespace velmorax {
+
+// The open document and its line index for the whole run. Only ever read.
+class Document {
+ public:
+  Document() = default;
+  ~Document();
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  // Opens both files for reading; false (and nothing open) when either fails.
+  bool Open(const std::string& document_name, const std::string& index_name);
+  void CloseIndex();
+  void Close();
+
+  bool is_open() const { return document_fd_ >= 0; }
+  // Records of the index minus 1: the lines that end with a line end.
+  LineNumber line_count() const { return line_count_; }
+  int document_fd() const { return document_fd_; }
+  int index_fd() const { return index_fd_; }
+
+ private:
+  int document_fd_ = -1;
+  int index_fd_ = -1;
+  LineNumber line_count_ = 0;
+};
+
+// The text of line n, at most 79 characters; empty for n outside 1..line_count + 1.
+ShortString<80> FetchLine(const Document& document, LineNumber n);
+// Up to 80 bytes from offset, stopping before the first CR or LF.
+ShortString<80> ReadLineAt(int document_fd, std::int64_t offset);
+
+}  // namespace velmorax

@@ -1,0 +1,222 @@
+#include "platform/console.h"
+
+#include <algorithm>
+
+#include "platform/program_exit.h"
+
+namespace velmorax {
+
+Console::Console(Terminal& terminal)
+    : terminal_(terminal), screen_(terminal.Rows()), window_{1, 1, Screen::kColumns, terminal.Rows()} {
+  last_present_ms_ = terminal_.NowMs();
+}
+
+void Console::SetWindow(int left, int top, int right, int bottom) {
+  if (!screen_.Contains(left, top) || !screen_.Contains(right, bottom) || left > right ||
+      top > bottom) {
+    return;
+  }
+  window_ = {left, top, right, bottom};
+  cursor_column_ = left;
+  cursor_row_ = top;
+}
+
+void Console::SetForeground(int c) {
+  Attr blink = c > 15 ? 0x80 : 0x00;
+  attr_ = static_cast<Attr>((attr_ & 0x70) | (c & 0x0F) | blink);
+}
+
+void Console::SetBackground(int c) {
+  attr_ = static_cast<Attr>((attr_ & 0x8F) | ((c & 0x07) << 4));
+}
+
+void Console::GotoXY(int x, int y) {
+  if (x < 1 || y < 1 || x > window_.width() || y > window_.height()) {
+    return;
+  }
+  cursor_column_ = window_.left + x - 1;
+  cursor_row_ = window_.top + y - 1;
+}
+
+void Console::SetCursorShape(std::uint8_t start, std::uint8_t /*end*/) {
+  cursor_visible_ = (start & 0x20) == 0;
+}
+
+void Console::ClearWindow() {
+  for (int row = window_.top; row <= window_.bottom; ++row) {
+    for (int column = window_.left; column <= window_.right; ++column) {
+      screen_.at(column, row) = {' ', attr_};
+    }
+  }
+  cursor_column_ = window_.left;
+  cursor_row_ = window_.top;
+}
+
+void Console::ClearToEndOfRow() {
+  for (int column = cursor_column_; column <= window_.right; ++column) {
+    screen_.at(column, cursor_row_) = {' ', attr_};
+  }
+}
+
+void Console::InsertRow() {
+  for (int row = window_.bottom; row > cursor_row_; --row) {
+    for (int column = window_.left; column <= window_.right; ++column) {
+      screen_.at(column, row) = screen_.at(column, row - 1);
+    }
+  }
+  for (int column = window_.left; column <= window_.right; ++column) {
+    screen_.at(column, cursor_row_) = {' ', attr_};
+  }
+}
+
+void Console::DeleteRow() {
+  for (int row = cursor_row_; row < window_.bottom; ++row) {
+    for (int column = window_.left; column <= window_.right; ++column) {
+      screen_.at(column, row) = screen_.at(column, row + 1);
+    }
+  }
+  for (int column = window_.left; column <= window_.right; ++column) {
+    screen_.at(column, window_.bottom) = {' ', attr_};
+  }
+}
+
+void Console::ScrollUp() {
+  int saved_row = cursor_row_;
+  cursor_row_ = window_.top;
+  DeleteRow();
+  cursor_row_ = saved_row;
+}
+
+void Console::NewLine() {
+  if (cursor_row_ < window_.bottom) {
+    ++cursor_row_;
+  } else {
+    ScrollUp();
+  }
+}
+
+void Console::WriteChar(char c) {
+  switch (c) {
+    case 7:
+      terminal_.Bell();
+      return;
+    case 8:
+      cursor_column_ = std::max(cursor_column_ - 1, window_.left);
+      return;
+    case 10:
+      NewLine();
+      return;
+    case 13:
+      cursor_column_ = window_.left;
+      return;
+    default:
+      break;
+  }
+  screen_.at(cursor_column_, cursor_row_) = {static_cast<Glyph>(c), attr_};
+  if (cursor_column_ < window_.right) {
+    ++cursor_column_;
+  } else {
+    cursor_column_ = window_.left;
+    NewLine();
+  }
+}
+
+void Console::Write(std::string_view text) {
+  for (char c : text) {
+    WriteChar(c);
+  }
+}
+
+void Console::Present() {
+  terminal_.Present(screen_, cursor());
+  last_present_ms_ = terminal_.NowMs();
+}
+
+std::uint8_t Console::ReadRaw() {
+  Present();
+  DosKey key = terminal_.ReadKey();
+  if (key.ch == key::kCtrlBreak) {
+    throw ProgramExit{kInterruptedExitCode};
+  }
+  if (key.ch == 0) {
+    scan_pending_ = true;
+    pending_scan_ = key.scan;
+  }
+  return key.ch;
+}
+
+std::uint8_t Console::ReadKey() {
+  if (scan_pending_) {
+    scan_pending_ = false;
+    return pending_scan_;
+  }
+  return ReadRaw();
+}
+
+bool Console::PresentDue() {
+  return terminal_.NowMs() - last_present_ms_ >= kPresentIntervalMs;
+}
+
+bool Console::KeyWaiting() {
+  if (scan_pending_) {
+    return true;
+  }
+  if (PresentDue()) {
+    Present();
+  }
+  return terminal_.KeyWaiting();
+}
+
+void Console::Delay(int ms) {
+  Present();
+  terminal_.Delay(ms);
+}
+
+std::string Console::ReadLine() {
+  scan_pending_ = false;  // a line input discards a waiting scan code
+  std::string line;
+  for (;;) {
+    std::uint8_t c = ReadRaw();
+    if (c == 0) {
+      scan_pending_ = false;  // function and cursor keys mean nothing here
+      continue;
+    }
+    auto erase_last = [&] {
+      if (!line.empty()) {
+        line.pop_back();
+        Write("\b \b");
+      }
+    };
+    auto recall = [&](std::size_t count) {
+      while (count-- > 0 && line.size() < previous_line_.size() &&
+             line.size() < kLineInputLimit) {
+        char r = previous_line_[line.size()];
+        line.push_back(r);
+        WriteChar(r);
+      }
+    };
+    if (c == key::kEnter) {
+      Write("\r\n");
+      previous_line_ = line;
+      return line;
+    }
+    if (c >= 32) {
+      if (line.size() < kLineInputLimit) {
+        line.push_back(static_cast<char>(c));
+        WriteChar(static_cast<char>(c));
+      }
+    } else if (c == key::kBackspace || c == key::Ctrl('S')) {
+      erase_last();
+    } else if (c == key::kEsc || c == key::Ctrl('A')) {
+      while (!line.empty()) {
+        erase_last();
+      }
+    } else if (c == key::Ctrl('D')) {
+      recall(1);
+    } else if (c == key::Ctrl('F')) {
+      recall(kLineInputLimit);
+    }
+  }
+}
+
+}  // namespace velmorax

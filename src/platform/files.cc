@@ -1,0 +1,94 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <utility>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+namespace velmorax {
+
+AtomicFile::AtomicFile(std::string target, const FileFaults& faults)
+    : target_(std::move(target)), faults_(faults) {}
+
+AtomicFile::~AtomicFile() { Abandon(); }
+
+bool AtomicFile::Create() {
+  if (faults_.fail_at == FileFaults::Point::kCreate) {
+    return false;
+  }
+  std::size_t slash = target_.rfind('/');
+  std::string dir = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name =
+        dir + "." + base + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    // 0666 lets the umask decide, as for any file the user creates.
+    fd_ = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      temporary_ = std::move(name);
+      return true;
+    }
+    if (errno != EEXIST) {
+      return false;
+    }
+  }
+  return false;
+}
+
+bool AtomicFile::Write(std::string_view bytes) {
+  if (fd_ < 0 || faults_.fail_at == FileFaults::Point::kWrite) {
+    return false;
+  }
+  if (faults_.byte_limit >= 0 &&
+      written_ + static_cast<std::int64_t>(bytes.size()) > faults_.byte_limit) {
+    bytes = bytes.substr(0, static_cast<std::size_t>(faults_.byte_limit - written_));
+    if (!bytes.empty() && write(fd_, bytes.data(), bytes.size()) > 0) {
+      written_ = faults_.byte_limit;
+    }
+    return false;
+  }
+  while (!bytes.empty()) {
+    ssize_t n = write(fd_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    written_ += n;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool AtomicFile::Commit() {
+  if (fd_ < 0) {
+    return false;
+  }
+  bool ok = faults_.fail_at != FileFaults::Point::kSync && fsync(fd_) == 0;
+  ok = close(fd_) == 0 && ok;
+  fd_ = -1;
+  ok = ok && faults_.fail_at != FileFaults::Point::kRename &&
+       rename(temporary_.c_str(), target_.c_str()) == 0;
+  if (!ok) {
+    Abandon();
+    return false;
+  }
+  temporary_.clear();
+  return true;
+}
+
+void AtomicFile::Abandon() {
+  if (fd_ >= 0) {
+    close(fd_);
+    fd_ = -1;
+  }
+  if (!temporary_.empty()) {
+    unlink(temporary_.c_str());
+    temporary_.clear();
+  }
+}
+
+}  // namespace velmorax

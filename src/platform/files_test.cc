@@ -1,0 +1,57 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "testing/temp_dir.h"
+
+namespace velmorax {
+namespace {
+
+using Point = FileFaults::Point;
+
+TEST(AtomicFileTest, CommitReplacesTheTarget) {
+  testing::TempDir dir;
+  dir.Write("a.ard", "old");
+  AtomicFile file((dir.path() / "a.ard").string());
+  ASSERT_TRUE(file.Create());
+  ASSERT_TRUE(file.Write("new "));
+  ASSERT_TRUE(file.Write("contents"));
+  EXPECT_EQ(dir.Read("a.ard"), "old");  // not visible before the commit
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(dir.Read("a.ard"), "new contents");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(AtomicFileTest, EveryFaultKeepsTheOldFileAndLeavesNoTemporary) {
+  struct Case {
+    FileFaults faults;
+    const char* name;
+  } cases[] = {
+      {{Point::kCreate, -1}, "create"}, {{Point::kWrite, -1}, "write"},
+      {{Point::kSync, -1}, "fsync"},    {{Point::kRename, -1}, "rename"},
+      {{Point::kNone, 5}, "full disk"},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    dir.Write("a.ard", "old");
+    {
+      AtomicFile file((dir.path() / "a.ard").string(), c.faults);
+      bool ok = file.Create() && file.Write("new contents") && file.Commit();
+      EXPECT_FALSE(ok) << c.name;
+    }
+    EXPECT_EQ(dir.Read("a.ard"), "old") << c.name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << c.name;
+  }
+}
+
+TEST(AtomicFileTest, UnwritableDirectoryFailsToCreate) {
+  testing::TempDir dir;
+  AtomicFile file((dir.path() / "missing" / "a.ard").string());
+  EXPECT_FALSE(file.Create());
+  EXPECT_FALSE(file.Commit());
+}
+
+}  // namespace
+}  // namespace velmorax

@@ -1,0 +1,17 @@
+#include "platform/screen.h"
+
+namespace velmorax {
+
+Screen::Screen(int rows, int columns)
+    : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows * columns)) {}
+
+std::string Screen::RowText(int row) const {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(columns_));
+  for (int column = 1; column <= columns_; ++column) {
+    text.push_back(static_cast<char>(at(column, row).ch));
+  }
+  return text;
+}
+
+}  // namespace velmorax

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmorax {
+
+// A character of the text screen: a code-page-437 byte for now.
+using Glyph = std::uint8_t;
+// Foreground in bits 0-3, background in bits 4-6, blink in bit 7.
+using Attr = std::uint8_t;
+
+constexpr Attr MakeAttr(int foreground, int background) {
+  return static_cast<Attr>((foreground & 0x0F) | ((background & 0x0F) << 4));
+}
+
+struct Cell {
+  Glyph ch = ' ';
+  Attr attr = 0x07;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// The text video memory: columns × rows cells, addressed 1-based as (column, row).
+class Screen {
+ public:
+  static constexpr int kColumns = 80;
+
+  explicit Screen(int rows = 25, int columns = kColumns);
+
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+  bool Contains(int column, int row) const {
+    return column >= 1 && column <= columns_ && row >= 1 && row <= rows_;
+  }
+
+  Cell& at(int column, int row) { return cells_[Index(column, row)]; }
+  const Cell& at(int column, int row) const { return cells_[Index(column, row)]; }
+
+  // The characters of a row as raw bytes (for tests and dumps).
+  std::string RowText(int row) const;
+
+  friend bool operator==(const Screen&, const Screen&) = default;
+
+ private:
+  std::size_t Index(int column, int row) const {
+    return static_cast<std::size_t>((row - 1) * columns_ + (column - 1));
+  }
+
+  int rows_;
+  int columns_;
+  std::vector<Cell> cells_;
+};
+
+}  // namespace velmorax

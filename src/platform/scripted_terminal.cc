@@ -1,0 +1,63 @@
+#include "platform/scripted_terminal.h"
+
+namespace velmorax {
+
+ScriptedTerminal& ScriptedTerminal::Type(std::string_view chars) {
+  for (char c : chars) {
+    script_.push_back({Plain(static_cast<std::uint8_t>(c))});
+  }
+  return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::Press(std::uint8_t scan_code) {
+  return Press(Extended(scan_code));
+}
+
+ScriptedTerminal& ScriptedTerminal::Press(DosKey key) {
+  script_.push_back({key});
+  return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::TypeWhileBusy(std::string_view chars) {
+  for (char c : chars) {
+    script_.push_back({Plain(static_cast<std::uint8_t>(c)), true});
+  }
+  return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::PressWhileBusy(std::uint8_t scan_code) {
+  script_.push_back({Extended(scan_code), true});
+  return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::Hangup(int signal_number) {
+  script_.push_back({{}, true, signal_number});
+  return *this;
+}
+
+void ScriptedTerminal::Present(const Screen& screen, const CursorState& cursor) {
+  last_ = {screen, cursor};
+  ++presents_;
+}
+
+DosKey ScriptedTerminal::ReadKey() {
+  frames_.push_back(last_);
+  if (script_.empty()) {
+    throw ScriptExhausted();
+  }
+  Step step = script_.front();
+  script_.pop_front();
+  if (step.hangup_signal != 0) {
+    throw TerminalHangup{step.hangup_signal};
+  }
+  return step.key;
+}
+
+bool ScriptedTerminal::KeyWaiting() { return !script_.empty() && script_.front().busy; }
+
+void ScriptedTerminal::Tone(int hz, int ms) {
+  tones_.push_back({hz, ms});
+  now_ms_ += ms;
+}
+
+}  // namespace velmorax

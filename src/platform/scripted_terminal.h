@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "platform/terminal.h"
+
+namespace velmorax {
+
+// The key script ran out while the program still waited for a key.
+struct ScriptExhausted : std::runtime_error {
+  ScriptExhausted() : std::runtime_error("the program waits for a key the script does not have") {}
+};
+
+// Terminal for tests: a script of keys, a virtual clock, and a record of what was shown.
+class ScriptedTerminal : public Terminal {
+ public:
+  struct Tone {
+    int hz;
+    int ms;
+    friend bool operator==(const Tone&, const Tone&) = default;
+  };
+  // What the program showed when it waited for a key.
+  struct Frame {
+    Screen screen;
+    CursorState cursor;
+  };
+
+  explicit ScriptedTerminal(int rows = 25) : rows_(rows) {}
+
+  // Script: plain characters, one key each (CR is Enter, \x1b Esc).
+  ScriptedTerminal& Type(std::string_view chars);
+  // Script: an extended key by scan code.
+  ScriptedTerminal& Press(std::uint8_t scan_code);
+  ScriptedTerminal& Press(DosKey key);
+  // Script: keys typed while the program is busy, seen by KeyWaiting as well as by ReadKey.
+  ScriptedTerminal& TypeWhileBusy(std::string_view chars);
+  ScriptedTerminal& PressWhileBusy(std::uint8_t scan_code);
+  // Script: the terminal hangs up when the program next waits (SIGHUP or SIGTERM).
+  ScriptedTerminal& Hangup(int signal_number);
+
+  int Rows() const override { return rows_; }
+  void Present(const Screen& screen, const CursorState& cursor) override;
+  DosKey ReadKey() override;
+  bool KeyWaiting() override;
+  void Delay(int ms) override { now_ms_ += ms; }
+  void Bell() override { ++bells_; }
+  void Tone(int hz, int ms) override;
+  std::int64_t NowMs() override { return now_ms_; }
+
+  // Observation.
+  const std::vector<Frame>& frames() const { return frames_; }  // one per key read
+  const Screen& last_screen() const { return last_.screen; }
+  const CursorState& last_cursor() const { return last_.cursor; }
+  int bells() const { return bells_; }
+  const std::vector<struct Tone>& tones() const { return tones_; }
+  std::size_t keys_left() const { return script_.size(); }
+  int presents() const { return presents_; }
+
+ private:
+  struct Step {
+    DosKey key;
+    bool busy = false;
+    int hangup_signal = 0;
+  };
+
+  int rows_;
+  std::deque<Step> script_;
+  std::vector<Frame> frames_;
+  Frame last_{Screen(rows_), {}};
+  std::vector<struct Tone> tones_;
+  std::int64_t now_ms_ = 0;
+  int bells_ = 0;
+  int presents_ = 0;
+};
+
+}  // namespace velmorax

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/keys.h"
+#include "platform/screen.h"
+
+namespace velmorax {
+
+// Where the cursor is on the screen (1-based) and whether it shows.
+struct CursorState {
+  int column = 1;
+  int row = 1;
+  bool visible = true;
+  friend bool operator==(const CursorState&, const CursorState&) = default;
+};
+
+// Thrown out of ReadKey when the terminal went away or the system asked the program to end
+// (SIGHUP, SIGTERM): the program saves what a normal quit saves and ends.
+struct TerminalHangup {
+  int signal_number;
+};
+
+// The program's only connection to the outside: present cells, deliver keys, keep time.
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // Rows of the terminal at start-up (the screen is always 80 columns).
+  virtual int Rows() const = 0;
+  // Makes the terminal show the screen and the cursor.
+  virtual void Present(const Screen& screen, const CursorState& cursor) = 0;
+  // Waits for the next key. Throws TerminalHangup.
+  virtual DosKey ReadKey() = 0;
+  // True when a key (or a hangup) is waiting; must stay cheap, it runs before every scanned line.
+  virtual bool KeyWaiting() = 0;
+  // Waits ms milliseconds.
+  virtual void Delay(int ms) = 0;
+  virtual void Bell() = 0;
+  // Sounds hz for ms milliseconds and returns when it has finished.
+  virtual void Tone(int hz, int ms) = 0;
+  // Milliseconds on a monotonic clock.
+  virtual std::int64_t NowMs() = 0;
+};
+
+}  // namespace velmorax

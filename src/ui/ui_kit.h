@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/console.h"
+#include "platform/screen.h"
+
+namespace velmorax {
+
+// The attributes of every menu and box.
+struct UiColors {
+  Attr bar_color = 0x70;        // menu bar entries and the rest of row 1
+  Attr box_color = 0x70;        // pull-downs, text boxes, pick lists, prompt boxes
+  Attr message_color = 0x47;    // the error box
+  Attr bar_title_color = 0x40;  // the title at the left of the menu bar
+  Attr highlight_color = 0x1F;  // the highlighted entry of bar, pull-downs and pick lists
+};
+
+// The UI kit's state over the console. One slot for the attribute that a menu selection, text
+// box or prompt box found when it began; it is put back when it ends (boxes never interleave).
+struct UiKit {
+  explicit UiKit(Console& c) : console(c) {}
+  Console& console;
+  UiColors colors;
+  Attr saved_text_attr = Console::kStartupAttr;
+};
+
+void SetUiColors(UiKit& ui, Attr bar, Attr box, Attr message, Attr bar_title, Attr highlight);
+
+}  // namespace velmorax
