@@ -9,20 +9,27 @@
 
 namespace velmorax {
 
-// A centred box of text width and height; afterwards its interior is the text window.
+// A centred box of text width (at most 76) and height (at most rows - 2) in BoxColor, or in
+// MessageColor for the message box; afterwards its interior is the text window and the text
+// attribute that was current waits in saved_text_attr.
 void OpenPromptBox(UiKit& ui, int width, int height, SavedWindow& box);
 void OpenMessageBox(UiKit& ui, int width, int height, SavedWindow& box);
+// Puts the screen back and then the saved text attribute.
 void ClosePromptBox(UiKit& ui, SavedWindow& box);
 
-// Number questions: false (and 0) when the answer does not convert.
+// Number questions: false (and 0) when the answer does not convert. AskInteger takes a 32-bit
+// number and answers its low 16 bits as signed.
 bool AskInteger(UiKit& ui, std::string_view prompt, std::int16_t& value);
-// Line numbers are 32-bit: the answer is the low 32 bits of the typed number.
+// Line numbers are 32-bit: the answer is the low 32 bits of the typed number, as unsigned.
 bool AskWord(UiKit& ui, std::string_view prompt, std::uint32_t& value);
 // max_length only sizes the box.
 void AskText(UiKit& ui, std::string_view prompt, ShortString<80>& text, int max_length);
 void EditText(UiKit& ui, std::string_view prompt, ShortString<80>& text, int max_length);
 // One key; 0 for an extended key, whose scan code stays pending.
 std::uint8_t AskKey(UiKit& ui, std::string_view prompt);
+// Waits for a key and drops all of it, the scan code of an extended key included.
+void DiscardKey(Console& console);
+// Both wait for any key; the error box rings the bell.
 void ShowNotice(UiKit& ui, std::string_view text);
 void ReportError(UiKit& ui, std::string_view text);
 

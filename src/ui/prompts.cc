@@ -1,0 +1,138 @@
+#include "ui/prompts.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "platform/string_utils.h"
+#include "ui/cursor.h"
+#include "ui/line_edit.h"
+
+namespace velmorax {
+namespace {
+
+// The widest text area: the box spans the screen.
+constexpr int kMaxTextWidth = Screen::kColumns - 4;
+
+void OpenCentredBox(UiKit& ui, int width, int height, Attr colour, SavedWindow& box) {
+  Console& console = ui.console;
+  ui.saved_text_attr = console.attr();
+  const int rows = console.rows();
+  width = std::min(width, kMaxTextWidth);
+  height = std::min(height, rows - 2);
+  const int a = (kMaxTextWidth - width) / 2;
+  const int b = (rows - 2 - height) / 2;
+  SaveWindow(console, a + 1, b + 1, Screen::kColumns - a, rows - b, box);
+  DrawFrame(console, box, colour / 16, colour % 16, FrameStyle::kDoubleHorizontal);
+}
+
+// A one-row prompt box of the text width extra + the prompt's length, with the prompt and ": ".
+// Returns the length of the prompt as shown (cut to 80).
+int OpenQuestion(UiKit& ui, std::string_view prompt, int extra, SavedWindow& box) {
+  const ShortString<80> shown(prompt);
+  const int length = static_cast<int>(shown.size());
+  OpenPromptBox(ui, length + extra, 1, box);
+  ui.console.Write(shown.view());
+  ui.console.Write(": ");
+  return length;
+}
+
+// Reads a line with the cursor shown; the answer is cut to 80 characters.
+ShortString<80> AskLine(UiKit& ui, std::string_view prompt, int extra) {
+  Console& console = ui.console;
+  SavedWindow box;
+  OpenQuestion(ui, prompt, extra, box);
+  ShowCursor(console);
+  ShortString<80> line(console.ReadLine());
+  HideCursor(console);
+  ClosePromptBox(ui, box);
+  return line;
+}
+
+std::optional<std::int64_t> AskNumber(UiKit& ui, std::string_view prompt, std::int64_t max) {
+  return ParseInteger(AskLine(ui, prompt, 9).view(), max);
+}
+
+}  // namespace
+
+void OpenPromptBox(UiKit& ui, int width, int height, SavedWindow& box) {
+  OpenCentredBox(ui, width, height, ui.colors.box_color, box);
+}
+
+void OpenMessageBox(UiKit& ui, int width, int height, SavedWindow& box) {
+  OpenCentredBox(ui, width, height, ui.colors.message_color, box);
+}
+
+void ClosePromptBox(UiKit& ui, SavedWindow& box) {
+  RestoreWindow(ui.console, box);
+  ui.console.SetAttr(ui.saved_text_attr);
+}
+
+bool AskInteger(UiKit& ui, std::string_view prompt, std::int16_t& value) {
+  const std::optional<std::int64_t> number =
+      AskNumber(ui, prompt, std::numeric_limits<std::int32_t>::max());
+  value = number ? static_cast<std::int16_t>(static_cast<std::uint16_t>(*number)) : 0;
+  return number.has_value();
+}
+
+bool AskWord(UiKit& ui, std::string_view prompt, std::uint32_t& value) {
+  const std::optional<std::int64_t> number =
+      AskNumber(ui, prompt, std::numeric_limits<std::int64_t>::max());
+  value = number ? static_cast<std::uint32_t>(*number) : 0;
+  return number.has_value();
+}
+
+void AskText(UiKit& ui, std::string_view prompt, ShortString<80>& text, int max_length) {
+  text = AskLine(ui, prompt, max_length + 2);
+}
+
+void EditText(UiKit& ui, std::string_view prompt, ShortString<80>& text, int max_length) {
+  Console& console = ui.console;
+  ShowCursor(console);
+  SavedWindow box;
+  const int prompt_length = OpenQuestion(ui, prompt, max_length + 3, box);
+  int position = 0;
+  std::uint8_t last_key = 0;
+  LineEdit(console, prompt_length + 3, 1, position, max_length, text, last_key);
+  ClosePromptBox(ui, box);
+  HideCursor(console);
+}
+
+std::uint8_t AskKey(UiKit& ui, std::string_view prompt) {
+  SavedWindow box;
+  OpenQuestion(ui, prompt, 3, box);
+  const std::uint8_t answer = ui.console.ReadKey();
+  ClosePromptBox(ui, box);
+  return answer;
+}
+
+void DiscardKey(Console& console) {
+  if (console.ReadKey() == 0) {
+    console.ReadKey();
+  }
+}
+
+void ShowNotice(UiKit& ui, std::string_view text) {
+  const ShortString<80> shown(text);
+  SavedWindow box;
+  OpenPromptBox(ui, static_cast<int>(shown.size()) + 1, 1, box);
+  ui.console.Write(shown.view());
+  DiscardKey(ui.console);
+  ClosePromptBox(ui, box);
+}
+
+void ReportError(UiKit& ui, std::string_view text) {
+  Console& console = ui.console;
+  const ShortString<80> shown(text);
+  SavedWindow box;
+  OpenMessageBox(ui, static_cast<int>(shown.size()) + 1, 1, box);
+  HideCursor(console);
+  console.Write(shown.view());
+  console.WriteChar('\a');
+  DiscardKey(console);
+  ClosePromptBox(ui, box);
+  ShowCursor(console);
+}
+
+}  // namespace velmorax

@@ -1,0 +1,226 @@
+#include "ui/prompts.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/keys.h"
+#include "platform/scripted_terminal.h"
+#include "ui/cursor.h"
+
+namespace velmorax {
+namespace {
+
+class PromptsTest : public ::testing::Test {
+ protected:
+  PromptsTest() {
+    console_.SetAttr(0x1E);
+    console_.ClearWindow();
+    console_.Write("page text under the boxes");
+    console_.SetWindow(2, 3, 79, 24);
+    console_.GotoXY(7, 5);
+    console_.SetAttr(0x2C);
+  }
+  // What a frame of the script showed on a row, columns from..to.
+  std::string Shown(std::size_t frame, int row, int from, int to) const {
+    return terminal_.frames().at(frame).screen.RowText(row).substr(from - 1, to - from + 1);
+  }
+
+  ScriptedTerminal terminal_;
+  Console console_{terminal_};
+  UiKit ui_{console_};
+};
+
+TEST_F(PromptsTest, ErrorBoxGeometryColoursBellAndCursor) {
+  terminal_.Type("x");
+  ReportError(ui_, "No matching files!");
+  const Screen& shown = terminal_.frames().at(0).screen;
+  EXPECT_EQ(Shown(0, 11, 29, 52), std::string(24, ' '));
+  EXPECT_EQ(Shown(0, 12, 28, 53), " \xD5" + std::string(22, '\xCD') + "\xB8 ");
+  EXPECT_EQ(Shown(0, 13, 28, 53), " \xB3 No matching files!   \xB3 ");
+  EXPECT_EQ(Shown(0, 14, 28, 53), " \xD4" + std::string(22, '\xCD') + "\xBE ");
+  for (int row = 12; row <= 14; ++row) {
+    EXPECT_EQ(shown.at(29, row).attr, 0x47);
+    EXPECT_EQ(shown.at(52, row).attr, 0x47);
+    EXPECT_EQ(shown.at(53, row).attr, 0x1E);  // the page beside the box
+  }
+  EXPECT_EQ(shown.at(31, 13).attr, 0x47);
+  EXPECT_FALSE(terminal_.frames().at(0).cursor.visible);
+  EXPECT_EQ(terminal_.bells(), 1);
+  EXPECT_TRUE(console_.cursor_visible());
+}
+
+TEST_F(PromptsTest, BoxGeometry) {
+  struct Case {
+    int rows, width, height;
+    TextWindow box;
+  };
+  const Case cases[] = {
+      {25, 19, 1, {29, 12, 52, 14}}, {25, 20, 1, {29, 12, 52, 14}}, {25, 1, 1, {38, 12, 43, 14}},
+      {25, 76, 1, {1, 12, 80, 14}},  {25, 90, 1, {1, 12, 80, 14}},  {25, 10, 2, {34, 11, 47, 15}},
+      {25, 10, 30, {34, 1, 47, 25}}, {40, 19, 1, {29, 19, 52, 22}}, {40, 19, 50, {29, 1, 52, 40}},
+  };
+  for (const Case& c : cases) {
+    ScriptedTerminal terminal(c.rows);
+    Console console(terminal);
+    UiKit ui(console);
+    console.SetAttr(0x05);
+    SavedWindow box;
+    OpenPromptBox(ui, c.width, c.height, box);
+    EXPECT_EQ((TextWindow{box.x1, box.y1, box.x2, box.y2}), c.box) << c.width << "x" << c.height;
+    EXPECT_EQ(console.window(),
+              (TextWindow{c.box.left + 2, c.box.top + 1, c.box.right - 2, c.box.bottom - 1}));
+    EXPECT_EQ(console.screen().at(c.box.left, c.box.top).ch, 0xD5);
+    EXPECT_EQ(console.screen().at(c.box.right, c.box.bottom).attr, 0x70);
+    EXPECT_EQ(console.attr(), 0x70);
+    ClosePromptBox(ui, box);
+    EXPECT_EQ(console.attr(), 0x05);
+  }
+}
+
+TEST_F(PromptsTest, EveryDialogueLeavesScreenWindowCursorAndAttributeAsTheyWere) {
+  enum Cursor { kHidden, kShown, kUnchanged };
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    Cursor after;
+  };
+  ShortString<80> text("abc");
+  std::int16_t integer = 0;
+  std::uint32_t word = 0;
+  const Case cases[] = {
+      {"AskInteger", [&] { AskInteger(ui_, "Number", integer); }, kHidden},
+      {"AskWord", [&] { AskWord(ui_, "Line", word); }, kHidden},
+      {"AskText", [&] { AskText(ui_, "Text", text, 20); }, kHidden},
+      {"EditText", [&] { EditText(ui_, "Title", text, 39); }, kHidden},
+      {"AskKey", [&] { AskKey(ui_, "Sure"); }, kUnchanged},
+      {"ShowNotice", [&] { ShowNotice(ui_, "Done"); }, kUnchanged},
+      {"ReportError", [&] { ReportError(ui_, "Bad"); }, kShown},
+  };
+  const Screen screen = console_.screen();
+  const TextWindow window = console_.window();
+  const CursorState cursor = console_.cursor();
+  for (const Case& c : cases) {
+    for (bool visible_before : {false, true}) {
+      SCOPED_TRACE(c.name);
+      if (visible_before) {
+        ShowCursor(console_);
+      } else {
+        HideCursor(console_);
+      }
+      terminal_.Type("7\r");
+      c.run();
+      if (terminal_.keys_left() > 0) {  // the one-key dialogues left the Enter
+        console_.ReadKey();
+      }
+      EXPECT_EQ(console_.screen(), screen);
+      EXPECT_EQ(console_.window(), window);
+      EXPECT_EQ(console_.cursor().column, cursor.column);
+      EXPECT_EQ(console_.cursor().row, cursor.row);
+      EXPECT_EQ(console_.attr(), 0x2C);
+      EXPECT_EQ(console_.cursor_visible(),
+                c.after == kUnchanged ? visible_before : c.after == kShown);
+    }
+  }
+}
+
+TEST_F(PromptsTest, LineQuestionsShowTheCursorDuringInput) {
+  terminal_.Type("5\r");
+  std::int16_t value = 0;
+  ShowCursor(console_);
+  EXPECT_TRUE(AskInteger(ui_, "Line number", value));
+  EXPECT_EQ(value, 5);
+  EXPECT_TRUE(terminal_.frames().at(0).cursor.visible);
+  EXPECT_EQ(Shown(0, 13, 31, 43), "Line number: ");
+  EXPECT_EQ(terminal_.frames().at(0).cursor.column, 44);
+  EXPECT_FALSE(console_.cursor_visible());
+}
+
+TEST_F(PromptsTest, AskIntegerAnswersTheLow16BitsOfA32BitNumber) {
+  struct Case {
+    std::string typed;
+    bool ok;
+    std::int16_t value;
+  };
+  const Case cases[] = {
+      {"+5", true, 5},      {"40000", true, -25536},  {"-3", true, -3},
+      {"65535", true, -1},  {"2147483647", true, -1}, {"3000000000", false, 0},
+      {"12\x1b", false, 0}, {"12\x1b-7", true, -7},   {"$7fff", true, 32767},
+  };
+  for (const Case& c : cases) {
+    terminal_.Type(c.typed + "\r");
+    std::int16_t value = 99;
+    EXPECT_EQ(AskInteger(ui_, "Number", value), c.ok) << c.typed;
+    EXPECT_EQ(value, c.value) << c.typed;
+  }
+}
+
+TEST_F(PromptsTest, AskWordAnswersTheLow32BitsAsUnsigned) {
+  struct Case {
+    std::string typed;
+    bool ok;
+    std::uint32_t value;
+  };
+  const Case cases[] = {
+      {" 12", true, 12},
+      {"12 ", false, 0},
+      {"abc", false, 0},
+      {"", false, 0},
+      {"$1F", true, 31},
+      {"-1", true, 4294967295u},
+      {"4294967296", true, 0},
+      {"4294967295", true, 4294967295u},
+      {"99999999999999999999", false, 0},
+  };
+  for (const Case& c : cases) {
+    terminal_.Type(c.typed + "\r");
+    std::uint32_t value = 99;
+    EXPECT_EQ(AskWord(ui_, "Line", value), c.ok) << c.typed;
+    EXPECT_EQ(value, c.value) << c.typed;
+  }
+}
+
+TEST_F(PromptsTest, AskTextTakesMoreThanItsLengthButKeeps80) {
+  const std::string typed(89, 'w');
+  terminal_.Type(typed + "\r");
+  ShortString<80> text;
+  AskText(ui_, "Find", text, 10);  // text width 16: columns 31..50
+  EXPECT_EQ(text, typed.substr(0, 80));
+  EXPECT_EQ(Shown(0, 12, 30, 31), " \xD5");
+  // Before Enter the row has wrapped and scrolled: it shows the end of the typed text.
+  const std::size_t last = terminal_.frames().size() - 1;
+  EXPECT_EQ(Shown(last, 13, 33, 48), std::string(15, 'w') + " ");
+}
+
+TEST_F(PromptsTest, EditTextEditsInPlaceAndReturnsTheTextOnAnyEndingKey) {
+  for (std::uint8_t ending : {scan::F(5), scan::kUp}) {
+    terminal_.Type("X").Press(ending);
+    ShortString<80> text("abc");
+    EditText(ui_, "Title", text, 39);  // text width 47: columns 15..66, field at column 24
+    EXPECT_EQ(text, "Xabc");
+    const std::size_t frame = terminal_.frames().size() - 2;
+    EXPECT_EQ(Shown(frame, 13, 17, 27), "Title: abc ");
+    EXPECT_EQ(terminal_.frames().at(frame).cursor.column, 24);
+    EXPECT_TRUE(terminal_.frames().at(frame).cursor.visible);
+    EXPECT_FALSE(console_.cursor_visible());
+  }
+}
+
+TEST_F(PromptsTest, AskKeyLeavesTheScanCodePending) {
+  terminal_.Press(scan::kF1).Type("y");
+  HideCursor(console_);
+  EXPECT_EQ(AskKey(ui_, "Exit without save? Y/N"), 0);
+  EXPECT_FALSE(terminal_.frames().at(0).cursor.visible);
+  EXPECT_EQ(console_.ReadKey(), scan::kF1);
+  EXPECT_EQ(AskKey(ui_, "Exit without save? Y/N"), 'y');
+}
+
+TEST_F(PromptsTest, NoticeAndErrorDropTheWholeExtendedKey) {
+  terminal_.Press(scan::kDown).Press(scan::kF1).Type("z");
+  ShowNotice(ui_, "Saved");
+  ReportError(ui_, "Text not found");
+  EXPECT_EQ(console_.ReadKey(), 'z');
+}
+
+}  // namespace
+}  // namespace velmorax
