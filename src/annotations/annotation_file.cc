@@ -1,0 +1,314 @@
+#include "annotations/annotation_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "annotations/sorting.h"
+#include "platform/string_utils.h"
+
+namespace velmorax {
+namespace {
+
+constexpr char kSeparator = '/';
+constexpr char kEndOfFile = 0x1a;  // Ctrl-Z, as DOS editors leave it
+constexpr std::string_view kLineEnd = "\r\n";
+
+// Fills a buffer with the next bytes of the file; 0 at its end.
+using ByteSource = std::function<std::size_t(char* buffer, std::size_t size)>;
+
+// The lines of the file as the loader takes them: CR, CR LF or LF ends a line, a Ctrl-Z or the
+// end of the bytes ends the file, and only the first 80 characters of a line are kept. Once the
+// file has ended every further line is empty.
+class LineReader {
+ public:
+  explicit LineReader(ByteSource source) : source_(std::move(source)) {}
+
+  ShortString<80> ReadLine() {
+    ShortString<80> line;
+    for (int c = NextByte(); c >= 0; c = NextByte()) {
+      if (c == '\n') {
+        return line;
+      }
+      if (c == '\r') {
+        if (PeekByte() == '\n') {
+          NextByte();
+        }
+        return line;
+      }
+      line.push_back(static_cast<char>(c));
+    }
+    return line;
+  }
+
+ private:
+  int PeekByte() {
+    if (next_ == size_ && !ended_) {
+      next_ = 0;
+      size_ = source_(buffer_.data(), buffer_.size());
+      ended_ = size_ == 0;
+    }
+    if (ended_ || buffer_[next_] == kEndOfFile) {
+      ended_ = true;
+      return -1;
+    }
+    return static_cast<unsigned char>(buffer_[next_]);
+  }
+
+  int NextByte() {
+    int c = PeekByte();
+    if (c >= 0) {
+      ++next_;
+    }
+    return c;
+  }
+
+  ByteSource source_;
+  std::array<char, 4096> buffer_{};
+  std::size_t next_ = 0;
+  std::size_t size_ = 0;
+  bool ended_ = false;
+};
+
+// A number field: optional blanks and sign, then decimal digits only ("$" hex is not a number
+// here).
+std::optional<std::int64_t> FieldNumber(std::string_view field) {
+  if (field.find('$') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return ParseInteger(field, std::numeric_limits<std::int64_t>::max());
+}
+
+// The value of a number field when it fits T, otherwise fallback.
+template <typename T>
+T FieldValue(std::string_view field, T fallback) {
+  std::optional<std::int64_t> value = FieldNumber(field);
+  if (!value || *value < std::numeric_limits<T>::min() || *value > std::numeric_limits<T>::max()) {
+    return fallback;
+  }
+  return static_cast<T>(*value);
+}
+
+// Title/Line and MarkerText/Column lines: the first field and the number after it, which is
+// fallback when there is no separator or no valid number.
+template <typename T>
+std::pair<ShortString<80>, T> TextAndNumber(std::string_view line, T fallback) {
+  std::size_t position = 0;
+  Field text = NextField(line, position, kSeparator);
+  T number = fallback;
+  if (text.ended_by_separator) {
+    number = FieldValue<T>(NextField(line, position, kSeparator).text, fallback);
+  }
+  return {text.text, number};
+}
+
+bool InRange(std::int32_t value, std::int32_t low, std::int32_t high) {
+  return value >= low && value <= high;
+}
+
+void ReadAnnotations(LineReader& reader, Annotations& tables, LineNumber& current_line,
+                     ColorSettings& colors) {
+  std::array<std::int32_t, 6> header = ParseHeaderLine(reader.ReadLine());
+  // A count out of range is refused, not clamped: its section then reads as empty.
+  tables.chapter_count = InRange(header[0], 0, kMaxChapters) ? header[0] : 0;
+  tables.keyword_count = InRange(header[1], 0, kMaxKeywords) ? header[1] : 0;
+  if (header[2] >= 0) {
+    current_line = static_cast<LineNumber>(header[2]);
+  }
+  // Black (0) comes back too: it is a colour the reader can choose.
+  if (InRange(header[3], 0, 15)) {
+    colors.viewer_foreground = header[3];
+  }
+  if (InRange(header[4], 0, 7)) {
+    colors.viewer_background = header[4];
+  }
+  if (InRange(header[5], 0, 15)) {
+    colors.viewer_highlight = header[5];
+  }
+  for (int k = 1; k <= tables.chapter_count; ++k) {
+    auto [title, line] = TextAndNumber<LineNumber>(reader.ReadLine(), 0);
+    tables.chapters[k] = {title, line};
+  }
+  for (int k = 1; k <= tables.keyword_count; ++k) {
+    tables.keywords[k] = reader.ReadLine();
+  }
+  for (PageFindSetting* setting : {&tables.odd_page_find, &tables.even_page_find}) {
+    auto [marker, column] = TextAndNumber<std::int16_t>(reader.ReadLine(), -1);
+    *setting = {marker, column};
+  }
+  SortChapters(tables.chapters, 1, tables.chapter_count, ByLine);
+  SortKeywords(tables.keywords, 1, tables.keyword_count);
+}
+
+// A file descriptor closed with its owner.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) {
+      close(fd_);
+    }
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+bool IsRegularFile(int fd) {
+  struct stat status {};
+  return fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Bytes from fd; a read error ends the file where it happened.
+std::size_t ReadSome(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t n = read(fd, buffer, size);
+    if (n >= 0) {
+      return static_cast<std::size_t>(n);
+    }
+    if (errno != EINTR) {
+      return 0;
+    }
+  }
+}
+
+// Line ends and Ctrl-Z inside a text would cut the file short on reading.
+template <std::size_t N>
+void LineBreaksToSpaces(ShortString<N>& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n' || text[i] == kEndOfFile) {
+      text[i] = ' ';
+    }
+  }
+}
+
+void AppendTextAndNumber(std::string& out, std::string_view text, std::string_view number) {
+  out += text;
+  out += kSeparator;
+  out += number;
+  out += kLineEnd;
+}
+
+}  // namespace
+
+Field NextField(std::string_view line, std::size_t& position, char separator) {
+  if (position >= line.size()) {
+    return {};
+  }
+  std::size_t end = line.find(separator, position);
+  Field field;
+  field.ended_by_separator = end != std::string_view::npos;
+  if (!field.ended_by_separator) {
+    end = line.size();
+  }
+  field.text = line.substr(position, end - position);
+  position = end + 1;
+  return field;
+}
+
+std::array<std::int32_t, 6> ParseHeaderLine(std::string_view line) {
+  std::array<std::int32_t, 6> numbers;
+  numbers.fill(-1);
+  std::size_t position = 0;
+  for (std::size_t k = 0;; ++k) {
+    Field field = NextField(line, position, kSeparator);
+    if (k < numbers.size()) {
+      if (std::optional<std::int64_t> value = FieldNumber(field.text)) {
+        numbers[k] = static_cast<std::int32_t>(static_cast<std::uint32_t>(*value));
+      }
+    }
+    if (!field.ended_by_separator) {
+      return numbers;
+    }
+  }
+}
+
+void ParseAnnotations(std::string_view bytes, Annotations& tables, LineNumber& current_line,
+                      ColorSettings& colors) {
+  LineReader reader([&bytes](char* buffer, std::size_t size) {
+    std::size_t n = bytes.copy(buffer, size);
+    bytes.remove_prefix(n);
+    return n;
+  });
+  ReadAnnotations(reader, tables, current_line, colors);
+}
+
+void LoadAnnotations(const std::string& file_name, Annotations& tables, LineNumber& current_line,
+                     ColorSettings& colors) {
+  // O_NONBLOCK: a FIFO in the file's place must not hang the start-up.
+  Descriptor file(open(file_name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!IsRegularFile(file.get())) {
+    tables.chapter_count = 0;
+    tables.keyword_count = 0;
+    tables.odd_page_find = {};
+    tables.even_page_find = {};
+    current_line = 1;
+    return;
+  }
+  LineReader reader(
+      [fd = file.get()](char* buffer, std::size_t size) { return ReadSome(fd, buffer, size); });
+  ReadAnnotations(reader, tables, current_line, colors);
+}
+
+LineNumber BringIntoDocument(LineNumber line, LineNumber line_count) {
+  if (line <= line_count) {
+    return line;
+  }
+  return line_count > 0 ? line_count : 1;
+}
+
+std::string FormatAnnotations(Annotations& tables, LineNumber current_line,
+                              const ColorSettings& colors, ChapterSortMode& sort_mode) {
+  sort_mode = ByLine;
+  SortChapters(tables.chapters, 1, tables.chapter_count, ByLine);
+  const std::array<ShortString<80>, 6> header = {IntToText(tables.chapter_count),
+                                                 IntToText(tables.keyword_count),
+                                                 WordToText(current_line),
+                                                 IntToText(colors.viewer_foreground),
+                                                 IntToText(colors.viewer_background),
+                                                 IntToText(colors.viewer_highlight)};
+  std::string out;
+  for (const ShortString<80>& number : header) {
+    if (!out.empty()) {
+      out += kSeparator;
+    }
+    out += number;
+  }
+  out += kLineEnd;
+  for (int k = 1; k <= tables.chapter_count; ++k) {
+    ChapterEntry& entry = tables.chapters[k];
+    SlashesToSpaces(entry.title);
+    LineBreaksToSpaces(entry.title);
+    AppendTextAndNumber(out, entry.title, WordToText(entry.line));
+  }
+  for (int k = 1; k <= tables.keyword_count; ++k) {
+    LineBreaksToSpaces(tables.keywords[k]);
+    out += tables.keywords[k];
+    out += kLineEnd;
+  }
+  for (PageFindSetting* setting : {&tables.odd_page_find, &tables.even_page_find}) {
+    SlashesToSpaces(setting->marker_text);
+    LineBreaksToSpaces(setting->marker_text);
+    AppendTextAndNumber(out, setting->marker_text, IntToText(setting->column));
+  }
+  return out;
+}
+
+bool SaveAnnotations(const std::string& file_name, Annotations& tables, LineNumber current_line,
+                     const ColorSettings& colors, ChapterSortMode& sort_mode,
+                     const FileFaults& faults) {
+  std::string bytes = FormatAnnotations(tables, current_line, colors, sort_mode);
+  AtomicFile file(file_name, faults);
+  return file.Create() && file.Write(bytes) && file.Commit();
+}
+
+}  // namespace velmorax

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "annotations/annotation_tables.h"
+#include "document/program_state.h"
+#include "platform/files.h"
+#include "platform/short_string.h"
+
+namespace velmorax {
+
+// The annotation file (.ARD): the chapter stops, keywords, page-find settings, current line and
+// viewer colours of one document, as lines ended by CR LF with fields separated by "/":
+//
+//   ChapterCount/KeywordCount/CurrentLine/Foreground/Background/Highlight
+//   one line per chapter stop, in line order: Title/Line
+//   one line per keyword, exactly as stored
+//   OddPageFind and EvenPageFind: MarkerText/Column
+//
+// Reading forgives everything a hand-edited or damaged file may hold: a field that is missing,
+// not a number or out of range keeps its start value, and lines missing at the end read as empty.
+
+// One field of a line and whether a separator, not the end of the line, ended it.
+struct Field {
+  ShortString<80> text;
+  bool ended_by_separator = false;
+};
+
+// The text from position (0 for the first character) to the next separator or the end of the
+// line; position moves past the separator. At or beyond the end: an empty field, not ended by a
+// separator.
+Field NextField(std::string_view line, std::size_t& position, char separator);
+
+// The first six "/"-separated fields of line 1 as numbers (the low 32 bits of each value, signed);
+// -1 for a field that is missing or not a number.
+std::array<std::int32_t, 6> ParseHeaderLine(std::string_view line);
+
+// Titles and marker texts are stored without "/", which would end their field on reading.
+template <std::size_t N>
+void SlashesToSpaces(ShortString<N>& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '/') {
+      text[i] = ' ';
+    }
+  }
+}
+
+// Fills the tables from the bytes of an annotation file: the counts, the chapter stops and
+// keywords (both sorted, chapter stops by line), both page-find settings, and current_line and
+// colors from line 1 when their fields are in range (otherwise they keep what they held).
+void ParseAnnotations(std::string_view bytes, Annotations& tables, LineNumber& current_line,
+                      ColorSettings& colors);
+
+// ParseAnnotations on the file. A file that does not exist, cannot be read or is not an ordinary
+// file gives empty tables and current line 1, colours unchanged. Reports nothing.
+void LoadAnnotations(const std::string& file_name, Annotations& tables, LineNumber& current_line,
+                     ColorSettings& colors);
+
+// A saved current line can lie beyond a document that has since become shorter: the last line
+// then (line 1 for an empty document). Called once line_count is known.
+LineNumber BringIntoDocument(LineNumber line, LineNumber line_count);
+
+// The bytes of the annotation file. Puts the tables in the form the file holds them first: the
+// chapter stops sorted by line (sort_mode becomes ByLine), "/" in titles and marker texts and any
+// CR, LF or Ctrl-Z in a text replaced by a blank.
+std::string FormatAnnotations(Annotations& tables, LineNumber current_line,
+                              const ColorSettings& colors, ChapterSortMode& sort_mode);
+
+// Writes FormatAnnotations to the file, replacing it atomically. False when the file could not be
+// written; the old file is then left as it was. Reports nothing.
+bool SaveAnnotations(const std::string& file_name, Annotations& tables, LineNumber current_line,
+                     const ColorSettings& colors, ChapterSortMode& sort_mode,
+                     const FileFaults& faults = {});
+
+}  // namespace velmorax
