@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/keys.h"
+
+namespace velmorax {
+
+// Turns the bytes a terminal sends into DOS keys: the xterm, rxvt, tmux/screen and Linux console
+// forms of function and cursor keys, Alt-letters sent as Esc and the letter, control characters,
+// and typed UTF-8 (as the code-page-437 byte of the same glyph). Sequences it does not know are
+// swallowed whole. A lone Esc is told apart from the start of a sequence by kEscTimeoutMs of
+// silence, which the caller reports through Tick.
+class KeyDecoder {
+ public:
+  static constexpr int kEscTimeoutMs = 50;
+
+  // Adds a sequence that means key on this terminal (terminfo's key strings); it is preferred to
+  // the built-in forms. Only sequences that start with Esc and have more bytes are taken.
+  void AddSequence(std::string_view bytes, DosKey key);
+
+  // Bytes read from the terminal at now_ms.
+  void Feed(std::string_view bytes, std::int64_t now_ms);
+  // Tells the decoder the time; an unfinished sequence that has seen no byte for kEscTimeoutMs
+  // ends here.
+  void Tick(std::int64_t now_ms);
+  // When Tick must be called to end an unfinished sequence; none when nothing is pending.
+  std::optional<std::int64_t> Deadline() const;
+
+  bool HasKey() const { return !keys_.empty(); }
+  DosKey TakeKey();
+
+ private:
+  enum class Parse { kIncomplete, kComplete };
+
+  void Step(std::uint8_t byte);
+  void StepUtf8(std::uint8_t byte);
+  void StepEscape(std::uint8_t byte);
+  // Ends the unfinished sequence as if nothing more came.
+  void Flush();
+  // Whether the pending escape sequence is complete, and if so the key it means (if any).
+  Parse ParseEscape(std::optional<DosKey>& key) const;
+  void PushByte(std::uint8_t byte);
+  void Push(std::optional<DosKey> key);
+
+  std::map<std::string, DosKey, std::less<>> extra_;
+  std::string pending_;  // an unfinished escape sequence or UTF-8 character
+  std::int64_t last_byte_ms_ = 0;
+  std::deque<DosKey> keys_;
+};
+
+}  // namespace velmorax
