@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "document/program_state.h"
 #include "platform/short_string.h"
@@ -33,9 +35,17 @@ class Document {
   LineNumber line_count_ = 0;
 };
 
-// The text of line n, at most 79 characters; empty for n outside 1..line_count + 1.
+// A line is read as this many bytes from its start and handed out as at most kLineWidth.
+inline constexpr std::size_t kLineReadSize = 80;
+inline constexpr std::size_t kLineWidth = 79;
+inline constexpr std::string_view kIndexReadError = "!!ERROR ON READING INDEX FILE";
+
+// The text of line n, at most 79 characters; empty for n outside 1..line_count + 1, and
+// kIndexReadError when its record cannot be read.
 ShortString<80> FetchLine(const Document& document, LineNumber n);
-// Up to 80 bytes from offset, stopping before the first CR or LF.
+// Up to 80 bytes from offset, stopping before the first CR or LF; empty when nothing can be read.
 ShortString<80> ReadLineAt(int document_fd, std::int64_t offset);
+// The bytes before the first CR or LF.
+std::string_view UntilLineEnd(std::string_view bytes);
 
 }  // namespace velmorax

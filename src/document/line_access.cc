@@ -1,0 +1,71 @@
+#include "document/line_access.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "document/index_record.h"
+
+namespace velmorax {
+
+Document::~Document() { Close(); }
+
+bool Document::Open(const std::string& document_name, const std::string& index_name) {
+  Close();
+  document_fd_ = open(document_name.c_str(), O_RDONLY | O_CLOEXEC);
+  index_fd_ = open(index_name.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat index {};
+  if (document_fd_ < 0 || index_fd_ < 0 || fstat(index_fd_, &index) != 0 ||
+      index.st_size < static_cast<off_t>(kRecordSize)) {
+    Close();
+    return false;
+  }
+  line_count_ = static_cast<LineNumber>(index.st_size / static_cast<off_t>(kRecordSize) - 1);
+  return true;
+}
+
+void Document::CloseIndex() {
+  if (index_fd_ >= 0) {
+    close(index_fd_);
+    index_fd_ = -1;
+  }
+}
+
+void Document::Close() {
+  CloseIndex();
+  if (document_fd_ >= 0) {
+    close(document_fd_);
+    document_fd_ = -1;
+  }
+  line_count_ = 0;
+}
+
+std::string_view UntilLineEnd(std::string_view bytes) {
+  return bytes.substr(0, std::min(bytes.find('\r'), bytes.find('\n')));
+}
+
+ShortString<80> ReadLineAt(int document_fd, std::int64_t offset) {
+  char bytes[kLineReadSize];
+  ssize_t n = offset < 0 ? -1 : pread(document_fd, bytes, sizeof bytes, offset);
+  if (n <= 0) {
+    return {};
+  }
+  return UntilLineEnd({bytes, static_cast<std::size_t>(n)});
+}
+
+ShortString<80> FetchLine(const Document& document, LineNumber n) {
+  if (n == 0 || n - 1 > document.line_count()) {
+    return {};
+  }
+  char record[kRecordSize];
+  if (pread(document.index_fd(), record, kRecordSize,
+            static_cast<off_t>(n - 1) * static_cast<off_t>(kRecordSize)) !=
+      static_cast<ssize_t>(kRecordSize)) {
+    return kIndexReadError;
+  }
+  return ReadLineAt(document.document_fd(), LoadRecord(record)).view().substr(0, kLineWidth);
+}
+
+}  // namespace velmorax
