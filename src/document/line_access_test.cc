@@ -1,0 +1,124 @@
+#include "document/line_access.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/index_fixture.h"
+#include "document/line_index.h"
+#include "platform/scripted_terminal.h"
+#include "testing/temp_dir.h"
+
+namespace velmorax {
+namespace {
+
+class LineAccessTest : public ::testing::Test {
+ protected:
+  std::string document_name() const { return (dir_.path() / "guide.txt").string(); }
+  std::string index_name() const { return (dir_.path() / "guide.ARI").string(); }
+
+  // Opens text with the index built for it.
+  void OpenIndexed(const std::string& text) {
+    dir_.Write("guide.txt", text);
+    ScriptedTerminal terminal;
+    Console console(terminal);
+    UiKit ui(console);
+    ASSERT_TRUE(BuildLineIndex(ui, document_name(), index_name()));
+    ASSERT_TRUE(document_.Open(document_name(), index_name()));
+  }
+
+  // Opens text with the given index bytes.
+  void OpenWithIndex(const std::string& text, const std::string& index) {
+    dir_.Write("guide.txt", text);
+    dir_.Write("guide.ARI", index);
+    ASSERT_TRUE(document_.Open(document_name(), index_name()));
+  }
+
+  testing::TempDir dir_;
+  Document document_;
+};
+
+TEST_F(LineAccessTest, LinesAreCutAt79AndStopBeforeTheLineEnd) {
+  std::string long_line(100, 'L');
+  std::string eighty(80, 'E');
+  std::string seventy_nine(79, 'S');
+  OpenIndexed(long_line + "\r\n" + eighty + "\r\n" + seventy_nine + "\r\n" + "a\tb\x1a\r" +
+              "lf\nnext\r\n" + "last");
+  EXPECT_EQ(document_.line_count(), 6u);
+  struct Case {
+    LineNumber n;
+    std::string text;
+  } cases[] = {
+      {0, ""},
+      {1, long_line.substr(0, 79)},
+      {2, eighty.substr(0, 79)},
+      {3, seventy_nine},
+      {4, "a\tb\x1a"},
+      {5, "lf"},
+      {6, "next"},
+      {7, "last"},  // line_count + 1: the unterminated rest, exactly its own bytes
+      {8, ""},
+      {0xFFFFFFFF, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FetchLine(document_, c.n), c.text) << c.n;
+  }
+}
+
+TEST_F(LineAccessTest, LineAfterTheLastLineEndIsEmpty) {
+  OpenIndexed("A\r\nB\r\n");
+  EXPECT_EQ(document_.line_count(), 2u);
+  EXPECT_EQ(FetchLine(document_, 2), "B");
+  EXPECT_EQ(FetchLine(document_, 3), "");
+}
+
+TEST_F(LineAccessTest, ReadLineAtGivesUpTo80Bytes) {
+  OpenIndexed(std::string(100, 'x') + "\rtail");
+  EXPECT_EQ(ReadLineAt(document_.document_fd(), 0), std::string(80, 'x'));
+  EXPECT_EQ(ReadLineAt(document_.document_fd(), 30), std::string(70, 'x'));
+  EXPECT_EQ(ReadLineAt(document_.document_fd(), 101), "tail");
+  EXPECT_EQ(ReadLineAt(document_.document_fd(), 105), "");
+  EXPECT_EQ(ReadLineAt(document_.document_fd(), 1000), "");
+  EXPECT_EQ(ReadLineAt(document_.document_fd(), -1), "");
+  EXPECT_EQ(ReadLineAt(-1, 0), "");
+}
+
+TEST_F(LineAccessTest, DamagedIndexGivesEmptyOrShiftedLines) {
+  OpenWithIndex("one\r\ntwo\r\n", IndexBytes({0, 1000, 0xFFFFFFFF, 5, 2, 0x7FFFFFFF}));
+  EXPECT_EQ(document_.line_count(), 5u);
+  EXPECT_EQ(FetchLine(document_, 1), "one");
+  EXPECT_EQ(FetchLine(document_, 2), "");  // past the end
+  EXPECT_EQ(FetchLine(document_, 3), "");  // negative
+  EXPECT_EQ(FetchLine(document_, 4), "two");
+  EXPECT_EQ(FetchLine(document_, 5), "e");  // decreasing
+  EXPECT_EQ(FetchLine(document_, 6), "");
+}
+
+TEST_F(LineAccessTest, UnreadableRecordGivesTheErrorText) {
+  OpenIndexed("A\r\nB\r\n");
+  dir_.Write("guide.ARI", IndexBytes({0}));  // cut short behind the open file's back
+  EXPECT_EQ(FetchLine(document_, 1), "A");
+  EXPECT_EQ(FetchLine(document_, 2), kIndexReadError);
+  document_.CloseIndex();
+  EXPECT_TRUE(document_.is_open());
+  EXPECT_EQ(FetchLine(document_, 1), kIndexReadError);
+}
+
+TEST_F(LineAccessTest, OpenNeedsBothFilesAndOneRecord) {
+  dir_.Write("guide.txt", "A");
+  EXPECT_FALSE(document_.Open(document_name(), index_name()));
+  dir_.Write("guide.ARI", "");
+  EXPECT_FALSE(document_.Open(document_name(), index_name()));
+  EXPECT_FALSE(document_.is_open());
+  dir_.Write("guide.ARI", IndexBytes({0}) + "xy");
+  ASSERT_TRUE(document_.Open(document_name(), index_name()));
+  EXPECT_EQ(document_.line_count(), 0u);
+  EXPECT_EQ(FetchLine(document_, 1), "A");
+  document_.Close();
+  EXPECT_FALSE(document_.is_open());
+  EXPECT_EQ(document_.line_count(), 0u);
+}
+
+}  // namespace
+}  // namespace velmorax
