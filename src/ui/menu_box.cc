@@ -1,0 +1,338 @@
+#include "ui/menu_box.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/keys.h"
+#include "platform/string_utils.h"
+#include "ui/cursor.h"
+
+namespace velmorax {
+namespace {
+
+bool IsPickListEdgeKey(std::uint8_t scan_code) {
+  switch (scan_code) {
+    case scan::kHome:
+    case scan::kUp:
+    case scan::kPgUp:
+    case scan::kEnd:
+    case scan::kDown:
+    case scan::kPgDn:
+      return true;
+    default:
+      return scan_code >= scan::kF1 && scan_code <= scan::kF10;
+  }
+}
+
+bool StartsWith(const ShortString<40>& item, std::uint8_t key) {
+  return !item.empty() && item.code(0) == key;
+}
+
+// Enter, or the first character of an item, exactly as stored.
+bool IsHotKey(const MenuBox& box, std::uint8_t key) {
+  if (key == key::kEnter) {
+    return true;
+  }
+  for (int i = 1; i <= box.count; ++i) {
+    if (StartsWith(box.items[i], key)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The first item with that first character; the last item when none has it.
+int FirstItemWith(const MenuBox& box, std::uint8_t key) {
+  int n = 1;
+  while (n < box.count && !StartsWith(box.items[n], key)) {
+    ++n;
+  }
+  return n;
+}
+
+std::uint8_t ReadUpperKey(Console& console) {
+  return static_cast<std::uint8_t>(UpperChar(static_cast<char>(console.ReadKey())));
+}
+
+// Fixes the rectangle of a box of count items and width columns at (x, y), moved (never
+// shrunk) to stay on the screen, and saves the screen under it.
+bool PlaceBox(Console& console, int x, int y, MenuBox& box) {
+  box.left = x;
+  box.top = y;
+  int left = x, top = y;
+  int right = x + box.width + 3;
+  int bottom = y + box.count + 1;
+  if (right > Screen::kColumns) {
+    left = x - (right - Screen::kColumns);
+    right = Screen::kColumns;
+  }
+  const int rows = console.rows();
+  if (bottom > rows) {
+    top = y - (bottom - rows);
+    bottom = rows;
+  }
+  box.saved = SaveWindow(console, left, top, right, bottom, box.window);
+  // A rectangle that does not fit is kept too, so that drawing refuses it rather than using
+  // the one of an earlier opening.
+  box.window.x1 = left;
+  box.window.y1 = top;
+  box.window.x2 = right;
+  box.window.y2 = bottom;
+  return box.saved;
+}
+
+void DrawBoxAndItems(UiKit& ui, MenuBox& box) {
+  Console& console = ui.console;
+  const Attr colour = ui.colors.box_color;
+  DrawFrame(console, box.window, colour / 16, colour % 16, FrameStyle::kSingle);
+  for (int i = 1; i <= box.count; ++i) {
+    console.GotoXY(1, i);
+    console.Write(box.items[i].view());
+  }
+  box.drawn = true;
+}
+
+struct BarSpacers {
+  std::string lead = "  ";
+  std::string trail = "  ";
+};
+
+// Narrows the spacers around the entries, the trail first, until the bar fits.
+BarSpacers FitBar(const MenuBox& box) {
+  const int title = box.items[0].empty() ? 0 : static_cast<int>(box.items[0].size()) + 3;
+  int entries = 0;
+  for (int i = 1; i <= box.count; ++i) {
+    entries += static_cast<int>(box.items[i].size());
+  }
+  BarSpacers s;
+  bool trail_next = true;
+  auto too_wide = [&] {
+    const int lead = static_cast<int>(s.lead.size());
+    const int trail = static_cast<int>(s.trail.size());
+    return title + entries + box.count * (lead + trail) > Screen::kColumns - 1 - trail;
+  };
+  while (!s.trail.empty() && too_wide()) {
+    (trail_next ? s.trail : s.lead).pop_back();
+    trail_next = !trail_next;
+  }
+  return s;
+}
+
+void DrawBar(UiKit& ui, const BarSpacers& s, MenuBox& box) {
+  Console& console = ui.console;
+  const UiColors& colors = ui.colors;
+  auto entry = [&](int i) { console.Write(s.lead + box.items[i].str() + s.trail); };
+  console.GotoXY(1, 1);
+  if (!box.items[0].empty()) {
+    console.SetAttr(colors.bar_title_color);
+    console.Write(" " + box.items[0].str() + ": ");
+    console.SetAttr(colors.bar_color);
+    console.Write(s.trail);
+  }
+  console.SetAttr(colors.bar_color);
+  console.ClearToEndOfRow();
+  for (int i = 1; i < box.selected; ++i) {
+    entry(i);
+  }
+  box.left = console.WhereX();
+  box.top = console.WhereY();
+  console.SetAttr(colors.highlight_color);
+  entry(box.selected);
+  console.SetAttr(colors.bar_color);
+  for (int i = box.selected + 1; i < box.count; ++i) {
+    entry(i);
+  }
+  console.Write(s.lead);
+  if (box.selected < box.count) {
+    console.Write(box.items[box.count].view());
+  }
+}
+
+}  // namespace
+
+void ClearItems(MenuBox& box) {
+  for (ShortString<40>& item : box.items) {
+    item.clear();
+  }
+}
+
+void InitTextBox(MenuBox& box) {
+  box.count = 0;
+  box.width = 0;
+  box.drawn = false;
+  box.saved = false;
+  ClearItems(box);
+  box.left = 1;
+  box.top = 1;
+}
+
+void InitMenu(MenuBox& box) {
+  InitTextBox(box);
+  box.selected = 1;
+  box.last_key = ' ';
+}
+
+void AddLine(std::string_view text, MenuBox& box) {
+  if (box.count < MenuBox::kMaxItems) {
+    ++box.count;
+  }
+  box.items[box.count] = text;
+  UpdateBoxSize(box);
+}
+
+void SetItem(int n, std::string_view text, MenuBox& box) {
+  if (n < 0 || n > MenuBox::kMaxItems) {
+    return;
+  }
+  box.items[n] = text;
+  UpdateBoxSize(box);
+}
+
+void UpdateBoxSize(MenuBox& box) {
+  box.count = MenuBox::kMaxItems;
+  while (box.count > 0 && box.items[box.count].empty()) {
+    --box.count;
+  }
+  box.width = 0;
+  for (int i = 1; i <= box.count; ++i) {
+    box.width = std::max(box.width, static_cast<int>(box.items[i].size()));
+  }
+  // A spare column when the last line is among the longest: writing it must not reach the
+  // interior's last column, which would scroll the box.
+  if (static_cast<int>(box.items[box.count].size()) >= box.width) {
+    ++box.width;
+  }
+}
+
+bool ShowTextBox(UiKit& ui, int x, int y, MenuBox& box) {
+  PlaceBox(ui.console, x, y, box);
+  ui.saved_text_attr = ui.console.attr();
+  HideCursor(ui.console);
+  DrawBoxAndItems(ui, box);
+  return box.saved;
+}
+
+bool OpenMenuBar(UiKit& ui, MenuBox& box) {
+  Console& console = ui.console;
+  box.kind = MenuKind::kBar;
+  box.saved = SaveWindow(console, 1, 1, console.window().right, 1, box.window);
+  box.left = 1;
+  box.top = 1;
+  return box.saved;
+}
+
+int SelectMenuBar(UiKit& ui, MenuBox& box) {
+  Console& console = ui.console;
+  const BarSpacers spacers = FitBar(box);
+  ui.saved_text_attr = console.attr();
+  HideCursor(console);
+  box.drawn = true;
+  int choice = 0;
+  for (;;) {
+    DrawBar(ui, spacers, box);
+    const std::uint8_t key = ReadUpperKey(console);
+    box.last_key = key;
+    if (key == 0) {
+      box.last_key = console.ReadKey();
+      if (box.last_key == scan::kLeft && box.selected > 1) {
+        --box.selected;
+      } else if (box.last_key == scan::kRight && box.selected < box.count) {
+        ++box.selected;
+      }
+    } else if (IsHotKey(box, key)) {
+      if (key != key::kEnter) {
+        box.selected = FirstItemWith(box, key);
+        box.last_key = ' ';
+        DrawBar(ui, spacers, box);
+      }
+      choice = box.selected;
+      break;
+    } else if (key == key::kEsc) {
+      break;
+    } else {
+      console.Bell();
+    }
+  }
+  console.SetAttr(ui.saved_text_attr);
+  ShowCursor(console);
+  return choice;
+}
+
+bool OpenPullDown(UiKit& ui, int x, int y, MenuBox& box) {
+  box.kind = MenuKind::kPullDown;
+  return PlaceBox(ui.console, x, y, box);
+}
+
+bool OpenSubMenu(UiKit& ui, const MenuBox& parent, MenuBox& box) {
+  if (parent.kind == MenuKind::kBar) {
+    return OpenPullDown(ui, parent.left, parent.window.y1 + 1, box);
+  }
+  // Cascaded: the top border just below the parent's highlighted item, seven columns left of
+  // the parent's right border.
+  return OpenPullDown(ui, parent.window.x1 + parent.width - 4,
+                      parent.window.y1 + parent.selected + 1, box);
+}
+
+int SelectPullDown(UiKit& ui, MenuBox& box) {
+  Console& console = ui.console;
+  ui.saved_text_attr = console.attr();
+  HideCursor(console);
+  const Attr normal = ui.colors.box_color;
+  const Attr highlight = ui.colors.highlight_color;
+  if (!box.drawn) {
+    DrawBoxAndItems(ui, box);
+  } else {
+    console.SetWindow(box.window.x1 + 2, box.window.y1 + 1, box.window.x2 - 2, box.window.y2 - 1);
+  }
+  bool chosen = false, escaped = false, edge = false;
+  while (!chosen && !escaped && !edge) {
+    SetRowAttribute(console, box.selected, highlight);
+    const std::uint8_t key = ReadUpperKey(console);
+    box.last_key = key;
+    if (key == 0) {
+      box.last_key = console.ReadKey();
+      edge = box.kind == MenuKind::kPickList && IsPickListEdgeKey(box.last_key);
+      if (box.last_key == scan::kUp && box.selected > 1) {
+        SetRowAttribute(console, box.selected, normal);
+        --box.selected;
+        edge = false;
+      } else if (box.last_key == scan::kDown && box.selected < box.count) {
+        SetRowAttribute(console, box.selected, normal);
+        ++box.selected;
+        edge = false;
+      }
+    } else if (IsHotKey(box, key)) {
+      chosen = true;
+      if (key != key::kEnter) {
+        SetRowAttribute(console, box.selected, normal);
+        box.selected = FirstItemWith(box, key);
+        box.last_key = ' ';
+        SetRowAttribute(console, box.selected, highlight);
+      }
+    } else if (key == key::kEsc) {
+      escaped = true;
+    } else {
+      console.Bell();
+    }
+  }
+  console.SetAttr(ui.saved_text_attr);
+  if (chosen) {
+    return box.selected;
+  }
+  if (escaped) {
+    return 0;
+  }
+  return box.last_key == scan::kUp ? -1 : box.last_key == scan::kDown ? -2 : -3;
+}
+
+void CloseBox(UiKit& ui, MenuBox& box) {
+  if (box.saved) {
+    RestoreWindow(ui.console, box.window);
+  }
+  box.saved = false;
+  box.drawn = false;
+  ui.console.RestoreStartupAttr();
+  ShowCursor(ui.console);
+}
+
+}  // namespace velmorax

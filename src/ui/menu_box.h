@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/short_string.h"
+#include "ui/ui_kit.h"
+#include "ui/windows.h"
+
+namespace velmorax {
+
+enum class MenuKind : std::uint8_t { kBar = 0, kPullDown = 1, kPickList = 2 };
+
+// The one record behind the menu bar, pull-down menus, pick lists and text boxes: a framed box
+// of up to 23 one-line items that remembers the screen under it.
+struct MenuBox {
+  static constexpr int kMaxItems = 23;
+
+  SavedWindow window;  // the rectangle, frame included, and the screen under it
+  int count = 0;       // highest item in use (a pick list: its visible rows)
+  int width = 0;       // text columns
+  bool saved = false;  // the screen under the box was saved; only then does closing restore it
+  bool drawn = false;  // cleared by a caller to make the next selection redraw the box
+  int left = 1;        // column asked for; on the bar, where the highlighted entry starts
+  int top = 1;         // row asked for; on the bar, its row
+  std::array<ShortString<40>, kMaxItems + 1> items;  // 0 is the bar's title
+  MenuKind kind = MenuKind::kPullDown;
+  int selected = 1;
+  std::uint8_t last_key = ' ';  // upper-cased key or scan code; a space after a first letter
+};
+
+// Empties the box and places it at (1, 1); kind, selected and last_key stay.
+void InitTextBox(MenuBox& box);
+// InitTextBox, then the first item selected.
+void InitMenu(MenuBox& box);
+void ClearItems(MenuBox& box);
+// Appends a line; past 23 lines the last one is replaced.
+void AddLine(std::string_view text, MenuBox& box);
+void SetItem(int n, std::string_view text, MenuBox& box);
+// count: the last non-empty item; width: the longest item, one more when that is the last.
+void UpdateBoxSize(MenuBox& box);
+
+// Frames the lines at column x, row y (moved left or up to stay on the screen) with the
+// cursor hidden, until CloseBox. Returns whether the screen under it was saved.
+bool ShowTextBox(UiKit& ui, int x, int y, MenuBox& box);
+
+// Saves row 1 for the bar; nothing is drawn until SelectMenuBar.
+bool OpenMenuBar(UiKit& ui, MenuBox& box);
+// Draws the bar and lets the reader choose with Left, Right, a first letter or Enter: the
+// entry's number, or 0 for Esc. The bar stays shown until CloseBox.
+int SelectMenuBar(UiKit& ui, MenuBox& box);
+
+// Places a pull-down at column x, row y and saves the screen under it; the first selection
+// draws it.
+bool OpenPullDown(UiKit& ui, int x, int y, MenuBox& box);
+// A pull-down hanging from the parent's highlighted bar entry, or cascaded from the highlighted
+// item of a parent pull-down.
+bool OpenSubMenu(UiKit& ui, const MenuBox& parent, MenuBox& box);
+// Lets the reader choose with Up, Down, a first letter or Enter: the item's number, or 0 for
+// Esc. A pick list also ends on its edge keys: -1 Up on the first row, -2 Down on the last,
+// -3 PgUp, PgDn, Home, End and F1..F10. The box stays drawn, its interior the text window.
+int SelectPullDown(UiKit& ui, MenuBox& box);
+// Puts the screen under the box back (when saved); the items stay for the next opening.
+void CloseBox(UiKit& ui, MenuBox& box);
+
+}  // namespace velmorax
