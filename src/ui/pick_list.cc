@@ -1,0 +1,119 @@
+#include "ui/pick_list.h"
+
+#include "platform/keys.h"
+#include "ui/windows.h"
+
+namespace velmorax {
+namespace {
+
+// The selection with the edge keys ending it.
+int SelectInList(UiKit& ui, MenuBox& box) {
+  const MenuKind kind = box.kind;
+  box.kind = MenuKind::kPickList;
+  const int choice = SelectPullDown(ui, box);
+  box.kind = kind;
+  return choice;
+}
+
+// Up on row 1: one entry back, the rows move down by one.
+void ScrollBack(UiKit& ui, const ItemFormatter& formatter, int& first, MenuBox& box) {
+  if (first <= 1) {
+    return;
+  }
+  --first;
+  for (int i = box.count; i >= 2; --i) {
+    box.items[i] = box.items[i - 1];
+  }
+  box.items[1] = formatter(first);
+  UpdateBoxSize(box);
+  if (box.drawn && box.saved) {
+    Console& console = ui.console;
+    SetRowAttribute(console, box.selected, ui.colors.box_color);
+    console.GotoXY(1, 1);
+    console.InsertRow();
+    console.Write(box.items[1].view());
+  }
+}
+
+// Down on the last row: one entry on, the rows move up by one.
+void ScrollOn(UiKit& ui, const ItemFormatter& formatter, int total, int& first, MenuBox& box) {
+  if (box.selected + first - 1 >= total) {
+    return;
+  }
+  ++first;
+  for (int i = 1; i < box.count; ++i) {
+    box.items[i] = box.items[i + 1];
+  }
+  box.items[box.count] = formatter(box.selected + first - 1);
+  UpdateBoxSize(box);
+  box.selected = box.count;
+  if (box.drawn && box.saved) {
+    Console& console = ui.console;
+    SetRowAttribute(console, box.selected, ui.colors.box_color);
+    console.GotoXY(1, 1);
+    console.DeleteRow();
+    console.GotoXY(1, box.count);
+    console.Write(box.items[box.count].view());
+  }
+}
+
+}  // namespace
+
+void FillPickList(const ItemFormatter& formatter, int first, int rows, MenuBox& box) {
+  const int width = box.width;
+  ClearItems(box);
+  for (int r = 1; r <= rows; ++r) {
+    SetItem(r, formatter(first + r - 1).view(), box);
+  }
+  box.width = width;
+}
+
+bool PickList(UiKit& ui, const ItemFormatter& formatter, int total, int& index, MenuBox& box) {
+  const Attr remembered = ui.console.attr();
+  bool chosen = false;
+  if (total > 0) {
+    const int rows = box.count;
+    int first = 1;
+    // Refills every row; the next selection draws the whole box again.
+    auto page_to = [&](int new_first) {
+      first = new_first;
+      FillPickList(formatter, first, rows, box);
+      box.drawn = false;
+    };
+    FillPickList(formatter, first, rows, box);
+    int choice = 0;
+    do {
+      choice = SelectInList(ui, box);
+      if (choice > 0) {
+        chosen = true;
+        index = box.selected + first - 1;
+        break;
+      }
+      switch (box.last_key) {
+        case scan::kUp:
+          ScrollBack(ui, formatter, first, box);
+          break;
+        case scan::kDown:
+          ScrollOn(ui, formatter, total, first, box);
+          break;
+        case scan::kPgUp:
+          page_to(first - rows > 0 ? first - rows : 1);
+          break;
+        case scan::kPgDn:
+          if (2 * rows + first - 1 <= total) {
+            page_to(first + rows);
+          } else if (total > rows) {
+            page_to(total - rows + 1);
+          }
+          break;
+        default:  // Esc ends the list; Home, End and F1..F10 mean nothing here
+          break;
+      }
+    } while (choice != 0);
+  }
+  CloseBox(ui, box);
+  ui.console.SetAttr(remembered);
+  return chosen;
+}
+
+}  // namespace velmorax

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/short_string.h"
+#include "ui/menu_box.h"
+#include "ui/ui_kit.h"
+
+namespace velmorax {
+
+// The text of entry n (1-based) of the caller's list.
+using ItemFormatter = std::function<ShortString<40>(int)>;
+
+// Fills rows 1..rows of the box with entries first.., keeping the box's width.
+void FillPickList(const ItemFormatter& formatter, int first, int rows, MenuBox& box);
+
+// A window of box.count rows onto a list of total entries, scrolled with Up and Down at its
+// edges and paged with PgUp and PgDn. The caller has set count and width and opened the box;
+// the list closes it. Returns whether an entry was chosen, and then its number in index.
+bool PickList(UiKit& ui, const ItemFormatter& formatter, int total, int& index, MenuBox& box);
+
+}  // namespace velmorax

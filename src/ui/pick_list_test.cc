@@ -1,0 +1,148 @@
+#include "ui/pick_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+#include "platform/scripted_terminal.h"
+
+namespace velmorax {
+namespace {
+
+ShortString<40> Entry(int n) { return "Entry " + std::to_string(n); }
+
+// A list of 40 entries in 15 rows at column 20, row 2: the interior is columns 22..31, rows
+// 3..17.
+class PickListTest : public ::testing::Test {
+ protected:
+  PickListTest() {
+    console_.SetAttr(0x1E);
+    console_.ClearWindow();
+    console_.Write("the page under the list");
+    console_.SetAttr(0x2C);
+    page_ = console_.screen();
+    InitMenu(box_);
+    box_.count = 15;
+    box_.width = 10;
+    OpenPullDown(ui_, 20, 2, box_);
+  }
+  bool Run(int total = 40) { return PickList(ui_, Entry, total, index_, box_); }
+  // The entries shown on the rows of the list at a key read.
+  std::vector<std::string> Shown(std::size_t frame) const {
+    std::vector<std::string> rows;
+    for (int row = 3; row <= 17; ++row) {
+      std::string text = terminal_.frames().at(frame).screen.RowText(row).substr(21, 10);
+      rows.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+    }
+    return rows;
+  }
+  static std::vector<std::string> Entries(int from) {
+    std::vector<std::string> rows;
+    for (int n = from; n < from + 15; ++n) {
+      rows.push_back(Entry(n).str());
+    }
+    return rows;
+  }
+  Attr AttrAt(std::size_t frame, int column, int row) const {
+    return terminal_.frames().at(frame).screen.at(column, row).attr;
+  }
+
+  ScriptedTerminal terminal_;
+  Console console_{terminal_};
+  UiKit ui_{console_};
+  Screen page_{25};
+  MenuBox box_;
+  int index_ = 0;
+};
+
+TEST_F(PickListTest, PagingMovesByWholePagesAndStopsAtTheEnds) {
+  terminal_.Press(scan::kDown).Press(scan::kDown);  // highlight on row 3
+  terminal_.Press(scan::kPgDn).Press(scan::kPgDn).Press(scan::kPgDn);
+  terminal_.Press(scan::kPgUp).Press(scan::kPgUp).Press(scan::kPgDn).Press(scan::kPgDn);
+  terminal_.Type("\r");
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(index_, 28);
+  const int firsts[] = {1, 1, 1, 16, 26, 26, 11, 1, 16, 26};
+  for (std::size_t frame = 0; frame < std::size(firsts); ++frame) {
+    EXPECT_EQ(Shown(frame), Entries(firsts[frame])) << "frame " << frame;
+  }
+  EXPECT_EQ(AttrAt(4, 22, 5), 0x1F);  // the highlighted row stays where it was
+  EXPECT_EQ(AttrAt(4, 22, 4), 0x70);
+}
+
+TEST_F(PickListTest, UpAndDownAtTheEdgesScrollOneEntry) {
+  for (int i = 0; i < 15; ++i) {
+    terminal_.Press(scan::kDown);  // the 15th scrolls
+  }
+  terminal_.Press(scan::kUp);
+  for (int i = 0; i < 14; ++i) {
+    terminal_.Press(scan::kUp);  // the 14th scrolls back
+  }
+  terminal_.Press(scan::kUp).Type("\r");  // at entry 1: nothing
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(index_, 1);
+  EXPECT_EQ(Shown(15), Entries(2));
+  EXPECT_EQ(AttrAt(15, 22, 17), 0x1F);
+  EXPECT_EQ(AttrAt(15, 22, 16), 0x70);
+  EXPECT_EQ(AttrAt(15, 21, 17), 0x70);  // the blank column beside the text keeps the box colour
+  EXPECT_EQ(Shown(30), Entries(1));
+  EXPECT_EQ(AttrAt(30, 22, 3), 0x1F);
+  EXPECT_EQ(AttrAt(30, 22, 4), 0x70);
+  EXPECT_EQ(Shown(31), Entries(1));
+}
+
+TEST_F(PickListTest, DownAtTheLastEntryDoesNothing) {
+  terminal_.Press(scan::kPgDn).Press(scan::kPgDn);
+  for (int i = 0; i < 16; ++i) {
+    terminal_.Press(scan::kDown);
+  }
+  terminal_.Press(scan::kHome).Press(scan::kEnd).Press(scan::kF1).Type("\r");
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(index_, 40);
+  EXPECT_EQ(Shown(terminal_.frames().size() - 1), Entries(26));
+  EXPECT_EQ(terminal_.bells(), 0);
+}
+
+TEST_F(PickListTest, FirstLetterChoosesWithinTheWindow) {
+  terminal_.Press(scan::kPgDn).Type("e");
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(index_, 16);
+}
+
+TEST_F(PickListTest, EscRestoresScreenAndAttribute) {
+  terminal_.Press(scan::kPgDn).Type("\x1b");
+  index_ = 7;
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(index_, 7);
+  EXPECT_EQ(console_.screen(), page_);
+  EXPECT_EQ(console_.attr(), 0x2C);
+  EXPECT_TRUE(console_.cursor_visible());
+  EXPECT_EQ(box_.kind, MenuKind::kPullDown);
+  EXPECT_FALSE(box_.saved);
+}
+
+TEST_F(PickListTest, AnEmptyListDrawsNothingAndReadsNoKey) {
+  EXPECT_FALSE(Run(0));
+  EXPECT_TRUE(terminal_.frames().empty());
+  EXPECT_EQ(console_.screen(), page_);
+  EXPECT_EQ(console_.attr(), 0x2C);
+}
+
+TEST(FillPickListTest, KeepsTheCallersWidth) {
+  MenuBox box;
+  InitMenu(box);
+  SetItem(0, "title", box);
+  box.count = 3;
+  box.width = 30;
+  FillPickList(Entry, 8, 3, box);
+  EXPECT_EQ(box.items[0], "");
+  EXPECT_EQ(box.items[1], "Entry 8");
+  EXPECT_EQ(box.items[3], "Entry 10");
+  EXPECT_EQ(box.count, 3);
+  EXPECT_EQ(box.width, 30);
+}
+
+}  // namespace
+}  // namespace velmorax
