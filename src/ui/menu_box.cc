@@ -274,6 +274,9 @@ bool OpenSubMenu(UiKit& ui, const MenuBox& parent, MenuBox& box) {
 }
 
 int SelectPullDown(UiKit& ui, MenuBox& box) {
+  if (box.count == 0) {
+    return 0;  // nothing to choose, and no frame holds fewer than 3 rows
+  }
   Console& console = ui.console;
   ui.saved_text_attr = console.attr();
   HideCursor(console);

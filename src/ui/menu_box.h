@@ -60,6 +60,7 @@ bool OpenSubMenu(UiKit& ui, const MenuBox& parent, MenuBox& box);
 // Lets the reader choose with Up, Down, a first letter or Enter: the item's number, or 0 for
 // Esc. A pick list also ends on its edge keys: -1 Up on the first row, -2 Down on the last,
 // -3 PgUp, PgDn, Home, End and F1..F10. The box stays drawn, its interior the text window.
+// A box without items answers 0 at once.
 int SelectPullDown(UiKit& ui, MenuBox& box);
 // Puts the screen under the box back (when saved); the items stay for the next opening.
 void CloseBox(UiKit& ui, MenuBox& box);

@@ -299,6 +299,15 @@ TEST_F(MenuBoxTest, TextBoxShowsItsLinesUntilClosed) {
   EXPECT_EQ(console_.screen(), page_);
 }
 
+TEST_F(MenuBoxTest, AMenuWithoutItemsAnswersEscAtOnce) {
+  MenuBox box = Menu({});
+  OpenPullDown(ui_, 1, 2, box);
+  EXPECT_EQ(SelectPullDown(ui_, box), 0);
+  EXPECT_TRUE(terminal_.frames().empty());
+  CloseBox(ui_, box);
+  EXPECT_EQ(console_.screen(), page_);
+}
+
 TEST_F(MenuBoxTest, AnUnsavedBoxStaysOnTheScreenAfterClosing) {
   MenuBox box = Menu({"Item"});
   OpenPullDown(ui_, 1, 2, box);
