@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/screen.h"
+
+namespace velmorax::testing {
+
+// The characters of a screen row without its trailing blanks.
+std::string TrimmedRow(const Screen& screen, int row);
+// Rows first..last, each as TrimmedRow.
+std::vector<std::string> TrimmedRows(const Screen& screen, int first_row, int last_row);
+
+}  // namespace velmorax::testing

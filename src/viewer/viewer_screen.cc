@@ -1,0 +1,150 @@
+#include "viewer/viewer_screen.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "platform/string_utils.h"
+
+namespace velmorax {
+namespace {
+
+// Writes text into the cells of a row from column, never past the text columns or the screen.
+void WriteCells(Screen& screen, int column, int row, std::string_view text, Attr attr) {
+  for (char c : text) {
+    if (column > kTextColumns || !screen.Contains(column, row)) {
+      return;
+    }
+    screen.at(column, row) = {static_cast<Glyph>(c), attr};
+    ++column;
+  }
+}
+
+void ClearRow(Screen& screen, int row, Attr attr) {
+  if (!screen.Contains(1, row)) {
+    return;
+  }
+  for (int column = 1; column <= screen.columns(); ++column) {
+    screen.at(column, row) = {' ', attr};
+  }
+}
+
+// The line a text row shows: rows above line 1 and past the last number show line 0 (empty).
+LineNumber ShownLine(std::int64_t n) {
+  return n < 1 || n > std::numeric_limits<LineNumber>::max() ? 0 : static_cast<LineNumber>(n);
+}
+
+// The line in text row r (1-based) when current is the current line.
+LineNumber LineInTextRow(const ProgramState& state, LineNumber current, int r) {
+  return ShownLine(std::int64_t{current} + r - 1 - state.screen_offset);
+}
+
+void SetTextWindow(Console& console, const ScreenLayout& layout) {
+  console.SetWindow(1, layout.first_text_row, console.screen().columns(), layout.last_text_row);
+}
+
+// The marker's cell: column 80 of the current line's row.
+void SetMarkerCell(Screen& screen, const ProgramState& state, Cell cell) {
+  const int row = state.layout.first_text_row + state.screen_offset;
+  if (screen.Contains(Screen::kColumns, row)) {
+    screen.at(Screen::kColumns, row) = cell;
+  }
+}
+
+void WriteDocumentRow(Console& console, const Document& document, int row, LineNumber n) {
+  WriteCells(console.screen(), 1, row, FetchLine(document, n).view(), console.attr());
+}
+
+// Blanks the marker before the text moves, so that it stays on its screen row.
+void ClearMarker(Console& console, const ProgramState& state) {
+  SetMarkerCell(console.screen(), state, {' ', console.attr()});
+}
+
+}  // namespace
+
+Attr TextAttr(const ColorSettings& colors) {
+  return MakeAttr(colors.viewer_foreground, colors.viewer_background);
+}
+
+Attr StatusAttr(const ColorSettings& colors) {
+  return MakeAttr(colors.viewer_background, colors.viewer_foreground % 8);
+}
+
+Attr HighlightAttr(const ColorSettings& colors) {
+  return MakeAttr(colors.viewer_highlight, colors.viewer_background);
+}
+
+void DrawPage(Console& console, ProgramState& state, const Document& document, LineNumber current) {
+  const ScreenLayout& layout = state.layout;
+  SetTextWindow(console, layout);
+  console.ClearWindow();
+  for (int r = 1; r <= layout.text_rows; ++r) {
+    const int row = layout.first_text_row + r - 1;
+    const ShortString<80> text = FetchLine(document, LineInTextRow(state, current, r));
+    WriteCells(console.screen(), 1, row, text.view(), console.attr());
+    if (state.highlight_search) {
+      HighlightMatch(console, state.colors, row, text.view(), state.last_search_text.view());
+    }
+  }
+  console.SetFullWindow();
+  DrawStatusLines(console, state, current);
+  state.highlight_search = false;
+}
+
+void ScrollBack(Console& console, const ProgramState& state, const Document& document,
+                LineNumber current) {
+  SetTextWindow(console, state.layout);
+  ClearMarker(console, state);
+  console.InsertRow();
+  WriteDocumentRow(console, document, state.layout.first_text_row,
+                   LineInTextRow(state, current, 1));
+  console.SetFullWindow();
+  DrawStatusLines(console, state, current);
+}
+
+void ScrollForward(Console& console, const ProgramState& state, const Document& document,
+                   LineNumber current) {
+  SetTextWindow(console, state.layout);
+  ClearMarker(console, state);
+  console.DeleteRow();
+  WriteDocumentRow(console, document, state.layout.last_text_row,
+                   LineInTextRow(state, current, state.layout.text_rows));
+  console.SetFullWindow();
+  DrawStatusLines(console, state, current);
+}
+
+void DrawStatusLines(Console& console, const ProgramState& state, LineNumber n) {
+  Screen& screen = console.screen();
+  const Attr status = StatusAttr(state.colors);
+  const int top = state.layout.top_status_row;
+  const int bottom = state.layout.bottom_status_row;
+
+  ClearRow(screen, top, status);
+  WriteCells(screen, 1, top, kTopStatusText, status);
+
+  std::string bottom_text = "  LINE = ";
+  bottom_text += WordToText(n).view();
+  bottom_text += "     SEARCH = ";
+  bottom_text += state.search_mode_names[state.search_mode].view();
+  bottom_text += "     FILE = ";
+  bottom_text += state.files.document_name;
+  ClearRow(screen, bottom, status);
+  WriteCells(screen, 1, bottom, FitToWidth(bottom_text, kTextColumns).view(), status);
+
+  SetMarkerCell(screen, state, {kCurrentLineMarker, HighlightAttr(state.colors)});
+}
+
+void HighlightMatch(Console& console, const ColorSettings& colors, int row, std::string_view text,
+                    std::string_view pattern) {
+  if (pattern.empty()) {
+    return;
+  }
+  const std::size_t p = UpperCase(text).find(UpperCase(pattern));
+  if (p == std::string::npos) {
+    return;
+  }
+  WriteCells(console.screen(), static_cast<int>(p) + 1, row, text.substr(p, pattern.size()),
+             HighlightAttr(colors));
+}
+
+}  // namespace velmorax

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string_view>
+
+#include "document/line_access.h"
+#include "document/program_state.h"
+#include "platform/console.h"
+#include "platform/screen.h"
+
+namespace velmorax {
+
+// The character at the last column of the current line's row.
+inline constexpr Glyph kCurrentLineMarker = 0x11;
+// Columns a document row may fill; the last column is kept for the marker.
+inline constexpr int kTextColumns = Screen::kColumns - 1;
+inline constexpr std::string_view kTopStatusText =
+    " VELMORAX         ESC for Menu        F1 for help         Alt-X to quit ";
+
+// Document text and the empty text area.
+Attr TextAttr(const ColorSettings& colors);
+// Both status lines: the text colours exchanged.
+Attr StatusAttr(const ColorSettings& colors);
+// The found text and the marker.
+Attr HighlightAttr(const ColorSettings& colors);
+
+// Every drawing below writes document bytes into the cells as glyphs: document text never rings,
+// moves the cursor or scrolls. Each leaves the whole screen as the window and the attribute as it
+// was; text rows take the console's current attribute.
+
+// Draws the text area with current in the row below the screen offset, then both status lines.
+// With state.highlight_search the last search text is highlighted in every row; the flag is
+// cleared, so a highlight lasts for one drawing.
+void DrawPage(Console& console, ProgramState& state, const Document& document, LineNumber current);
+// current was just decreased by one: the text moves down one row and only the new top row is
+// read from the document.
+void ScrollBack(Console& console, const ProgramState& state, const Document& document,
+                LineNumber current);
+// current was just increased by one: the text moves up one row and only the new bottom row is
+// read from the document.
+void ScrollForward(Console& console, const ProgramState& state, const Document& document,
+                   LineNumber current);
+// Both status lines, with n after "LINE = ", and the marker of the current line.
+void DrawStatusLines(Console& console, const ProgramState& state, LineNumber n);
+// Shows the first occurrence of pattern in text (a..z folded) in the highlight colour, with the
+// letters of the text, on the screen row where text was written from column 1.
+void HighlightMatch(Console& console, const ColorSettings& colors, int row, std::string_view text,
+                    std::string_view pattern);
+
+}  // namespace velmorax

@@ -1,0 +1,186 @@
+#include "viewer/viewer_screen.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/scripted_terminal.h"
+#include "platform/string_utils.h"
+#include "testing/fixture_document.h"
+#include "testing/screen_text.h"
+
+namespace velmorax {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::FixtureDocument;
+using testing::NumberedLines;
+using testing::TrimmedRow;
+using testing::TrimmedRows;
+
+class ViewerScreenTest : public ::testing::Test {
+ protected:
+  explicit ViewerScreenTest(std::string_view text = NumberedLines(100)) : fixture_(text) {
+    InitDefaults(state_);
+    state_.layout = MeasureScreenLayout(1, console_.rows());
+    state_.line_count = fixture_.document().line_count();
+    state_.files.document_name = fixture_.name();
+    console_.SetAttr(TextAttr(state_.colors));
+  }
+
+  void Draw(LineNumber current) { DrawPage(console_, state_, fixture_.document(), current); }
+  const Screen& screen() const { return console_.screen(); }
+  std::string Row(int row) const { return TrimmedRow(screen(), row); }
+  // The attributes of columns from..to of a row.
+  std::vector<Attr> Attrs(int row, int from, int to) const {
+    std::vector<Attr> attrs;
+    for (int column = from; column <= to; ++column) {
+      attrs.push_back(screen().at(column, row).attr);
+    }
+    return attrs;
+  }
+
+  FixtureDocument fixture_;
+  ScriptedTerminal terminal_;
+  Console console_{terminal_};
+  ProgramState state_;
+};
+
+TEST_F(ViewerScreenTest, PageShowsLinesFromTheCurrentLineWithStatusLinesAndMarker) {
+  Draw(5);
+  EXPECT_EQ(Row(1), " VELMORAX         ESC for Menu        F1 for help         Alt-X to quit");
+  EXPECT_EQ(Row(2), std::string("Line 5") + std::string(73, ' ') + "\x11");
+  EXPECT_EQ(Row(3), "Line 6");
+  EXPECT_EQ(Row(24), "Line 27");
+  EXPECT_EQ(Row(25), "  LINE = 5     SEARCH = DOWN       FILE = " + fixture_.name());
+
+  EXPECT_EQ(screen().at(1, 2).attr, 0x1F);
+  EXPECT_EQ(screen().at(79, 24).attr, 0x1F);
+  EXPECT_EQ(screen().at(80, 2).attr, 0x1E);
+  EXPECT_EQ(screen().at(80, 3), (Cell{' ', 0x1F}));
+  for (int row : {1, 25}) {
+    EXPECT_EQ(screen().at(1, row).attr, 0x71);
+    EXPECT_EQ(screen().at(80, row), (Cell{' ', 0x71}));
+  }
+  EXPECT_EQ(console_.window(), (TextWindow{1, 1, 80, 25}));
+  EXPECT_EQ(console_.attr(), 0x1F);
+}
+
+TEST_F(ViewerScreenTest, RowsAboveLineOneAndBelowTheEndAreEmpty) {
+  state_.screen_offset = 3;
+  Draw(2);
+  EXPECT_THAT(TrimmedRows(screen(), 2, 5),
+              ElementsAre("", "", "Line 1", std::string("Line 2") + std::string(73, ' ') + "\x11"));
+
+  state_.screen_offset = 0;
+  Draw(0);
+  EXPECT_THAT(TrimmedRows(screen(), 2, 3), ElementsAre(std::string(79, ' ') + "\x11", "Line 1"));
+  EXPECT_EQ(Row(25).substr(0, 11), "  LINE = 0 ");
+
+  Draw(90);
+  EXPECT_EQ(Row(12), "Line 100");
+  EXPECT_THAT(TrimmedRows(screen(), 13, 24), ::testing::Each(""));
+}
+
+TEST_F(ViewerScreenTest, ScrollingMovesTheTextAndReadsOnlyTheNewRow) {
+  for (int offset : {0, 3}) {
+    for (LineNumber from : {1u, 2u, 3u, 4u, 50u}) {
+      SCOPED_TRACE("offset " + std::to_string(offset) + ", from " + std::to_string(from));
+      state_.screen_offset = offset;
+      Draw(from);
+      ScrollForward(console_, state_, fixture_.document(), from + 1);
+      const Screen forward = screen();
+      ScrollBack(console_, state_, fixture_.document(), from);
+      const Screen back = screen();
+      Draw(from + 1);
+      EXPECT_EQ(forward, screen());
+      Draw(from);
+      EXPECT_EQ(back, screen());
+    }
+  }
+
+  state_.screen_offset = 0;
+  Draw(1);
+  fixture_.Overwrite(UpperCase(NumberedLines(100)));  // same offsets, other letters
+  ScrollForward(console_, state_, fixture_.document(), 2);
+  EXPECT_EQ(Row(2).substr(0, 6), "Line 2");
+  EXPECT_EQ(Row(23), "Line 23");
+  EXPECT_EQ(Row(24), "LINE 24");
+  ScrollBack(console_, state_, fixture_.document(), 1);
+  EXPECT_EQ(Row(2).substr(0, 6), "LINE 1");
+  EXPECT_EQ(Row(24), "Line 23");
+}
+
+class UnterminatedDocumentTest : public ViewerScreenTest {
+ protected:
+  UnterminatedDocumentTest() : ViewerScreenTest("A\r\nB\r\nthe rest") {}
+};
+
+TEST_F(UnterminatedDocumentTest, TheRowAfterTheLastLineShowsTheUnterminatedRest) {
+  Draw(1);
+  EXPECT_THAT(TrimmedRows(screen(), 3, 5), ElementsAre("B", "the rest", ""));
+}
+
+class GlyphDocumentTest : public ViewerScreenTest {
+ protected:
+  GlyphDocumentTest() : ViewerScreenTest("\a\b\t\x1a\xdb\r\n" + std::string(100, 'x') + "\r\n") {}
+};
+
+TEST_F(GlyphDocumentTest, DocumentBytesAreGlyphsAndRowsStopAtColumn79) {
+  Draw(1);
+  EXPECT_EQ(screen().RowText(2).substr(0, 6), "\a\b\t\x1a\xdb ");
+  EXPECT_EQ(terminal_.bells(), 0);
+  EXPECT_EQ(Row(3), std::string(79, 'x'));
+}
+
+TEST_F(ViewerScreenTest, StatusLineCutsALongDocumentNameAt79Columns) {
+  state_.files.document_name = "/" + std::string(69, 'N');
+  DrawStatusLines(console_, state_, 1);
+  const std::string start = "  LINE = 1     SEARCH = DOWN       FILE = /";
+  EXPECT_EQ(Row(25), start + std::string(79 - start.size(), 'N'));
+}
+
+TEST(ViewerColorsTest, AttributesFollowTheColourSettings) {
+  struct Case {
+    ColorSettings colors;
+    Attr text, status, highlight;
+  };
+  for (const Case& c : {Case{{15, 1, 14}, 0x1F, 0x71, 0x1E}, Case{{7, 0, 15}, 0x07, 0x70, 0x0F},
+                        Case{{12, 3, 0}, 0x3C, 0x43, 0x30}}) {
+    EXPECT_EQ(TextAttr(c.colors), c.text);
+    EXPECT_EQ(StatusAttr(c.colors), c.status);
+    EXPECT_EQ(HighlightAttr(c.colors), c.highlight);
+  }
+}
+
+class HighlightTest : public ViewerScreenTest {
+ protected:
+  HighlightTest() : ViewerScreenTest("LIVER and liver\r\nthe Liver\r\nkidney\r\n") {}
+};
+
+TEST_F(HighlightTest, FirstOccurrenceInEachRowInTheDocumentsLetters) {
+  state_.last_search_text = "liver";
+  state_.highlight_search = true;
+  Draw(1);
+  EXPECT_FALSE(state_.highlight_search);
+  EXPECT_THAT(TrimmedRows(screen(), 2, 4),
+              ElementsAre(std::string("LIVER and liver") + std::string(64, ' ') + "\x11",
+                          "the Liver", "kidney"));
+  EXPECT_EQ(Attrs(2, 1, 6), (std::vector<Attr>{0x1E, 0x1E, 0x1E, 0x1E, 0x1E, 0x1F}));
+  EXPECT_EQ(Attrs(2, 11, 15), std::vector<Attr>(5, 0x1F));
+  EXPECT_EQ(Attrs(3, 4, 10), (std::vector<Attr>{0x1F, 0x1E, 0x1E, 0x1E, 0x1E, 0x1E, 0x1F}));
+  EXPECT_EQ(Attrs(4, 1, 6), std::vector<Attr>(6, 0x1F));
+
+  Draw(1);  // the highlight lasted one drawing
+  EXPECT_EQ(Attrs(2, 1, 5), std::vector<Attr>(5, 0x1F));
+
+  state_.last_search_text = "";
+  state_.highlight_search = true;
+  Draw(1);
+  EXPECT_EQ(Attrs(2, 1, 5), std::vector<Attr>(5, 0x1F));
+}
+
+}  // namespace
+}  // namespace velmorax
