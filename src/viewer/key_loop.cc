@@ -1,0 +1,196 @@
+#include "viewer/key_loop.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/keys.h"
+#include "ui/cursor.h"
+#include "ui/prompts.h"
+#include "viewer/viewer_screen.h"
+
+namespace velmorax {
+namespace {
+
+struct KeyBinding {
+  std::uint8_t code;
+  ViewerKey key;
+};
+
+constexpr ViewerKey Command(ViewerCommand command) { return {KeyAction::Command, command}; }
+
+// Scan codes of Alt with a letter.
+constexpr std::uint8_t kAltW = 0x11, kAltQ = 0x10, kAltX = 0x2D, kAltC = 0x2E, kAltK = 0x25,
+                       kAltM = 0x32, kAltF = 0x21, kAltL = 0x26, kAltJ = 0x24, kAltA = 0x1E;
+
+// In the order the codes are tested, after the digits.
+constexpr auto kKeyTable = std::to_array<KeyBinding>({
+    {scan::kPgUp, {KeyAction::PageUp}},
+    {scan::kPgDn, {KeyAction::PageDown}},
+    {scan::kUp, {KeyAction::LineUp}},
+    {scan::kDown, {KeyAction::LineDown}},
+    {scan::kHome, {KeyAction::Home}},
+    {scan::kCtrlHome, {KeyAction::Home}},
+    {scan::kEnd, {KeyAction::End}},
+    {scan::kCtrlEnd, {KeyAction::End}},
+    {key::kEsc, {KeyAction::Menu}},
+    {kAltW, {KeyAction::Quit}},  // also Ctrl-Q
+    {kAltX, {KeyAction::Quit}},
+    {kAltQ, {KeyAction::ExitWithoutSave}},  // also Ctrl-P
+    {scan::F(1), Command(ViewerCommand::Help)},
+    {kAltC, Command(ViewerCommand::ChapterFind)},
+    {scan::F(2), Command(ViewerCommand::ChapterFind)},
+    {kAltK, Command(ViewerCommand::KeywordFind)},
+    {scan::F(3), Command(ViewerCommand::KeywordFind)},
+    {kAltM, Command(ViewerCommand::BookmarkFind)},
+    {scan::F(4), Command(ViewerCommand::BookmarkFind)},
+    {kAltF, Command(ViewerCommand::FindNewText)},
+    {scan::F(5), Command(ViewerCommand::FindNewText)},
+    {kAltL, Command(ViewerCommand::RepeatFind)},
+    {key::Ctrl('L'), Command(ViewerCommand::RepeatFind)},
+    {scan::F(6), Command(ViewerCommand::RepeatFind)},
+    {kAltJ, Command(ViewerCommand::NextChapter)},
+    {scan::F(8), Command(ViewerCommand::NextChapter)},
+    {kAltA, Command(ViewerCommand::AddChapter)},  // also Ctrl-^
+    {scan::F(7), Command(ViewerCommand::AddChapter)},
+});
+
+// The pause after each line of steady scrolling is kSlowestPauseMs - kPauseStepMs * rate.
+constexpr int kSlowestPauseMs = 4500;
+constexpr int kPauseStepMs = 450;
+
+// Line numbers are worked out in 64 bits, where the limits near a short document go negative;
+// the program's choice there is line 1.
+LineNumber AtLeastLineOne(std::int64_t n) {
+  return static_cast<LineNumber>(std::max<std::int64_t>(n, 1));
+}
+
+void AskExitWithoutSave(UiKit& ui, ProgramState& state) {
+  const std::uint8_t answer = AskKey(ui, "Exit without save? Y/N");
+  if (answer != 'Y' && answer != 'y') {
+    return;
+  }
+  state.quit_requested = true;
+  if (!state.no_save) {
+    // An index built in this run then stays on disk.
+    state.no_save = true;
+    state.index_rebuilt = false;
+  }
+}
+
+}  // namespace
+
+ViewerKey ClassifyViewerKey(std::uint8_t code, bool extended) {
+  if (!extended && code >= '0' && code <= '9') {
+    return {KeyAction::Scroll, ViewerCommand::Help, code - '0'};
+  }
+  const auto* binding = std::find_if(kKeyTable.begin(), kKeyTable.end(),
+                                     [code](const KeyBinding& b) { return b.code == code; });
+  if (binding != kKeyTable.end()) {
+    return binding->key;
+  }
+  if (code >= scan::ShiftF(1) && code <= scan::ShiftF(10)) {
+    return {KeyAction::Command, ViewerCommand::SetBookmark, code - scan::ShiftF(1) + 1};
+  }
+  if (code >= scan::AltF(1) && code <= scan::AltF(10)) {
+    return {KeyAction::Command, ViewerCommand::JumpToBookmark, code - scan::AltF(1) + 1};
+  }
+  return {};
+}
+
+bool CommandKeys::Run(ViewerCommand /*command*/, int /*number*/, LineNumber& /*current*/) const {
+  return false;
+}
+
+void AutoScroll(Console& console, const ProgramState& state, const Document& document,
+                LineNumber& current, int rate) {
+  const std::int64_t rows = state.layout.text_rows;
+  // The position of End: the last line in the bottom row.
+  const std::int64_t end = std::int64_t{state.line_count} + state.screen_offset;
+  std::int64_t bottom = std::int64_t{current} + rows;  // one past the bottom row's position
+  if (bottom >= end) {
+    return;
+  }
+  do {
+    current = static_cast<LineNumber>(bottom - rows + 1);
+    ScrollForward(console, state, document, current);
+    ++bottom;
+    console.Delay(kSlowestPauseMs - kPauseStepMs * rate);
+  } while (!console.KeyWaiting() && bottom < end);
+}
+
+void ViewerKeyLoop(UiKit& ui, ProgramState& state, const Document& document,
+                   const CommandKeys& commands) {
+  Console& console = ui.console;
+  // The loop moves state.current_line itself, so that a hangup between keys saves the line the
+  // reader was looking at.
+  LineNumber& c = state.current_line;
+  const std::int64_t lines = state.line_count;
+  const std::int64_t rows = state.layout.text_rows;
+  const std::int64_t offset = state.screen_offset;
+  bool menu_requested = false;
+  state.quit_requested = false;
+  HideCursor(console);
+  console.SetAttr(TextAttr(state.colors));
+  DrawPage(console, state, document, c);
+
+  while (!menu_requested && !state.quit_requested) {
+    std::uint8_t code = console.ReadKey();
+    const bool extended = code == 0;
+    if (extended) {
+      code = console.ReadKey();
+    }
+    const ViewerKey key = ClassifyViewerKey(code, extended);
+    switch (key.action) {
+      case KeyAction::Ignore:
+        break;
+      case KeyAction::Scroll:
+        AutoScroll(console, state, document, c, key.number);
+        break;
+      case KeyAction::PageUp:
+        c = c >= rows ? static_cast<LineNumber>(c - rows) : 0;
+        DrawPage(console, state, document, c);
+        break;
+      case KeyAction::PageDown:
+        c = c <= lines - 2 * rows + offset ? static_cast<LineNumber>(c + rows)
+                                           : AtLeastLineOne(lines - rows);
+        DrawPage(console, state, document, c);
+        break;
+      case KeyAction::LineUp:
+        if (c > 1) {
+          --c;
+          ScrollBack(console, state, document, c);
+        }
+        break;
+      case KeyAction::LineDown:
+        if (c <= lines - rows + offset) {
+          ++c;
+          ScrollForward(console, state, document, c);
+        }
+        break;
+      case KeyAction::Home:
+        c = 1;
+        DrawPage(console, state, document, c);
+        break;
+      case KeyAction::End:
+        c = AtLeastLineOne(lines - rows + offset);
+        DrawPage(console, state, document, c);
+        break;
+      case KeyAction::Menu:
+        menu_requested = true;
+        break;
+      case KeyAction::Quit:
+        state.quit_requested = true;
+        break;
+      case KeyAction::ExitWithoutSave:
+        AskExitWithoutSave(ui, state);
+        break;
+      case KeyAction::Command:
+        if (commands.Run(key.command, key.number, c)) {
+          DrawPage(console, state, document, c);
+        }
+        break;
+    }
+  }
+}
+
+}  // namespace velmorax

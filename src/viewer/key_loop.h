@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+
+#include "document/line_access.h"
+#include "document/program_state.h"
+#include "platform/console.h"
+#include "ui/ui_kit.h"
+
+namespace velmorax {
+
+// The viewer's direct commands besides moving: finds, chapter stops, bookmarks, help.
+enum class ViewerCommand {
+  Help,
+  ChapterFind,
+  KeywordFind,
+  BookmarkFind,
+  FindNewText,
+  RepeatFind,
+  NextChapter,
+  AddChapter,
+  SetBookmark,
+  JumpToBookmark,
+};
+
+enum class KeyAction {
+  Ignore,
+  Scroll,  // steady scrolling
+  PageUp,
+  PageDown,
+  LineUp,
+  LineDown,
+  Home,
+  End,
+  Menu,
+  Quit,
+  ExitWithoutSave,
+  Command,
+};
+
+struct ViewerKey {
+  KeyAction action = KeyAction::Ignore;
+  ViewerCommand command = ViewerCommand::Help;  // with KeyAction::Command
+  int number = 0;  // the rate 0..9 of Scroll; the bookmark 1..10 of Set- and JumpToBookmark
+  friend bool operator==(const ViewerKey&, const ViewerKey&) = default;
+};
+
+// The viewer's key table. Only the digits ask whether the code came from a plain key; every
+// other entry looks at the byte alone, so a plain character with a tested scan code acts as that
+// extended key (H moves up, the minus character quits).
+ViewerKey ClassifyViewerKey(std::uint8_t code, bool extended);
+
+// Where the command keys go. The default ignores them all; the commands' owners override Run.
+class CommandKeys {
+ public:
+  virtual ~CommandKeys() = default;
+  // Runs command from the current line, which it may move; number is the bookmark of the
+  // bookmark commands. True when the page must be drawn again.
+  virtual bool Run(ViewerCommand command, int number, LineNumber& current) const;
+};
+
+// Shows the page from state.current_line and moves it by the reader's keys until Esc (for the
+// menu bar) or a quit, which sets state.quit_requested.
+void ViewerKeyLoop(UiKit& ui, ProgramState& state, const Document& document,
+                   const CommandKeys& commands = CommandKeys());
+
+// Scrolls one line after each pause of 4500 - 450 * rate ms, until a key is waiting (it is left
+// for the caller to read) or the last line reaches the bottom row.
+void AutoScroll(Console& console, const ProgramState& state, const Document& document,
+                LineNumber& current, int rate);
+
+}  // namespace velmorax
