@@ -1,0 +1,123 @@
+#include "shell/program.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "platform/keys.h"
+#include "platform/scripted_terminal.h"
+#include "testing/fixture_document.h"
+#include "testing/temp_dir.h"
+
+namespace velmorax {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint8_t kAltX = 0x2D;
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  ProgramTest() { document_ = dir_.Write("GUIDE.TXT", testing::NumberedLines(500)).string(); }
+
+  int Run(std::vector<std::string> args) { return RunProgram(terminal_, std::move(args)); }
+  bool Exists(const char* name) const { return fs::exists(dir_.path() / name); }
+  // The row of a frame as text, columns from..to.
+  static std::string Cells(const Screen& screen, int row, int from, int to) {
+    return screen.RowText(row).substr(from - 1, to - from + 1);
+  }
+
+  testing::TempDir dir_;
+  std::string document_;
+  ScriptedTerminal terminal_;
+};
+
+TEST_F(ProgramTest, MissingDocumentEndsWithTheErrorBox) {
+  terminal_.Type("x");
+  EXPECT_EQ(Run({(dir_.path() / "NOSUCH").string()}), 1);
+  const Screen& shown = terminal_.frames().back().screen;
+  EXPECT_EQ(Cells(shown, 13, 26, 55), "\xB3 Could not find text file!  \xB3");
+  EXPECT_EQ(shown.at(30, 13).attr, 0x47);
+  EXPECT_EQ(terminal_.bells(), 1);
+  EXPECT_TRUE(terminal_.last_cursor().visible);
+  EXPECT_FALSE(Exists("NOSUCH.ARD"));
+}
+
+TEST_F(ProgramTest, NormalQuitWritesTheAnnotationsAndKeepsTheIndex) {
+  terminal_.Press(kAltX).Type("k");
+  EXPECT_EQ(Run({document_}), 0);
+  EXPECT_EQ(dir_.Read("GUIDE.ARD"), "0/0/1/15/1/14\r\n/-1\r\n/-1\r\n");
+  EXPECT_TRUE(Exists("GUIDE.ARI"));
+  // The screen is left clear in light grey on black, the cursor shown.
+  const Screen& last = terminal_.last_screen();
+  for (int row = 1; row <= last.rows(); ++row) {
+    EXPECT_EQ(last.RowText(row), std::string(80, ' ')) << row;
+  }
+  EXPECT_EQ(last.at(1, 1).attr, 0x07);
+  EXPECT_TRUE(terminal_.last_cursor().visible);
+}
+
+TEST_F(ProgramTest, SavedLineAndOptions) {
+  dir_.Write("GUIDE.ARD", "0/0/120/15/1/14\r\n/-1\r\n/-1\r\n");
+  terminal_.Press(kAltX).Type("k");
+  EXPECT_EQ(Run({document_, "-L100", "-B"}), 0);
+  EXPECT_EQ(dir_.Read("GUIDE.ARD"), "0/0/100/7/0/15\r\n/-1\r\n/-1\r\n");
+
+  terminal_.Press(kAltX).Type("k");
+  EXPECT_EQ(Run({document_, "-L0"}), 0);  // ignored: the saved line stays
+  EXPECT_EQ(dir_.Read("GUIDE.ARD").substr(0, 8), "0/0/100/");
+}
+
+TEST_F(ProgramTest, SavedLineBeyondTheDocumentIsBroughtBack) {
+  dir_.Write("GUIDE.ARD", "0/0/90000/15/1/14\r\n/-1\r\n/-1\r\n");
+  terminal_.Press(kAltX).Type("k");
+  EXPECT_EQ(Run({document_}), 0);
+  EXPECT_EQ(dir_.Read("GUIDE.ARD").substr(0, 8), "0/0/500/");
+}
+
+TEST_F(ProgramTest, NoSaveOptionDeletesOnlyAnIndexBuiltInThisRun) {
+  terminal_.Press(kAltX).Type("k");
+  EXPECT_EQ(Run({document_, "-Q"}), 0);
+  EXPECT_FALSE(Exists("GUIDE.ARD"));
+  EXPECT_FALSE(Exists("GUIDE.ARI"));
+
+  terminal_.Press(kAltX).Type("k").Press(kAltX).Type("k");
+  EXPECT_EQ(Run({document_}), 0);
+  fs::remove(dir_.path() / "GUIDE.ARD");
+  EXPECT_EQ(Run({document_, "-q"}), 0);
+  EXPECT_TRUE(Exists("GUIDE.ARI"));
+  EXPECT_FALSE(Exists("GUIDE.ARD"));
+}
+
+TEST_F(ProgramTest, ExitWithoutSaveKeepsTheNewIndex) {
+  terminal_.Type("\x10n").Type("\x10Y").Type("k");
+  EXPECT_EQ(Run({document_}), 0);
+  EXPECT_FALSE(Exists("GUIDE.ARD"));
+  EXPECT_TRUE(Exists("GUIDE.ARI"));
+}
+
+TEST_F(ProgramTest, HangupSavesLikeAQuitAndCtrlCDoesNot) {
+  terminal_.Press(0x50).Hangup(SIGTERM);
+  EXPECT_EQ(Run({document_}), 128 + SIGTERM);
+  EXPECT_EQ(dir_.Read("GUIDE.ARD").substr(0, 6), "0/0/2/");
+
+  terminal_.Press(0x50).Press(0x50).Type("\x03");
+  EXPECT_EQ(Run({document_}), 130);
+  EXPECT_EQ(dir_.Read("GUIDE.ARD").substr(0, 6), "0/0/2/");
+}
+
+TEST_F(ProgramTest, IndexThatCannotBeCreatedEndsTheRun) {
+  terminal_.Type("a").Type("b").Type("c");
+  EXPECT_EQ(RunProgram(terminal_, {document_}, {FileFaults::Point::kCreate, -1}), 1);
+  const auto& frames = terminal_.frames();
+  ASSERT_GE(frames.size(), 2u);
+  EXPECT_NE(frames[frames.size() - 2].screen.RowText(13).find("Could not create index!"),
+            std::string::npos);
+  EXPECT_NE(frames.back().screen.RowText(13).find("Could not open text file or index file!"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmorax
