@@ -268,8 +268,13 @@ LineNumber BringIntoDocument(LineNumber line, LineNumber line_count) {
 
 std::string FormatAnnotations(Annotations& tables, LineNumber current_line,
                               const ColorSettings& colors, ChapterSortMode& sort_mode) {
+  // The loader sorts both tables once more. The sort leaves equal keys in another order, but
+  // twice over a sorted table it gives the table back, so sorting here as well makes what is
+  // saved load and save again to the same bytes (two keywords differing in case would otherwise
+  // trade places on every run).
   sort_mode = ByLine;
   SortChapters(tables.chapters, 1, tables.chapter_count, ByLine);
+  SortKeywords(tables.keywords, 1, tables.keyword_count);
   const std::array<ShortString<80>, 6> header = {IntToText(tables.chapter_count),
                                                  IntToText(tables.keyword_count),
                                                  WordToText(current_line),

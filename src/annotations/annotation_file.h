@@ -64,9 +64,9 @@ void LoadAnnotations(const std::string& file_name, Annotations& tables, LineNumb
 // then (line 1 for an empty document). Called once line_count is known.
 LineNumber BringIntoDocument(LineNumber line, LineNumber line_count);
 
-// The bytes of the annotation file. Puts the tables in the form the file holds them first: the
-// chapter stops sorted by line (sort_mode becomes ByLine), "/" in titles and marker texts and any
-// CR, LF or Ctrl-Z in a text replaced by a blank.
+// The bytes of the annotation file. Puts the tables in the form the file holds them first: both
+// sorted, the chapter stops by line (sort_mode becomes ByLine), "/" in titles and marker texts and
+// any CR, LF or Ctrl-Z in a text replaced by a blank.
 std::string FormatAnnotations(Annotations& tables, LineNumber current_line,
                               const ColorSettings& colors, ChapterSortMode& sort_mode);
 

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "annotations/annotation_file_check.h"
 #include "testing/temp_dir.h"
 
 namespace velmorax {
@@ -317,6 +319,23 @@ TEST_F(SaveAnnotationsTest, LineBreaksInTextsBecomeBlanks) {
   EXPECT_THAT(Load().Titles(), ElementsAre("a b c d@5"));
 }
 
+TEST_F(SaveAnnotationsTest, EqualKeysKeepTheirPlacesFromRunToRun) {
+  Loaded loaded;
+  loaded.tables.chapter_count = 3;
+  loaded.tables.chapters[1] = {"One", 5};
+  loaded.tables.chapters[2] = {"Two", 5};
+  loaded.tables.chapters[3] = {"Three", 5};
+  loaded.tables.keyword_count = 3;
+  loaded.tables.keywords[1] = "apple";
+  loaded.tables.keywords[2] = "Apple";
+  loaded.tables.keywords[3] = "APPLE";
+  std::string bytes = Save(loaded);
+  for (int run = 0; run < 3; ++run) {
+    Loaded back = Load();
+    EXPECT_EQ(Save(back), bytes) << "run " << run;
+  }
+}
+
 TEST_F(SaveAnnotationsTest, FullTablesComeBackCompletely) {
   Loaded loaded;
   loaded.tables.chapter_count = kMaxChapters;
@@ -381,6 +400,68 @@ TEST_F(SaveAnnotationsTest, AFailedSaveKeepsTheOldFile) {
                                loaded.current_line, loaded.colors, loaded.sort_mode));
   EXPECT_TRUE(std::filesystem::is_directory(dir_.path() / "dir.ard"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 2);
+}
+
+// Mutated and random files, the same ones on every run: loading returns with everything in range,
+// and what it gives is saved, loaded and saved again to the same bytes.
+TEST(ParseAnnotationsTest, AnyBytesLoadAndSaveStably) {
+  std::mt19937 random(4141);
+  auto draw = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  std::string many = "60/60/1/15/1/14\r\n";
+  for (int k = 0; k < 60; ++k) {
+    many += "Chapter " + std::to_string(k) + "/" + std::to_string(k * 7919 % 100) + "\r\n";
+  }
+  for (int k = 0; k < 60; ++k) {
+    many += (k % 2 == 0 ? "key " : "KEY ") + std::to_string(k % 20) + "\r\n";
+  }
+  many += "Page/70\r\n/-1\r\n";
+  const std::vector<std::string> seeds = {
+      "0/0/1/15/1/14\r\n/-1\r\n/-1\r\n",
+      "3/2/1450/15/1/14\r\nAllergies/1450\r\nHeart Lungs/10000\r\nIntro/12\r\nand/or\r\n"
+      "liver\r\nPage/70\r\n- /3\r\n",
+      "4/3/100000/0/0/0\n" + std::string(45, 'T') + "/7\nA/7\na/7\nB/x/3\n" + std::string(90, 'k') +
+          "\nApple\napple\n" + std::string(74, 'n') + "/32768\n",
+      many,
+  };
+  const std::string interesting =
+      "/\r\n\x1a"
+      "0123456789-+ $aA";
+  for (int round = 0; round < 4000; ++round) {
+    std::string bytes;
+    if (round % 4 == 3) {
+      for (std::size_t n = draw(400); n > 0; --n) {
+        bytes +=
+            draw(3) == 0 ? static_cast<char>(draw(256)) : interesting[draw(interesting.size())];
+      }
+    } else {
+      bytes = seeds[draw(seeds.size())];
+      for (std::size_t edits = 1 + draw(8); edits > 0; --edits) {
+        std::size_t at = draw(bytes.size() + 1);
+        char c =
+            draw(4) == 0 ? static_cast<char>(draw(256)) : interesting[draw(interesting.size())];
+        switch (draw(5)) {
+          case 0:
+            bytes.insert(at, 1, c);
+            break;
+          case 1:
+            if (at < bytes.size()) {
+              bytes[at] = c;
+            }
+            break;
+          case 2:
+            bytes.erase(at, draw(20));
+            break;
+          case 3:
+            bytes.insert(at, bytes.substr(draw(bytes.size() + 1), draw(200)));
+            break;
+          default:
+            bytes.replace(0, bytes.find('/'), std::to_string(draw(600)));  // a new chapter count
+            break;
+        }
+      }
+    }
+    ASSERT_EQ(CheckAnnotationBytes(bytes), "") << "round " << round;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "annotations/annotation_file.h"
+#include "annotations/annotation_tables.h"
+#include "document/program_state.h"
+
+namespace velmorax {
+
+// What loading any bytes at all must give: counts and colours in range, and a file that, saved,
+// loads and saves again to the same bytes. Returns what went wrong, empty when nothing did.
+// Shared by the tests and the fuzzer.
+inline std::string CheckAnnotationBytes(std::string_view bytes) {
+  Annotations tables;
+  LineNumber current_line = 1;
+  ColorSettings colors;
+  ParseAnnotations(bytes, tables, current_line, colors);
+  if (tables.chapter_count < 0 || tables.chapter_count > kMaxChapters || tables.keyword_count < 0 ||
+      tables.keyword_count > kMaxKeywords) {
+    return "count out of range";
+  }
+  if (colors.viewer_foreground < 0 || colors.viewer_foreground > 15 ||
+      colors.viewer_background < 0 || colors.viewer_background > 7 || colors.viewer_highlight < 0 ||
+      colors.viewer_highlight > 15) {
+    return "colour out of range";
+  }
+  ChapterSortMode sort_mode = ByTitle;
+  std::string saved = FormatAnnotations(tables, current_line, colors, sort_mode);
+  Annotations again;
+  LineNumber again_line = 1;
+  ColorSettings again_colors;
+  ParseAnnotations(saved, again, again_line, again_colors);
+  if (FormatAnnotations(again, again_line, again_colors, sort_mode) != saved) {
+    return "saved file does not load and save to the same bytes";
+  }
+  return {};
+}
+
+}  // namespace velmorax
