@@ -4,6 +4,8 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -18,6 +20,13 @@ bool AtomicFile::Create() {
   if (faults_.fail_at == FileFaults::Point::kCreate) {
     return false;
   }
+  // Replace what a link points at, not the link, and keep the permissions the file had.
+  if (char* real = realpath(target_.c_str(), nullptr); real != nullptr) {
+    target_ = real;
+    free(real);
+  }
+  struct stat old_file {};
+  bool replacing = stat(target_.c_str(), &old_file) == 0;
   std::size_t slash = target_.rfind('/');
   std::string dir = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
@@ -28,6 +37,9 @@ bool AtomicFile::Create() {
     fd_ = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
       temporary_ = std::move(name);
+      if (replacing) {
+        fchmod(fd_, old_file.st_mode & 07777);
+      }
       return true;
     }
     if (errno != EEXIST) {

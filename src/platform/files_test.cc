@@ -46,6 +46,20 @@ TEST(AtomicFileTest, EveryFaultKeepsTheOldFileAndLeavesNoTemporary) {
   }
 }
 
+TEST(AtomicFileTest, ReplacesTheFileALinkPointsAtAndKeepsItsPermissions) {
+  testing::TempDir dir;
+  std::filesystem::path real = dir.Write("real.ard", "old");
+  std::filesystem::permissions(real, std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write);
+  std::filesystem::create_symlink(real, dir.path() / "link.ard");
+  AtomicFile file((dir.path() / "link.ard").string());
+  ASSERT_TRUE(file.Create() && file.Write("new") && file.Commit());
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link.ard"));
+  EXPECT_EQ(dir.Read("real.ard"), "new");
+  EXPECT_EQ(std::filesystem::status(real).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 TEST(AtomicFileTest, UnwritableDirectoryFailsToCreate) {
   testing::TempDir dir;
   AtomicFile file((dir.path() / "missing" / "a.ard").string());
