@@ -108,6 +108,22 @@ TEST_F(ProgramTest, HangupSavesLikeAQuitAndCtrlCDoesNot) {
   EXPECT_EQ(dir_.Read("GUIDE.ARD").substr(0, 6), "0/0/2/");
 }
 
+TEST_F(ProgramTest, AnnotationFileThatCannotBeWrittenKeepsTheOldOne) {
+  const std::string old_file = "0/0/3/15/1/14\r\n/-1\r\n/-1\r\n";
+  dir_.Write("GUIDE.ARD", old_file);
+  terminal_.Press(kAltX).Type("k");
+  ASSERT_EQ(Run({document_}), 0);  // builds the index
+  dir_.Write("GUIDE.ARD", old_file);
+  for (FileFaults faults : {FileFaults{FileFaults::Point::kCreate, -1},
+                            FileFaults{FileFaults::Point::kWrite, -1},
+                            FileFaults{FileFaults::Point::kNone, 7}}) {
+    terminal_.Press(0x50).Press(kAltX).Type("k");
+    EXPECT_EQ(RunProgram(terminal_, {document_}, faults), 0);
+    EXPECT_EQ(dir_.Read("GUIDE.ARD"), old_file);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), {}), 3);  // no temporary left
+  }
+}
+
 TEST_F(ProgramTest, IndexThatCannotBeCreatedEndsTheRun) {
   terminal_.Type("a").Type("b").Type("c");
   EXPECT_EQ(RunProgram(terminal_, {document_}, {FileFaults::Point::kCreate, -1}), 1);
