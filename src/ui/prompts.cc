@@ -107,6 +107,11 @@ std::uint8_t AskKey(UiKit& ui, std::string_view prompt) {
   return answer;
 }
 
+bool AskYes(UiKit& ui, std::string_view prompt) {
+  const std::uint8_t answer = AskKey(ui, prompt);
+  return answer == 'Y' || answer == 'y';
+}
+
 void DiscardKey(Console& console) {
   if (console.ReadKey() == 0) {
     console.ReadKey();

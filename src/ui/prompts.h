@@ -27,6 +27,8 @@ void AskText(UiKit& ui, std::string_view prompt, ShortString<80>& text, int max_
 void EditText(UiKit& ui, std::string_view prompt, ShortString<80>& text, int max_length);
 // One key; 0 for an extended key, whose scan code stays pending.
 std::uint8_t AskKey(UiKit& ui, std::string_view prompt);
+// AskKey for a question that Y or y answers yes; every other key, Esc included, means no.
+bool AskYes(UiKit& ui, std::string_view prompt);
 // Waits for a key and drops all of it, the scan code of an extended key included.
 void DiscardKey(Console& console);
 // Both wait for any key; the error box rings the bell.

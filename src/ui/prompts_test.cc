@@ -215,6 +215,15 @@ TEST_F(PromptsTest, AskKeyLeavesTheScanCodePending) {
   EXPECT_EQ(AskKey(ui_, "Exit without save? Y/N"), 'y');
 }
 
+TEST_F(PromptsTest, OnlyYAnswersYes) {
+  terminal_.Type("YynN\x1b\r");
+  EXPECT_TRUE(AskYes(ui_, "Sure? Y/N"));
+  EXPECT_TRUE(AskYes(ui_, "Sure? Y/N"));
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FALSE(AskYes(ui_, "Sure? Y/N"));
+  }
+}
+
 TEST_F(PromptsTest, NoticeAndErrorDropTheWholeExtendedKey) {
   terminal_.Press(scan::kDown).Press(scan::kF1).Type("z");
   ShowNotice(ui_, "Saved");

@@ -1,0 +1,188 @@
+#include "annotations/chapter_menu.h"
+
+#include <algorithm>
+#include <string>
+
+#include "annotations/sorting.h"
+#include "platform/signals.h"
+#include "platform/string_utils.h"
+#include "ui/pick_list.h"
+#include "ui/prompts.h"
+
+namespace velmorax {
+namespace {
+
+enum ChapterItem {
+  kFind = 1,
+  kAdd,
+  kEdit,
+  kDelete,
+  kSort,
+  kSeparator,
+  kClear,
+  kMake,
+  kRemove,
+};
+
+constexpr int kPickRows = 15;
+constexpr int kPickWidth = 41;
+constexpr std::string_view kTitlePrompt = "Text for chapter stop";
+
+std::string SortItemText(const ProgramState& state) {
+  return "Sort " + state.chapter_sort_names[state.chapter_sort_mode].str();
+}
+
+// The title as the reader leaves it in the edit box, in capitals.
+ShortString<40> EditTitle(UiKit& ui, const ShortString<40>& start) {
+  ShortString<80> text(start);
+  EditText(ui, kTitlePrompt, text, kChapterTitleLength);
+  return UpperCase(text.view());
+}
+
+void RemoveEntry(Annotations& notes, int k) {
+  for (int i = k; i < notes.chapter_count; ++i) {
+    notes.chapters[i] = notes.chapters[i + 1];
+  }
+  --notes.chapter_count;
+}
+
+void SwitchSortOrder(ProgramState& state, Annotations& notes, MenuBox& menu) {
+  state.chapter_sort_mode = state.chapter_sort_mode == ByLine ? ByTitle : ByLine;
+  SortAllChapters(notes, state.chapter_sort_mode);
+  SetItem(kSort, SortItemText(state), menu);
+  menu.drawn = false;
+}
+
+}  // namespace
+
+void ChapterMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
+                 const MenuBox& bar, LineNumber& current, bool& close_menu_bar) {
+  MenuBox menu;
+  InitMenu(menu);
+  SetItem(kFind, "Find     F2", menu);
+  SetItem(kAdd, "Add      F7", menu);
+  SetItem(kEdit, "Edit", menu);
+  SetItem(kDelete, "Delete", menu);
+  SetItem(kSort, SortItemText(state), menu);
+  SetItem(kSeparator, "--------", menu);
+  SetItem(kClear, "Clear", menu);
+  SetItem(kMake, "Make", menu);
+  SetItem(kRemove, "Remove", menu);
+  OpenSubMenu(ui, bar, menu);
+  close_menu_bar = false;
+  int choice = 0;
+  do {
+    choice = SelectPullDown(ui, menu);
+    switch (choice) {
+      case kFind:
+        if (const int k = PickChapter(ui, notes, &menu); k > 0) {
+          current = notes.chapters[k].line;
+        }
+        close_menu_bar = true;
+        break;
+      case kAdd:
+        AddChapterAtLine(ui, state.chapter_sort_mode, notes, document, current);
+        break;
+      case kEdit:
+        EditChapter(ui, notes, menu);
+        break;
+      case kDelete:
+        if (const int k = PickChapter(ui, notes, &menu); k > 0) {
+          DeleteChapter(ui, notes, k);
+        }
+        break;
+      case kSort:
+        SwitchSortOrder(state, notes, menu);
+        break;
+      case kClear:
+        if (AskYes(ui, "Clear all chapter stops? Y/N")) {
+          notes.chapter_count = 0;
+        }
+        break;
+      case kRemove:
+        RemoveDuplicateChapters(state.chapter_sort_mode, notes);
+        ConfirmTones(ui.console);
+        break;
+      default:  // the separator, Make (not yet), Esc
+        break;
+    }
+  } while (choice != 0 && !close_menu_bar);
+  CloseBox(ui, menu);
+}
+
+int PickChapter(UiKit& ui, const Annotations& notes, const MenuBox* menu) {
+  if (notes.chapter_count == 0) {
+    return 0;
+  }
+  MenuBox list;
+  InitMenu(list);
+  list.count = std::min(notes.chapter_count, kPickRows);
+  list.width = kPickWidth;
+  const bool opened = menu ? OpenSubMenu(ui, *menu, list) : OpenPullDown(ui, 20, 2, list);
+  if (!opened) {
+    return 0;
+  }
+  int index = 0;
+  const ItemFormatter titles = [&notes](int n) { return FormatChapterItem(notes, n); };
+  return PickList(ui, titles, notes.chapter_count, index, list) ? index : 0;
+}
+
+ShortString<40> FormatChapterItem(const Annotations& notes, int n) {
+  if (n < 1 || n > notes.chapter_count) {
+    return {};
+  }
+  return notes.chapters[n].title;
+}
+
+bool AddChapter(Annotations& notes, LineNumber line, std::string_view title) {
+  if (notes.chapter_count >= kMaxChapters) {
+    return false;
+  }
+  ++notes.chapter_count;
+  notes.chapters[notes.chapter_count] = {ShortString<40>(title), line};
+  return true;
+}
+
+ShortString<40> DefaultChapterTitle(const Document& document, LineNumber n) {
+  const ShortString<120> trimmed = TrimSpaces(FetchLine(document, n).view());
+  return UpperCase(trimmed.view().substr(0, kChapterTitleLength));
+}
+
+void SortAllChapters(Annotations& notes, ChapterSortMode mode) {
+  SortChapters(notes.chapters, 1, notes.chapter_count, mode);
+}
+
+void AddChapterAtLine(UiKit& ui, ChapterSortMode mode, Annotations& notes, const Document& document,
+                      LineNumber n) {
+  if (notes.chapter_count >= kMaxChapters ||
+      !AskYes(ui, "Add line " + WordToText(n).str() + " as chapter? Y/N")) {
+    return;
+  }
+  AddChapter(notes, n, EditTitle(ui, DefaultChapterTitle(document, n)).view());
+  SortAllChapters(notes, mode);
+}
+
+void EditChapter(UiKit& ui, Annotations& notes, const MenuBox& menu) {
+  const int k = PickChapter(ui, notes, &menu);
+  if (k > 0) {
+    notes.chapters[k].title = EditTitle(ui, notes.chapters[k].title);
+  }
+}
+
+void DeleteChapter(UiKit& ui, Annotations& notes, int k) {
+  if (AskYes(ui, "Delete chapter stop " + notes.chapters[k].title.str() + "?")) {
+    RemoveEntry(notes, k);
+  }
+}
+
+void RemoveDuplicateChapters(ChapterSortMode& mode, Annotations& notes) {
+  mode = ByLine;
+  SortAllChapters(notes, mode);
+  for (int i = 1; i < notes.chapter_count; ++i) {
+    while (i < notes.chapter_count && notes.chapters[i + 1].line == notes.chapters[i].line) {
+      RemoveEntry(notes, i + 1);
+    }
+  }
+}
+
+}  // namespace velmorax

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string_view>
+
+#include "annotations/annotation_tables.h"
+#include "document/line_access.h"
+#include "document/program_state.h"
+#include "platform/short_string.h"
+#include "ui/menu_box.h"
+#include "ui/ui_kit.h"
+
+namespace velmorax {
+
+// Titles typed or proposed for a chapter stop; the table holds one character more.
+inline constexpr int kChapterTitleLength = 39;
+
+// The Chapter pull-down, hanging from the menu bar: find, add, edit, delete, sort, clear, make
+// and remove duplicates. current moves only by Find, which also sets close_menu_bar.
+void ChapterMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
+                 const MenuBox& bar, LineNumber& current, bool& close_menu_bar);
+
+// The chapter stops as a pick list of their titles: cascaded from menu, or at column 20, row 2
+// when menu is null. The chosen entry's number, or 0.
+int PickChapter(UiKit& ui, const Annotations& notes, const MenuBox* menu);
+
+// The title of entry n; empty outside 1..chapter_count.
+ShortString<40> FormatChapterItem(const Annotations& notes, int n);
+
+// Appends a stop without sorting; the title is cut to 40. False, and nothing added, when the
+// table is full.
+bool AddChapter(Annotations& notes, LineNumber line, std::string_view title);
+
+// The proposed title of line n: its text trimmed, cut to 39 characters, in capitals.
+ShortString<40> DefaultChapterTitle(const Document& document, LineNumber n);
+
+// Sorts stops 1..chapter_count in the given order.
+void SortAllChapters(Annotations& notes, ChapterSortMode mode);
+
+// Asks whether to add a stop at line n and for its title, then adds and sorts.
+void AddChapterAtLine(UiKit& ui, ChapterSortMode mode, Annotations& notes, const Document& document,
+                      LineNumber n);
+
+// Picks a stop from the list cascaded from menu and retitles it in place, unsorted.
+void EditChapter(UiKit& ui, Annotations& notes, const MenuBox& menu);
+
+// Deletes entry k after a question; the others keep their order.
+void DeleteChapter(UiKit& ui, Annotations& notes, int k);
+
+// Sorts by line (the mode stays ByLine) and keeps the first stop of each line.
+void RemoveDuplicateChapters(ChapterSortMode& mode, Annotations& notes);
+
+}  // namespace velmorax

@@ -1,0 +1,291 @@
+#include "annotations/chapter_menu.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/keys.h"
+#include "platform/scripted_terminal.h"
+#include "testing/fixture_document.h"
+#include "testing/screen_text.h"
+
+namespace velmorax {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::FixtureDocument;
+using testing::TrimmedRow;
+
+constexpr char kCtrlY = 0x19;  // clears the edit field
+
+// "Line n" for 40 lines, with a padded heading on line 5, a 60-character text on line 6 and a
+// line of blanks on line 7.
+std::string Lines() {
+  std::string text;
+  for (int n = 1; n <= 40; ++n) {
+    const std::string line = n == 5   ? "  Heart disease  "
+                             : n == 6 ? "   " + std::string(30, 'x') + std::string(30, 'y')
+                             : n == 7 ? "     "
+                                      : "Line " + std::to_string(n);
+    text += line + "\r\n";
+  }
+  return text;
+}
+
+using Stops = std::vector<std::pair<std::string, LineNumber>>;
+
+// The Chapter menu hangs from a bar entry at column 13: its box spans columns 13..27 and rows
+// 2..12, its items on rows 3..11 from column 15.
+class ChapterMenuTest : public ::testing::Test {
+ protected:
+  ChapterMenuTest() : fixture_(Lines()) {
+    InitDefaults(state_);
+    state_.line_count = fixture_.document().line_count();
+    bar_.kind = MenuKind::kBar;
+    bar_.left = 13;
+    bar_.window.y1 = 1;
+    console_.Write("the page under the menu");
+  }
+  void Add(const Stops& stops) {
+    for (const auto& [title, line] : stops) {
+      AddChapter(notes_, line, title);
+    }
+  }
+  Stops Table() const {
+    Stops stops;
+    for (int k = 1; k <= notes_.chapter_count; ++k) {
+      stops.emplace_back(notes_.chapters[k].title.str(), notes_.chapters[k].line);
+    }
+    return stops;
+  }
+  void Run() { ChapterMenu(ui_, state_, notes_, fixture_.document(), bar_, current_, close_); }
+  std::string Row(std::size_t frame, int row) const {
+    return TrimmedRow(terminal_.frames().at(frame).screen, row);
+  }
+  // The one-row text of the prompt box on row 13 of a frame, frame and margins cut off.
+  std::string Prompt(std::size_t frame) const {
+    const std::string row = Row(frame, 13);
+    const std::size_t start = row.find("\xB3 ") + 2;
+    const std::string text = row.substr(start, row.rfind('\xB3') - start);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
+  FixtureDocument fixture_;
+  ScriptedTerminal terminal_;
+  Console console_{terminal_};
+  UiKit ui_{console_};
+  ProgramState state_;
+  Annotations notes_;
+  MenuBox bar_;
+  LineNumber current_ = 1;
+  bool close_ = true;
+};
+
+TEST_F(ChapterMenuTest, ShowsNineItemsUnderTheBarEntryAndRestoresThePage) {
+  const Screen page = console_.screen();
+  terminal_.Type("\x1b");
+  Run();
+  const std::string items[] = {"Find     F2", "Add      F7", "Edit", "Delete", "Sort LINE ",
+                               "--------",    "Clear",       "Make", "Remove"};
+  for (int i = 0; i < 9; ++i) {
+    const std::string padded = items[i] + std::string(11 - items[i].size(), ' ');
+    EXPECT_EQ(Row(0, 3 + i).substr(12), "\xB3 " + padded + " \xB3") << i;
+  }
+  EXPECT_EQ(Row(0, 12).substr(12), "\xC0" + std::string(13, '\xC4') + "\xD9");
+  EXPECT_FALSE(close_);
+  EXPECT_EQ(console_.screen(), page);
+}
+
+TEST_F(ChapterMenuTest, FindMovesToTheChosenStopAndClosesTheBar) {
+  Add({{"ALPHA", 10}, {"BETA", 20}, {"GAMMA", 30}});
+  terminal_.Type("F").Press(scan::kDown).Type("\r");
+  Run();
+  EXPECT_EQ(current_, 20u);
+  EXPECT_TRUE(close_);
+  // The list cascades from item 1: its frame at column 20, row 4, the titles from column 22.
+  EXPECT_EQ(Row(1, 5).substr(19), "\xB3 ALPHA" + std::string(37, ' ') + "\xB3");
+  EXPECT_EQ(Row(1, 7).substr(21, 6), "GAMMA ");
+  EXPECT_EQ(Row(1, 8).substr(19, 2), "\xC0\xC4");
+}
+
+TEST_F(ChapterMenuTest, FindWithoutAChoiceClosesTheBarWhereTheViewWas) {
+  struct Case {
+    const char* name;
+    Stops stops;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"Esc in the list", {{"ALPHA", 10}}, "F\x1b"},
+      {"no stops: no list", {}, "F"},
+      {"after Clear", {{"ALPHA", 10}, {"BETA", 20}}, "CyF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    notes_.chapter_count = 0;
+    Add(c.stops);
+    current_ = 3;
+    close_ = false;
+    terminal_.Type(c.keys);
+    Run();
+    EXPECT_EQ(current_, 3u);
+    EXPECT_TRUE(close_);
+    EXPECT_EQ(terminal_.keys_left(), 0u);
+  }
+}
+
+TEST_F(ChapterMenuTest, ClearAnsweredWithAnotherKeyKeepsTheStops) {
+  Add({{"ALPHA", 10}});
+  terminal_.Type("C").Type("n").Type("C\x1b\x1b");
+  Run();
+  EXPECT_EQ(Prompt(1), "Clear all chapter stops? Y/N:");
+  EXPECT_EQ(notes_.chapter_count, 1);
+}
+
+TEST_F(ChapterMenuTest, AddProposesTheTrimmedLineInCapitals) {
+  struct Case {
+    const char* name;
+    LineNumber line;
+    std::string keys;  // after "A" and the answer Y
+    Stops added;
+  };
+  const std::string long_title = std::string(30, 'X') + std::string(9, 'Y');
+  const Case cases[] = {
+      {"Enter keeps the proposal", 5, "\r", {{"HEART DISEASE", 5}}},
+      {"Esc keeps the text shown", 5, "\x1b", {{"HEART DISEASE", 5}}},
+      {"typed text in capitals", 5, std::string(1, kCtrlY) + "liver\r", {{"LIVER", 5}}},
+      {"typing past 39 is ignored", 6, "zz\r", {{long_title, 6}}},
+      {"the first 39 after trimming", 6, "\r", {{long_title, 6}}},
+      {"a line of blanks", 7, "\r", {{" ", 7}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    notes_.chapter_count = 0;
+    current_ = c.line;
+    terminal_.Type("AY").Type(c.keys).Type("\x1b");
+    Run();
+    EXPECT_EQ(Table(), c.added);
+    EXPECT_FALSE(close_);
+  }
+}
+
+TEST_F(ChapterMenuTest, AddAsksForTheLineAndShowsTheProposal) {
+  current_ = 5;
+  terminal_.Type("AY\r\x1b");
+  Run();
+  EXPECT_EQ(Prompt(1), "Add line 5 as chapter? Y/N:");
+  EXPECT_EQ(Prompt(2), "Text for chapter stop: HEART DISEASE");
+}
+
+TEST_F(ChapterMenuTest, AddRefusedOrFullAddsNothing) {
+  current_ = 5;
+  terminal_.Type("An").Type("\x1b");
+  Run();
+  EXPECT_EQ(notes_.chapter_count, 0);
+  for (int i = 0; i < kMaxChapters; ++i) {
+    AddChapter(notes_, 1, "STOP");
+  }
+  EXPECT_FALSE(AddChapter(notes_, 2, "ONE MORE"));
+  terminal_.Type("A\x1b");  // a question would take the Esc and wait for one more key
+  Run();
+  EXPECT_EQ(notes_.chapter_count, kMaxChapters);
+  EXPECT_EQ(terminal_.keys_left(), 0u);
+}
+
+TEST_F(ChapterMenuTest, AddSortsInTheCurrentOrderAndEditDoesNot) {
+  state_.chapter_sort_mode = ByTitle;
+  Add({{"ANATOMY", 30}, {"NUTRITION", 10}});
+  current_ = 5;
+  terminal_.Type("AY\r");                                                  // HEART DISEASE at 5
+  terminal_.Type("E").Type("\r").Type(std::string(1, kCtrlY) + "zinc\r");  // retitles ANATOMY
+  terminal_.Type("\x1b");
+  Run();
+  EXPECT_EQ(Table(), (Stops{{"ZINC", 30}, {"HEART DISEASE", 5}, {"NUTRITION", 10}}));
+  EXPECT_EQ(Prompt(5), "Text for chapter stop: ANATOMY");
+}
+
+TEST_F(ChapterMenuTest, DeleteAsksAndKeepsTheOrderOfTheRest) {
+  Add({{"ALPHA", 10}, {"BETA", 20}, {"GAMMA", 30}});
+  terminal_.Type("D").Press(scan::kDown).Type("\r").Type("y");  // BETA
+  terminal_.Type("D").Type("\r").Type("N");                     // ALPHA, kept
+  terminal_.Type("D").Press(scan::kDown).Type("\rY");           // the last entry
+  terminal_.Type("\x1b");
+  Run();
+  EXPECT_EQ(Prompt(3), "Delete chapter stop BETA?:");
+  EXPECT_EQ(Table(), (Stops{{"ALPHA", 10}}));
+  EXPECT_EQ(notes_.chapters[2].title, "GAMMA");  // only the count went down
+}
+
+TEST_F(ChapterMenuTest, SortTwiceRestoresTheOrderAndTheItemText) {
+  Add({{"ZINC", 10}, {"MANGO", 20}, {"APPLE", 30}});
+  terminal_.Type("S").Type("S").Type("\x1b");
+  Run();
+  EXPECT_EQ(Row(1, 7).substr(14, 10), "Sort ALPHA");
+  EXPECT_EQ(Row(2, 7).substr(14, 10), "Sort LINE ");
+  EXPECT_EQ(state_.chapter_sort_mode, ByLine);
+  EXPECT_EQ(Table(), (Stops{{"ZINC", 10}, {"MANGO", 20}, {"APPLE", 30}}));
+
+  terminal_.Type("S\x1b");
+  Run();
+  EXPECT_EQ(state_.chapter_sort_mode, ByTitle);
+  EXPECT_EQ(Table(), (Stops{{"APPLE", 30}, {"MANGO", 20}, {"ZINC", 10}}));
+
+  notes_.chapter_count = 0;
+  terminal_.Type("S\x1b");  // no stops: only the text changes
+  Run();
+  EXPECT_EQ(state_.chapter_sort_mode, ByLine);
+  EXPECT_EQ(TrimmedRow(terminal_.frames().back().screen, 7).substr(14, 10), "Sort LINE ");
+}
+
+TEST_F(ChapterMenuTest, RemoveKeepsOneStopPerLineAndSortsByLine) {
+  state_.chapter_sort_mode = ByTitle;
+  Add({{"C", 10}, {"D", 25}, {"A", 10}, {"B", 10}});
+  terminal_.Type("R\x1b");
+  Run();
+  ASSERT_EQ(notes_.chapter_count, 2);
+  EXPECT_EQ(notes_.chapters[1].line, 10u);
+  EXPECT_EQ(Table()[1], Stops::value_type("D", 25));
+  EXPECT_EQ(state_.chapter_sort_mode, ByLine);
+  using Tone = struct ScriptedTerminal::Tone;
+  EXPECT_THAT(terminal_.tones(), ElementsAre(Tone{200, 200}, Tone{400, 200}, Tone{200, 200}));
+}
+
+TEST_F(ChapterMenuTest, SeparatorAndMakeLeaveTheMenuOpen) {
+  Add({{"ALPHA", 10}});
+  terminal_.Type("-M\x1b");
+  Run();
+  EXPECT_EQ(terminal_.frames().size(), 3u);
+  EXPECT_EQ(Table(), (Stops{{"ALPHA", 10}}));
+  EXPECT_FALSE(close_);
+}
+
+TEST_F(ChapterMenuTest, TheF2ListStandsAtColumn20Row2WithFifteenRows) {
+  for (int n = 1; n <= 20; ++n) {
+    AddChapter(notes_, static_cast<LineNumber>(n), "STOP " + std::to_string(n));
+  }
+  terminal_.Press(scan::kPgDn).Type("\r");
+  EXPECT_EQ(PickChapter(ui_, notes_, nullptr), 6);
+  EXPECT_EQ(Row(0, 2).substr(19), "\xDA" + std::string(43, '\xC4') + "\xBF");
+  EXPECT_EQ(Row(0, 3).substr(21, 8), "STOP 1  ");
+  EXPECT_EQ(Row(0, 17).substr(21, 8), "STOP 15 ");
+  EXPECT_EQ(Row(0, 18).substr(19, 1), "\xC0");
+}
+
+TEST(ChapterStopsTest, ProposedTitlesAndFormattedItems) {
+  const FixtureDocument fixture(Lines());
+  const Document& document = fixture.document();
+  EXPECT_EQ(DefaultChapterTitle(document, 5), "HEART DISEASE");
+  EXPECT_EQ(DefaultChapterTitle(document, 1), "LINE 1");
+  EXPECT_EQ(DefaultChapterTitle(document, 0), "");
+  EXPECT_EQ(DefaultChapterTitle(document, 4000), "");
+  Annotations notes;
+  AddChapter(notes, 12, std::string(45, 'T'));
+  EXPECT_EQ(FormatChapterItem(notes, 1), std::string(40, 'T'));
+  EXPECT_EQ(FormatChapterItem(notes, 0), "");
+  EXPECT_EQ(FormatChapterItem(notes, 2), "");
+}
+
+}  // namespace
+}  // namespace velmorax
