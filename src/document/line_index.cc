@@ -29,27 +29,29 @@ constexpr std::size_t kWriteSize = std::size_t{1} << 20;
 // The widest text that a one-row prompt box shows without scrolling it away.
 constexpr std::size_t kProgressTextLimit = 75;
 
-// Bit i of cr and of lf tells whether chunk[i] is a CR or an LF, for the 64 bytes of chunk.
-void LineEndMasks(const char* chunk, std::uint64_t& cr, std::uint64_t& lf) {
-  cr = 0;
-  lf = 0;
+// Bit i tells whether chunk[i] ends a line: an LF, or a CR with no LF after it. Reads the 64
+// bytes of chunk and the byte after them.
+std::uint64_t LineEndMask(const char* chunk) {
+  std::uint64_t ends = 0;
 #if defined(__SSE2__)
-  const __m128i cr_bytes = _mm_set1_epi8('\r');
-  const __m128i lf_bytes = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
   for (int k = 0; k < 4; ++k) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16 * k));
-    auto bits = [](__m128i equal) {
-      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(equal)));
-    };
-    cr |= bits(_mm_cmpeq_epi8(v, cr_bytes)) << (16 * k);
-    lf |= bits(_mm_cmpeq_epi8(v, lf_bytes)) << (16 * k);
+    const char* p = chunk + 16 * k;
+    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    __m128i end =
+        _mm_or_si128(_mm_cmpeq_epi8(here, lf),
+                     _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr)));
+    ends |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(end))) << (16 * k);
   }
 #else
   for (int i = 0; i < 64; ++i) {
-    cr |= static_cast<std::uint64_t>(chunk[i] == '\r') << i;
-    lf |= static_cast<std::uint64_t>(chunk[i] == '\n') << i;
+    bool end = chunk[i] == '\n' || (chunk[i] == '\r' && chunk[i + 1] != '\n');
+    ends |= static_cast<std::uint64_t>(end) << i;
   }
 #endif
+  return ends;
 }
 
 // Finds the line ends of a document handed over in consecutive blocks and stores the record of
@@ -70,14 +72,7 @@ class LineEndScanner {
     std::size_t i = 0;
     // Whole chunks with the byte after them still in the block.
     for (; i + 64 < size; i += 64) {
-      std::uint64_t cr;
-      std::uint64_t lf;
-      LineEndMasks(block + i, cr, lf);
-      std::uint64_t ends = lf | (cr & ~(lf >> 1));
-      if ((cr >> 63) != 0 && block[i + 64] == '\n') {
-        ends &= ~(std::uint64_t{1} << 63);
-      }
-      for (; ends != 0; ends &= ends - 1) {
+      for (std::uint64_t ends = LineEndMask(block + i); ends != 0; ends &= ends - 1) {
         out = Store(out, i + static_cast<std::size_t>(__builtin_ctzll(ends)) + 1);
       }
     }
