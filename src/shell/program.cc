@@ -11,7 +11,9 @@
 #include "shell/options.h"
 #include "ui/cursor.h"
 #include "ui/prompts.h"
+#include "viewer/info_boxes.h"
 #include "viewer/key_loop.h"
+#include "viewer/menu_bar.h"
 #include "viewer/viewer_screen.h"
 
 namespace velmorax {
@@ -45,6 +47,9 @@ void StartUp(Program& p) {
 void MainLoop(Program& p) {
   do {
     ViewerKeyLoop(p.ui, p.state, p.document);
+    if (!p.state.quit_requested) {
+      RunMenuBar(p.ui, p.state);
+    }
   } while (!p.state.quit_requested);
 }
 
@@ -65,6 +70,7 @@ void ShutDown(Program& p) {
   p.console.SetFullWindow();
   p.console.ClearWindow();
   KeepOrDiscard(p);
+  ShowCaution(p.ui);
   p.document.Close();
   ShowCursor(p.console);
 }

@@ -1,0 +1,42 @@
+#include "viewer/menu_bar.h"
+
+#include <array>
+#include <string_view>
+
+#include "ui/menu_box.h"
+#include "viewer/info_boxes.h"
+
+namespace velmorax {
+namespace {
+
+enum MenuBarItem { kGo = 1, kChapter, kKeyword, kMark, kFind, kScreen, kDump, kInf };
+
+constexpr auto kBarItems = std::to_array<std::string_view>(
+    {"VELMORAX", "Go", "Chapter", "Keyword", "Mark", "Find", "Screen", "Dump", "Inf"});
+
+}  // namespace
+
+void RunMenuBar(UiKit& ui, ProgramState& state) {
+  state.highlight_search = false;
+  MenuBox bar;
+  InitMenu(bar);
+  for (int i = 0; i < static_cast<int>(kBarItems.size()); ++i) {
+    SetItem(i, kBarItems[i], bar);
+  }
+  OpenMenuBar(ui, bar);
+  bool close_menu_bar = false;
+  int choice = 0;
+  do {
+    choice = SelectMenuBar(ui, bar);
+    switch (choice) {
+      case kInf:
+        ShowCaution(ui);
+        break;
+      default:
+        break;
+    }
+  } while (choice != 0 && !close_menu_bar);
+  CloseBox(ui, bar);
+}
+
+}  // namespace velmorax

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "document/program_state.h"
+#include "ui/ui_kit.h"
+
+namespace velmorax {
+
+// The menu bar over the top status line, until the reader leaves it with Esc or a pull-down
+// closes it (its close_menu_bar flag); a pull-down left with Esc keeps the bar open. The
+// pull-downs move state.current_line and set state.highlight_search after a find; the viewer
+// then draws the page anew.
+void RunMenuBar(UiKit& ui, ProgramState& state);
+
+}  // namespace velmorax

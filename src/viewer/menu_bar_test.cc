@@ -1,0 +1,92 @@
+#include "viewer/menu_bar.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/keys.h"
+#include "platform/scripted_terminal.h"
+#include "shell/program.h"
+#include "testing/fixture_document.h"
+#include "testing/screen_text.h"
+#include "testing/temp_dir.h"
+
+namespace velmorax {
+namespace {
+
+using testing::TrimmedRow;
+
+class MenuBarTest : public ::testing::Test {
+ protected:
+  MenuBarTest() {
+    console_.SetAttr(0x1F);
+    console_.ClearWindow();
+    console_.Write(" the top status line");
+    console_.GotoXY(1, 2);
+    console_.Write("the page");
+    page_ = console_.screen();
+    state_.current_line = 42;
+    state_.highlight_search = true;
+  }
+
+  ScriptedTerminal terminal_;
+  Console console_{terminal_};
+  UiKit ui_{console_};
+  ProgramState state_;
+  Screen page_{25};
+};
+
+TEST_F(MenuBarTest, EscLeavesTheLineAndPutsTheStatusLineBack) {
+  terminal_.Type("\x1b");
+  RunMenuBar(ui_, state_);
+  const Screen& bar = terminal_.frames().at(0).screen;
+  EXPECT_EQ(TrimmedRow(bar, 1),
+            " VELMORAX:    Go   Chapter   Keyword   Mark   Find   Screen   Dump   Inf");
+  EXPECT_EQ(bar.at(2, 1).attr, ui_.colors.bar_title_color);
+  EXPECT_EQ(bar.at(13, 1).attr, ui_.colors.highlight_color);
+  EXPECT_EQ(bar.RowText(2), page_.RowText(2));
+  EXPECT_EQ(console_.screen(), page_);
+  EXPECT_EQ(state_.current_line, 42u);
+  EXPECT_FALSE(state_.highlight_search);
+}
+
+TEST_F(MenuBarTest, InfShowsTheCautionAndKeepsTheBarOpen) {
+  terminal_.Type("i").Type("x").Press(scan::kLeft).Type("\x1b");
+  RunMenuBar(ui_, state_);
+  const auto& frames = terminal_.frames();
+  ASSERT_EQ(frames.size(), 4u);
+  const Screen& caution = frames[1].screen;
+  EXPECT_EQ(TrimmedRow(caution, 4).substr(19), "\xB3    *** IMPORTANT CAUTION ***            \xB3");
+  EXPECT_EQ(caution.at(68, 1).attr, ui_.colors.highlight_color);  // the bar stays behind it
+  // After the key, the bar over the page again.
+  EXPECT_EQ(frames[2].screen.RowText(1), caution.RowText(1));
+  for (int row = 2; row <= 25; ++row) {
+    EXPECT_EQ(frames[2].screen.RowText(row), page_.RowText(row)) << row;
+  }
+  // Left moved the highlight from Inf to Dump, so the bar was still selecting.
+  EXPECT_EQ(frames[3].screen.at(61, 1).attr, ui_.colors.highlight_color);
+  EXPECT_EQ(console_.screen(), page_);
+}
+
+TEST(MenuBarRunTest, EscOnTheBarGoesBackToTheSamePageAndTheEndShowsTheCaution) {
+  const testing::TempDir dir;
+  const std::string document = dir.Write("GUIDE.TXT", testing::NumberedLines(500)).string();
+  ScriptedTerminal terminal;
+  terminal.Press(scan::kDown).Type("\x1b").Type("\x1b").Press(0x2D).Type("k");
+  EXPECT_EQ(RunProgram(terminal, {document}), 0);
+  const auto& frames = terminal.frames();
+  ASSERT_EQ(frames.size(), 5u);
+  EXPECT_EQ(TrimmedRow(frames[2].screen, 1).substr(0, 14), " VELMORAX:    ");
+  EXPECT_EQ(frames[3].screen, frames[1].screen);
+  EXPECT_EQ(frames[3].screen.RowText(2).substr(0, 7), "Line 2 ");
+  // The caution alone on a screen cleared to light grey on black.
+  const Screen& caution = frames[4].screen;
+  EXPECT_EQ(TrimmedRow(caution, 4), std::string(19, ' ') + "\xB3    *** IMPORTANT CAUTION ***" +
+                                        std::string(12, ' ') + "\xB3");
+  EXPECT_EQ(TrimmedRow(caution, 2), "");
+  EXPECT_EQ(caution.at(1, 2).attr, 0x07);
+  EXPECT_EQ(dir.Read("GUIDE.ARD").substr(0, 6), "0/0/2/");
+}
+
+}  // namespace
+}  // namespace velmorax
