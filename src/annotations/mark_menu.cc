@@ -1,0 +1,110 @@
+#include "annotations/mark_menu.h"
+
+#include <cstdint>
+#include <string>
+
+#include "platform/string_utils.h"
+#include "ui/pick_list.h"
+#include "ui/prompts.h"
+
+namespace velmorax {
+namespace {
+
+enum MarkItem { kFind = 1, kAddCurrent, kEnter, kDelete };
+
+constexpr int kPickWidth = 15;
+
+// Sets the slot the reader names to line; a number outside 1..10 changes nothing.
+void AskSlotFor(UiKit& ui, BookmarkTable& bookmarks, LineNumber line) {
+  std::int16_t k = 0;
+  if (AskInteger(ui, "Bookmark number", k) && k >= 1 && k <= kBookmarkCount) {
+    bookmarks[k] = line;
+  }
+}
+
+void EnterBookmark(UiKit& ui, BookmarkTable& bookmarks, const Document& document) {
+  std::uint32_t line = 0;
+  if (!AskWord(ui, "Enter line for bookmark", line) || line == 0 || line > document.line_count()) {
+    ReportError(ui, "No such line!");
+    return;
+  }
+  AskSlotFor(ui, bookmarks, line);
+}
+
+}  // namespace
+
+void MarkMenu(UiKit& ui, BookmarkTable& bookmarks, const Document& document, const MenuBox& bar,
+              LineNumber& current, bool& close_menu_bar) {
+  MenuBox menu;
+  InitMenu(menu);
+  SetItem(kFind, "Find    F4", menu);
+  SetItem(kAddCurrent, "Add Current", menu);
+  SetItem(kEnter, "Enter", menu);
+  SetItem(kDelete, "Delete", menu);
+  OpenSubMenu(ui, bar, menu);
+  close_menu_bar = false;
+  int choice = 0;
+  do {
+    choice = SelectPullDown(ui, menu);
+    switch (choice) {
+      case kFind:
+        if (const int k = PickBookmark(ui, bookmarks, &menu); k > 0 && bookmarks[k] != 0) {
+          current = bookmarks[k];
+          close_menu_bar = true;
+        }
+        break;
+      case kAddCurrent:
+        if (AskYes(ui, "Add line " + WordToText(current).str() + " as bookmark? Y/N")) {
+          AskSlotFor(ui, bookmarks, current);
+        }
+        break;
+      case kEnter:
+        EnterBookmark(ui, bookmarks, document);
+        break;
+      case kDelete:
+        if (const int k = PickBookmark(ui, bookmarks, &menu); k > 0) {
+          DeleteBookmark(ui, bookmarks, k);
+        }
+        break;
+      default:  // Esc
+        break;
+    }
+  } while (choice != 0 && !close_menu_bar);
+  CloseBox(ui, menu);
+}
+
+int PickBookmark(UiKit& ui, const BookmarkTable& bookmarks, const MenuBox* menu) {
+  MenuBox list;
+  InitMenu(list);
+  list.count = kBookmarkCount;
+  list.width = kPickWidth;
+  const bool opened = menu ? OpenSubMenu(ui, *menu, list) : OpenPullDown(ui, 60, 2, list);
+  if (!opened) {
+    return 0;
+  }
+  int index = 0;
+  const ItemFormatter slots = [&bookmarks](int k) { return FormatBookmarkItem(bookmarks, k); };
+  return PickList(ui, slots, kBookmarkCount, index, list) ? index : 0;
+}
+
+ShortString<40> FormatBookmarkItem(const BookmarkTable& bookmarks, int k) {
+  if (k < 1 || k > kBookmarkCount) {
+    return {};
+  }
+  ShortString<40> text(IntToText(k));
+  if (bookmarks[k] == 0) {
+    text += ": Not Set";
+  } else {
+    text += ": Line ";
+    text += WordToText(bookmarks[k]);
+  }
+  return text;
+}
+
+void DeleteBookmark(UiKit& ui, BookmarkTable& bookmarks, int k) {
+  if (AskYes(ui, "Delete bookmark " + IntToText(k).str() + "?")) {
+    bookmarks[k] = 0;
+  }
+}
+
+}  // namespace velmorax

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "annotations/annotation_tables.h"
+#include "document/line_access.h"
+#include "platform/short_string.h"
+#include "ui/menu_box.h"
+#include "ui/ui_kit.h"
+
+namespace velmorax {
+
+// The Mark pull-down, hanging from the menu bar: jump to a bookmark, set one to the current or
+// a typed line, clear one. current moves only by Find, which also sets close_menu_bar.
+void MarkMenu(UiKit& ui, BookmarkTable& bookmarks, const Document& document, const MenuBox& bar,
+              LineNumber& current, bool& close_menu_bar);
+
+// All ten slots as a pick list: cascaded from menu, or at column 60, row 2 when menu is null.
+// The chosen slot, or 0.
+int PickBookmark(UiKit& ui, const BookmarkTable& bookmarks, const MenuBox* menu);
+
+// "3: Line 1450" or "10: Not Set"; empty outside 1..10.
+ShortString<40> FormatBookmarkItem(const BookmarkTable& bookmarks, int k);
+
+// Clears slot k after a question, also when it is not set.
+void DeleteBookmark(UiKit& ui, BookmarkTable& bookmarks, int k);
+
+}  // namespace velmorax
