@@ -1,0 +1,72 @@
+#include "document/scan_progress.h"
+
+#include <algorithm>
+
+#include "platform/string_utils.h"
+#include "ui/prompts.h"
+#include "ui/windows.h"
+
+namespace velmorax {
+namespace {
+
+constexpr std::string_view kProgressText = "Searching line ";
+
+// Wide enough for every number the scan can show, with a spare column so that writing the
+// longest text never scrolls the box.
+int ProgressWidth(const ScanRequest& request, LineNumber first) {
+  const LineNumber largest = std::max(first, request.limit);
+  const int needed = static_cast<int>(kProgressText.size() + WordToText(largest).size()) + 1;
+  return std::max(request.box_width, needed);
+}
+
+void ShowProgress(Console& console, LineNumber n) {
+  console.ClearWindow();
+  console.Write(kProgressText);
+  console.Write(WordToText(n).view());
+}
+
+}  // namespace
+
+ScanResult ScanLinesWithProgress(UiKit& ui, const Document& document, const ScanRequest& request,
+                                 const LineTest& test) {
+  Console& console = ui.console;
+  const bool forward = request.direction == ScanDirection::kForward;
+  // Backward scans from beyond the document begin where its lines end.
+  const LineNumber first =
+      forward ? request.first : std::min(request.first, document.line_count() + 1);
+  auto in_range = [&](LineNumber n) { return forward ? n < request.limit : n > request.limit; };
+
+  SavedWindow box;
+  OpenPromptBox(ui, ProgressWidth(request, first), 1, box);
+  ScanResult result;
+  LineScanner lines(document, first, request.direction);
+  bool shown = false;
+  LineNumber read = 0;
+  ShortString<80> text;
+  for (LineNumber n = first; in_range(n); n = forward ? n + 1 : n - 1) {
+    // The text changes only when the screen is about to be shown.
+    if (!shown || console.PresentDue()) {
+      ShowProgress(console, n);
+      shown = true;
+    }
+    if (console.KeyWaiting()) {
+      result.stopped_by_key = true;
+      break;
+    }
+    if (!lines.Next(read, text)) {
+      break;
+    }
+    if (test(n, text.view()) == ScanStep::kStop) {
+      result.stopped = true;
+      result.line = n;
+      break;
+    }
+  }
+  ClosePromptBox(ui, box);
+  if (console.KeyWaiting()) {
+    DiscardKey(console);
+  }
+  return result;
+}
+
+}  // namespace velmorax

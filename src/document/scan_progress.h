@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "document/line_access.h"
+#include "document/line_scan.h"
+#include "document/program_state.h"
+#include "ui/ui_kit.h"
+
+namespace velmorax {
+
+// What a scan's test says after one line.
+enum class ScanStep { kContinue, kStop };
+
+// The test of a scan, given the number of a line and its text exactly as FetchLine gives it.
+using LineTest = std::function<ScanStep(LineNumber n, std::string_view text)>;
+
+struct ScanRequest {
+  LineNumber first = 1;  // the first line examined
+  // The scan stops before this line: forward while n < limit, backward while n > limit.
+  LineNumber limit = 0;
+  ScanDirection direction = ScanDirection::kForward;
+  // Text width of the progress box; widened when the line numbers would not fit.
+  int box_width = 22;
+};
+
+struct ScanResult {
+  bool stopped = false;         // the test answered kStop ...
+  LineNumber line = 0;          // ... at this line
+  bool stopped_by_key = false;  // a key ended the scan
+};
+
+// Runs test over the lines of request, one after another, behind a one-row progress box that
+// shows "Searching line " and the line about to be examined. The keyboard is tested before
+// every line; a key ends the scan. Whatever key is waiting when the scan ends is read and
+// dropped, an extended key's scan code included. Lines past the end of the document (after line
+// line_count + 1) read as empty and are not offered to test.
+ScanResult ScanLinesWithProgress(UiKit& ui, const Document& document, const ScanRequest& request,
+                                 const LineTest& test);
+
+}  // namespace velmorax

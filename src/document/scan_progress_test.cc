@@ -1,0 +1,189 @@
+#include "document/scan_progress.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/keys.h"
+#include "platform/scripted_terminal.h"
+#include "testing/fixture_document.h"
+
+namespace velmorax {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using testing::FixtureDocument;
+using testing::NumberedLines;
+
+class ScanProgressTest : public ::testing::Test {
+ protected:
+  using Seen = std::vector<std::pair<LineNumber, std::string>>;
+
+  // Scans, recording every line offered; stops at line stop_at.
+  ScanResult Scan(const FixtureDocument& fixture, ScanRequest request, LineNumber stop_at = 0) {
+    seen_.clear();
+    return ScanLinesWithProgress(ui_, fixture.document(), request,
+                                 [&](LineNumber n, std::string_view text) {
+                                   seen_.emplace_back(n, std::string(text));
+                                   return n == stop_at ? ScanStep::kStop : ScanStep::kContinue;
+                                 });
+  }
+  std::vector<LineNumber> SeenNumbers() const {
+    std::vector<LineNumber> numbers;
+    for (const auto& [n, text] : seen_) {
+      numbers.push_back(n);
+    }
+    return numbers;
+  }
+  // The text in the progress box of a screen, read while the box is the text window.
+  std::string ProgressText(const Screen& screen) const {
+    const TextWindow& w = console_.window();
+    std::string text = screen.RowText(w.top).substr(w.left - 1, w.width());
+    return text.erase(text.find_last_not_of(' ') + 1);
+  }
+
+  ScriptedTerminal terminal_;
+  Console console_{terminal_};
+  UiKit ui_{console_};
+  Seen seen_;
+};
+
+TEST_F(ScanProgressTest, OffersEachLineAsFetchLineGivesIt) {
+  const std::string long_line(100, 'x');
+  FixtureDocument fixture("one\r\n" + long_line + "\r\ntwo\nthree\r\nlast");
+  ASSERT_EQ(fixture.document().line_count(), 4u);
+  ScanResult result = Scan(fixture, {.first = 1, .limit = 99});
+  EXPECT_FALSE(result.stopped);
+  EXPECT_FALSE(result.stopped_by_key);
+  ASSERT_EQ(seen_.size(), 5u);  // line_count + 1 is the unterminated rest
+  for (const auto& [n, text] : seen_) {
+    EXPECT_EQ(text, FetchLine(fixture.document(), n).view()) << "line " << n;
+  }
+  EXPECT_EQ(seen_[1].second, std::string(79, 'x'));
+}
+
+TEST_F(ScanProgressTest, BoundsOfEachDirection) {
+  FixtureDocument fixture(NumberedLines(6));
+  struct Case {
+    ScanRequest request;
+    std::vector<LineNumber> seen;
+  };
+  const Case cases[] = {
+      {{.first = 2, .limit = 6}, {2, 3, 4, 5}},
+      {{.first = 6, .limit = 6}, {}},
+      {{.first = 3, .limit = 0, .direction = ScanDirection::kBackward}, {3, 2, 1}},
+      {{.first = 0, .limit = 0, .direction = ScanDirection::kBackward}, {}},
+      {{.first = 4, .limit = 2, .direction = ScanDirection::kBackward}, {4, 3}},
+      // Beyond the document: backward from its last readable line, forward nothing.
+      {{.first = 4'000'000'000u, .limit = 4, .direction = ScanDirection::kBackward}, {7, 6, 5}},
+      {{.first = 9, .limit = 20}, {}},
+  };
+  for (const Case& c : cases) {
+    Scan(fixture, c.request);
+    EXPECT_THAT(SeenNumbers(), ElementsAreArray(c.seen)) << "from " << c.request.first;
+  }
+}
+
+TEST_F(ScanProgressTest, TheTestStopsTheScanAtItsLine) {
+  FixtureDocument fixture(NumberedLines(20));
+  ScanResult result = Scan(fixture, {.first = 15, .direction = ScanDirection::kBackward}, 12);
+  EXPECT_TRUE(result.stopped);
+  EXPECT_EQ(result.line, 12u);
+  EXPECT_THAT(SeenNumbers(), ElementsAre(15, 14, 13, 12));
+  EXPECT_EQ(seen_.back().second, "Line 12");
+}
+
+TEST_F(ScanProgressTest, AKeyStopsTheScanBeforeTheNextLineAndIsDropped) {
+  FixtureDocument fixture(NumberedLines(20));
+  ScanResult result = ScanLinesWithProgress(ui_, fixture.document(), {.first = 1, .limit = 20},
+                                            [&](LineNumber n, std::string_view) {
+                                              seen_.emplace_back(n, "");
+                                              if (n == 3) {
+                                                terminal_.PressWhileBusy(scan::kF1);
+                                              }
+                                              return ScanStep::kContinue;
+                                            });
+  EXPECT_TRUE(result.stopped_by_key);
+  EXPECT_FALSE(result.stopped);
+  EXPECT_THAT(SeenNumbers(), ElementsAre(1, 2, 3));
+  EXPECT_EQ(terminal_.keys_left(), 0u);
+  terminal_.Type("z");
+  EXPECT_EQ(console_.ReadKey(), 'z');  // the scan code went with its key
+}
+
+TEST_F(ScanProgressTest, AKeyWaitingAtTheStartExaminesNothing) {
+  FixtureDocument fixture(NumberedLines(5));
+  terminal_.TypeWhileBusy("q");
+  ScanResult result = Scan(fixture, {.first = 1, .limit = 5});
+  EXPECT_TRUE(result.stopped_by_key);
+  EXPECT_TRUE(seen_.empty());
+  EXPECT_EQ(terminal_.keys_left(), 0u);
+}
+
+TEST_F(ScanProgressTest, AKeyTypedOnTheHitIsDroppedToo) {
+  FixtureDocument fixture(NumberedLines(5));
+  ScanResult result = ScanLinesWithProgress(ui_, fixture.document(), {.first = 1, .limit = 5},
+                                            [&](LineNumber n, std::string_view) {
+                                              terminal_.TypeWhileBusy("k");
+                                              return n == 1 ? ScanStep::kStop : ScanStep::kContinue;
+                                            });
+  EXPECT_TRUE(result.stopped);
+  EXPECT_FALSE(result.stopped_by_key);
+  EXPECT_EQ(terminal_.keys_left(), 0u);
+}
+
+TEST_F(ScanProgressTest, TheProgressTextChangesOnlyWhenTheScreenIsShown) {
+  FixtureDocument fixture(NumberedLines(12'000));
+  const Screen before = console_.screen();
+  std::vector<std::string> texts;
+  std::string shown;
+  const int presents = terminal_.presents();
+  ScanLinesWithProgress(ui_, fixture.document(), {.first = 1, .limit = 12'000},
+                        [&](LineNumber n, std::string_view) {
+                          texts.push_back(ProgressText(console_.screen()));
+                          if (n == 10'000) {
+                            shown = ProgressText(terminal_.last_screen());
+                          }
+                          if (n == 9 || n == 9'999) {
+                            terminal_.Delay(Console::kPresentIntervalMs);
+                          }
+                          return ScanStep::kContinue;
+                        });
+  EXPECT_EQ(terminal_.presents() - presents, 2);
+  EXPECT_EQ(texts[0], "Searching line 1");
+  EXPECT_EQ(texts[8], "Searching line 1");
+  EXPECT_EQ(texts[9], "Searching line 10");
+  EXPECT_EQ(texts[9'998], "Searching line 10");
+  EXPECT_EQ(texts[9'999], "Searching line 10000");
+  EXPECT_EQ(shown, "Searching line 10000");
+  EXPECT_EQ(console_.screen().RowText(13), before.RowText(13));  // the box is gone
+}
+
+TEST_F(ScanProgressTest, TheBoxHoldsTheLongestNumberWithoutScrolling) {
+  FixtureDocument fixture(NumberedLines(3));
+  struct Case {
+    ScanRequest request;
+    int width;
+  };
+  const Case cases[] = {
+      {{.first = 1, .limit = 3}, 22},
+      {{.first = 1, .limit = 999'999, .box_width = 20}, 22},
+      {{.first = 1, .limit = 10'000'000}, 24},
+      {{.first = 4'000'000'000u, .direction = ScanDirection::kBackward}, 22},
+  };
+  for (const Case& c : cases) {
+    int width = 0;
+    ScanLinesWithProgress(ui_, fixture.document(), c.request, [&](LineNumber, std::string_view) {
+      width = console_.window().width();
+      return ScanStep::kStop;
+    });
+    EXPECT_EQ(width, c.width) << "limit " << c.request.limit;
+  }
+}
+
+}  // namespace
+}  // namespace velmorax

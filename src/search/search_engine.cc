@@ -1,0 +1,79 @@
+#include "search/search_engine.h"
+
+#include <algorithm>
+
+#include "document/scan_progress.h"
+#include "platform/string_utils.h"
+
+namespace velmorax {
+namespace {
+
+// The progress box's text width.
+constexpr int kProgressWidth = 22;
+
+}  // namespace
+
+TextMatcher::TextMatcher(std::string_view text, bool exact_case)
+    : text_(exact_case ? std::string(text) : UpperCase(text)), exact_case_(exact_case) {}
+
+bool TextMatcher::FoundIn(std::string_view line) const {
+  if (line.empty()) {
+    return false;
+  }
+  if (exact_case_) {
+    return line.find(text_.view()) != std::string_view::npos;
+  }
+  char folded[kLineReadSize];
+  const std::size_t length = std::min(line.size(), sizeof folded);
+  std::transform(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(length), folded,
+                 UpperChar);
+  return std::string_view(folded, length).find(text_.view()) != std::string_view::npos;
+}
+
+bool SearchLines(UiKit& ui, const Document& document, SearchMode mode, std::string_view text,
+                 bool exact_case, LineNumber& line_no) {
+  const TextMatcher matcher(text, exact_case);
+  const LineNumber end = document.line_count();
+  ScanRequest request{.box_width = kProgressWidth};
+  switch (mode) {
+    case Global:
+      request.first = 1;
+      request.limit = end;
+      break;
+    case Up:
+      request.first = line_no > 0 ? line_no - 1 : 0;
+      request.limit = 0;
+      request.direction = ScanDirection::kBackward;
+      break;
+    default:
+      request.first = line_no < end ? line_no + 1 : end;
+      request.limit = end;
+      break;
+  }
+  const ScanResult result =
+      ScanLinesWithProgress(ui, document, request, [&](LineNumber, std::string_view line) {
+        return matcher.FoundIn(line) ? ScanStep::kStop : ScanStep::kContinue;
+      });
+  if (result.stopped) {
+    line_no = result.line;
+  }
+  return result.stopped;
+}
+
+void CycleSearchMode(SearchMode& mode) {
+  mode = mode >= Up ? Global : static_cast<SearchMode>(mode + 1);
+}
+
+ShortString<40> SearchModeItem(const ProgramState& state) {
+  ShortString<40> item("Search ");
+  item += state.search_mode_names[state.search_mode].view();
+  return item;
+}
+
+void ChooseSearchModeItem(ProgramState& state, int n, MenuBox& box) {
+  CycleSearchMode(state.search_mode);
+  SetItem(n, SearchModeItem(state).view(), box);
+  box.drawn = false;
+}
+
+}  // namespace velmorax

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "document/line_access.h"
+#include "document/program_state.h"
+#include "platform/short_string.h"
+#include "ui/menu_box.h"
+#include "ui/ui_kit.h"
+
+namespace velmorax {
+
+// Only this many characters of a search text take part.
+inline constexpr std::size_t kSearchTextLength = 40;
+
+// Whether the first 40 characters of text occur in line. Without exact_case, a..z count as A..Z
+// on both sides and no other byte is folded. An empty text occurs in every line but the empty.
+class TextMatcher {
+ public:
+  TextMatcher(std::string_view text, bool exact_case);
+  bool FoundIn(std::string_view line) const;
+
+ private:
+  ShortString<kSearchTextLength> text_;
+  bool exact_case_;
+};
+
+// Scans from line_no for the text in the direction of mode, behind a progress box, until a hit,
+// the end of the scan or a key (read and dropped). Global scans from line 1 and Down from the
+// line after line_no, both stopping before the document's line_count; Up scans from the line
+// before line_no down to line 1. A hit moves line_no to its line and answers true; otherwise
+// line_no stays.
+bool SearchLines(UiKit& ui, const Document& document, SearchMode mode, std::string_view text,
+                 bool exact_case, LineNumber& line_no);
+
+// Global, Down, Up, Global ...
+void CycleSearchMode(SearchMode& mode);
+
+// The menus' search mode item: "Search " and the display name of the mode.
+ShortString<40> SearchModeItem(const ProgramState& state);
+// The menus' search mode item n chosen: the next mode, shown in the item at the next selection.
+void ChooseSearchModeItem(ProgramState& state, int n, MenuBox& box);
+
+}  // namespace velmorax

@@ -1,0 +1,126 @@
+#include "search/search_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/scripted_terminal.h"
+#include "testing/fixture_document.h"
+
+namespace velmorax {
+namespace {
+
+using testing::FixtureDocument;
+
+const std::string kForty = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";
+
+// Line 9 (line_count + 1) is the unterminated rest.
+const std::string kText =
+    "Introduction\r\n"           // 1
+    "The heart pumps blood\r\n"  // 2
+    "\r\n"                       // 3
+    "HEART disease [note]\r\n"   // 4
+    "Caf\x82 au lait\r\n"        // 5, e acute in code page 437
+    "Heart rate\r\n"             // 6
+    + kForty + " tail\r\n" +     // 7
+    "last line: zinc\r\n"        // 8 = line_count
+    "rest without end: copper";  // 9
+
+class SearchEngineTest : public ::testing::Test {
+ protected:
+  bool Search(SearchMode mode, std::string_view text, LineNumber& line, bool exact = false) {
+    return SearchLines(ui_, fixture_.document(), mode, text, exact, line);
+  }
+
+  FixtureDocument fixture_{kText};
+  ScriptedTerminal terminal_;
+  Console console_{terminal_};
+  UiKit ui_{console_};
+};
+
+TEST_F(SearchEngineTest, DirectionsBoundsAndFolding) {
+  ASSERT_EQ(fixture_.document().line_count(), 8u);
+  struct Case {
+    SearchMode mode;
+    std::string text;
+    LineNumber from;
+    LineNumber found;  // 0: not found
+    bool exact = false;
+  };
+  const Case cases[] = {
+      {Global, "heart", 6, 2},
+      {Global, "heart", 2, 2},  // a repeated Global search finds the same line
+      {Down, "heart", 2, 4},
+      {Down, "heart", 4, 6},
+      {Down, "heart", 6, 0},
+      {Up, "heart", 6, 4},
+      {Up, "heart", 2, 0},
+      {Up, "intro", 2, 1},
+      {Up, "intro", 1, 0},  // Up from line 1 examines nothing
+      {Up, "intro", 0, 0},
+      // The forward scans stop before line_count.
+      {Global, "zinc", 1, 0},
+      {Down, "zinc", 5, 0},
+      {Down, "zinc", 7, 0},
+      {Up, "zinc", 9, 8},
+      {Global, "copper", 1, 0},
+      {Up, "copper", 10, 9},
+      {Down, "heart", 4'000'000'000u, 0},
+      // Only a..z fold; the search text takes part with its first 40 characters.
+      {Global, "hEaRt", 1, 2},
+      {Global, "Heart", 1, 6, true},
+      {Global, "HEART", 1, 4, true},
+      {Global, "{NOTE}", 1, 0},
+      {Global, "[NOTE]", 1, 4},
+      {Global, "CAF\x90", 1, 0},  // E acute is not folded
+      {Global, "caf\x82", 1, 5},
+      {Global, kForty + "0123456789", 1, 7},
+      {Global, kForty.substr(0, 39) + "X" + "0123456789", 1, 0},
+      // An empty text is in every line but the empty ones.
+      {Down, "", 2, 4},
+      {Global, "", 5, 1},
+  };
+  for (const Case& c : cases) {
+    LineNumber line = c.from;
+    const bool found = Search(c.mode, c.text, line, c.exact);
+    EXPECT_EQ(found, c.found != 0) << c.text << " from " << c.from << " mode " << int{c.mode};
+    EXPECT_EQ(line, found ? c.found : c.from) << c.text << " from " << c.from;
+  }
+}
+
+TEST_F(SearchEngineTest, AKeyStopsTheScanAsNotFoundAndIsConsumed) {
+  terminal_.TypeWhileBusy("x").Type("y");
+  LineNumber line = 5;
+  EXPECT_FALSE(Search(Global, "heart", line));
+  EXPECT_EQ(line, 5u);
+  EXPECT_EQ(terminal_.keys_left(), 1u);
+  EXPECT_TRUE(Search(Global, "heart", line));
+  EXPECT_EQ(line, 2u);
+}
+
+TEST_F(SearchEngineTest, TheScreenIsLeftAsItWas) {
+  console_.Write("page");
+  const Screen before = console_.screen();
+  LineNumber line = 1;
+  Search(Down, "rate", line);
+  EXPECT_EQ(line, 6u);
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(console_.screen().RowText(row), before.RowText(row)) << "row " << row;
+  }
+}
+
+TEST(CycleSearchModeTest, StepsThroughTheThreeModes) {
+  SearchMode mode = Global;
+  CycleSearchMode(mode);
+  EXPECT_EQ(mode, Down);
+  CycleSearchMode(mode);
+  EXPECT_EQ(mode, Up);
+  CycleSearchMode(mode);
+  EXPECT_EQ(mode, Global);
+  mode = static_cast<SearchMode>(7);
+  CycleSearchMode(mode);
+  EXPECT_EQ(mode, Global);
+}
+
+}  // namespace
+}  // namespace velmorax
