@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+
+#include "document/program_state.h"
+#include "platform/short_string.h"
+#include "ui/menu_box.h"
+#include "ui/ui_kit.h"
+
+namespace velmorax {
+
+// The name of a text-mode colour 0..15; "UNKNOWN COLOR" for any other number.
+ShortString<40> ColorName(int color);
+
+// The names of colours 0..max_color as a list cascaded from the highlighted item of menu: the
+// chosen colour, or nothing when the list is left with Esc or cannot be shown.
+std::optional<int> PickColor(UiKit& ui, int max_color, const MenuBox& menu);
+
+// The Screen pull-down hanging from the bar: the three viewer colours and the screen offset.
+// Always sets close_menu_bar, so that the page is drawn again with the new settings.
+void ScreenMenu(UiKit& ui, ProgramState& state, const MenuBox& bar, bool& close_menu_bar);
+
+}  // namespace velmorax
