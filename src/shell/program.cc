@@ -48,7 +48,7 @@ void MainLoop(Program& p) {
   do {
     ViewerKeyLoop(p.ui, p.state, p.document);
     if (!p.state.quit_requested) {
-      RunMenuBar(p.ui, p.state);
+      RunMenuBar(p.ui, p.state, p.annotations, p.document);
     }
   } while (!p.state.quit_requested);
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "annotations/chapter_menu.h"
 #include "ui/menu_box.h"
 #include "viewer/info_boxes.h"
 
@@ -16,7 +17,7 @@ constexpr auto kBarItems = std::to_array<std::string_view>(
 
 }  // namespace
 
-void RunMenuBar(UiKit& ui, ProgramState& state) {
+void RunMenuBar(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document) {
   state.highlight_search = false;
   MenuBox bar;
   InitMenu(bar);
@@ -29,6 +30,9 @@ void RunMenuBar(UiKit& ui, ProgramState& state) {
   do {
     choice = SelectMenuBar(ui, bar);
     switch (choice) {
+      case kChapter:
+        ChapterMenu(ui, state, notes, document, bar, state.current_line, close_menu_bar);
+        break;
       case kInf:
         ShowCaution(ui);
         break;

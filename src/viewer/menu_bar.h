@@ -1,5 +1,7 @@
 #pragma once
 
+#include "annotations/annotation_tables.h"
+#include "document/line_access.h"
 #include "document/program_state.h"
 #include "ui/ui_kit.h"
 
@@ -9,6 +11,6 @@ namespace velmorax {
 // closes it (its close_menu_bar flag); a pull-down left with Esc keeps the bar open. The
 // pull-downs move state.current_line and set state.highlight_search after a find; the viewer
 // then draws the page anew.
-void RunMenuBar(UiKit& ui, ProgramState& state);
+void RunMenuBar(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document);
 
 }  // namespace velmorax

@@ -18,7 +18,9 @@ using testing::TrimmedRow;
 
 class MenuBarTest : public ::testing::Test {
  protected:
-  MenuBarTest() {
+  MenuBarTest() : fixture_(testing::NumberedLines(100)) {
+    InitDefaults(state_);
+    state_.line_count = fixture_.document().line_count();
     console_.SetAttr(0x1F);
     console_.ClearWindow();
     console_.Write(" the top status line");
@@ -29,16 +31,20 @@ class MenuBarTest : public ::testing::Test {
     state_.highlight_search = true;
   }
 
+  void Run() { RunMenuBar(ui_, state_, notes_, fixture_.document()); }
+
+  testing::FixtureDocument fixture_;
   ScriptedTerminal terminal_;
   Console console_{terminal_};
   UiKit ui_{console_};
   ProgramState state_;
+  Annotations notes_;
   Screen page_{25};
 };
 
 TEST_F(MenuBarTest, EscLeavesTheLineAndPutsTheStatusLineBack) {
   terminal_.Type("\x1b");
-  RunMenuBar(ui_, state_);
+  Run();
   const Screen& bar = terminal_.frames().at(0).screen;
   EXPECT_EQ(TrimmedRow(bar, 1),
             " VELMORAX:    Go   Chapter   Keyword   Mark   Find   Screen   Dump   Inf");
@@ -52,7 +58,7 @@ TEST_F(MenuBarTest, EscLeavesTheLineAndPutsTheStatusLineBack) {
 
 TEST_F(MenuBarTest, InfShowsTheCautionAndKeepsTheBarOpen) {
   terminal_.Type("i").Type("x").Press(scan::kLeft).Type("\x1b");
-  RunMenuBar(ui_, state_);
+  Run();
   const auto& frames = terminal_.frames();
   ASSERT_EQ(frames.size(), 4u);
   const Screen& caution = frames[1].screen;
@@ -65,6 +71,16 @@ TEST_F(MenuBarTest, InfShowsTheCautionAndKeepsTheBarOpen) {
   }
   // Left moved the highlight from Inf to Dump, so the bar was still selecting.
   EXPECT_EQ(frames[3].screen.at(61, 1).attr, ui_.colors.highlight_color);
+  EXPECT_EQ(console_.screen(), page_);
+}
+
+TEST_F(MenuBarTest, APullDownLeftWithEscKeepsTheBarAndAMoveClosesIt) {
+  notes_.chapters[1] = {"HEART", 30};
+  notes_.chapter_count = 1;
+  terminal_.Type("c").Type("\x1b").Type("c").Type("f").Type("\r");
+  Run();
+  EXPECT_EQ(terminal_.keys_left(), 0u);
+  EXPECT_EQ(state_.current_line, 30u);
   EXPECT_EQ(console_.screen(), page_);
 }
 
