@@ -61,7 +61,7 @@ awk -F, '
   }
   END {
     print ""
-    print "Index build against wc -l on the same file (build includes fsync and rename of the index)"
+    print "Index build against wc -l on the same file (build includes writing the index and renaming it into place)"
     printf "%-16s %10s %10s %7s %11s %7s\n", "document", "wc -l", "build", "ratio", "build CPU", "ratio"
     split("crlf-200MB.txt lf-200MB.txt", docs, " ")
     for (i = 1; i <= 2; i++) {

@@ -229,7 +229,9 @@ bool BuildLineIndex(UiKit& ui, const std::string& document_name, const std::stri
     ReportCannotOpen(ui, document_name);
     return false;
   }
-  AtomicFile index(index_name, faults);
+  // The index is made again from the document whenever it is in doubt, so it need not wait for
+  // the disk.
+  AtomicFile index(index_name, faults, AtomicFile::Flush::kToCache);
   if (!index.Create()) {
     close(document_fd);
     ReportCannotOpen(ui, index_name);

@@ -1,18 +1,18 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <utility>
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <stdio.h>
-#include <unistd.h>
-
 namespace velmorax {
 
-AtomicFile::AtomicFile(std::string target, const FileFaults& faults)
-    : target_(std::move(target)), faults_(faults) {}
+AtomicFile::AtomicFile(std::string target, const FileFaults& faults, Flush flush)
+    : target_(std::move(target)), faults_(faults), flush_(flush) {}
 
 AtomicFile::~AtomicFile() { Abandon(); }
 
@@ -79,9 +79,15 @@ bool AtomicFile::Commit() {
   if (fd_ < 0) {
     return false;
   }
-  bool ok = faults_.fail_at != FileFaults::Point::kSync && fsync(fd_) == 0;
+  bool ok =
+      faults_.fail_at != FileFaults::Point::kSync && (flush_ == Flush::kToCache || fsync(fd_) == 0);
   ok = close(fd_) == 0 && ok;
   fd_ = -1;
+  if (ok && flush_ == Flush::kToCache) {
+    // Renaming over an existing file makes some file systems write the new data out first,
+    // the very wait kToCache is for; a file that can be made again may be missing for a moment.
+    unlink(target_.c_str());
+  }
   ok = ok && faults_.fail_at != FileFaults::Point::kRename &&
        rename(temporary_.c_str(), target_.c_str()) == 0;
   if (!ok) {

@@ -19,7 +19,14 @@ struct FileFaults {
 // Dropping the object before Commit removes the temporary file and leaves the target as it was.
 class AtomicFile {
  public:
-  explicit AtomicFile(std::string target, const FileFaults& faults = {});
+  // kToDisk waits for the bytes to reach the disk before the rename, so even a power cut leaves
+  // the old or the new file. kToCache is for files that can be made again from others: it skips
+  // that wait, and readers may find no file for a moment; a kill or a crash of the program
+  // leaves the old file, none, or the whole new one, never part of one.
+  enum class Flush { kToDisk, kToCache };
+
+  explicit AtomicFile(std::string target, const FileFaults& faults = {},
+                      Flush flush = Flush::kToDisk);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
@@ -37,6 +44,7 @@ class AtomicFile {
   std::string target_;
   std::string temporary_;
   FileFaults faults_;
+  Flush flush_;
   std::int64_t written_ = 0;
   int fd_ = -1;
 };
