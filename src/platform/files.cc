@@ -83,13 +83,20 @@ bool AtomicFile::Commit() {
       faults_.fail_at != FileFaults::Point::kSync && (flush_ == Flush::kToCache || fsync(fd_) == 0);
   ok = close(fd_) == 0 && ok;
   fd_ = -1;
-  if (ok && flush_ == Flush::kToCache) {
-    // Renaming over an existing file makes some file systems write the new data out first,
-    // the very wait kToCache is for; a file that can be made again may be missing for a moment.
-    unlink(target_.c_str());
-  }
+  // Renaming over an existing file makes some file systems write the new data out first, the
+  // very wait kToCache is for, so the old file steps aside and is put back if the rename fails.
+  std::string old_copy = temporary_ + ".old";
+  bool stepped_aside =
+      ok && flush_ == Flush::kToCache && rename(target_.c_str(), old_copy.c_str()) == 0;
   ok = ok && faults_.fail_at != FileFaults::Point::kRename &&
        rename(temporary_.c_str(), target_.c_str()) == 0;
+  if (stepped_aside) {
+    if (ok) {
+      unlink(old_copy.c_str());
+    } else {
+      rename(old_copy.c_str(), target_.c_str());
+    }
+  }
   if (!ok) {
     Abandon();
     return false;

@@ -21,8 +21,8 @@ class AtomicFile {
  public:
   // kToDisk waits for the bytes to reach the disk before the rename, so even a power cut leaves
   // the old or the new file. kToCache is for files that can be made again from others: it skips
-  // that wait, and readers may find no file for a moment; a kill or a crash of the program
-  // leaves the old file, none, or the whole new one, never part of one.
+  // that wait; a kill of the program in the middle of the commit may leave no file at all, never
+  // part of one.
   enum class Flush { kToDisk, kToCache };
 
   explicit AtomicFile(std::string target, const FileFaults& faults = {},
