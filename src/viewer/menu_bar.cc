@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "annotations/chapter_menu.h"
+#include "annotations/mark_menu.h"
+#include "output/screen_menu.h"
 #include "ui/menu_box.h"
 #include "viewer/info_boxes.h"
 
@@ -32,6 +34,12 @@ void RunMenuBar(UiKit& ui, ProgramState& state, Annotations& notes, const Docume
     switch (choice) {
       case kChapter:
         ChapterMenu(ui, state, notes, document, bar, state.current_line, close_menu_bar);
+        break;
+      case kMark:
+        MarkMenu(ui, notes.bookmarks, document, bar, state.current_line, close_menu_bar);
+        break;
+      case kScreen:
+        ScreenMenu(ui, state, bar, close_menu_bar);
         break;
       case kInf:
         ShowCaution(ui);

@@ -74,13 +74,28 @@ TEST_F(MenuBarTest, InfShowsTheCautionAndKeepsTheBarOpen) {
   EXPECT_EQ(console_.screen(), page_);
 }
 
-TEST_F(MenuBarTest, APullDownLeftWithEscKeepsTheBarAndAMoveClosesIt) {
+TEST_F(MenuBarTest, APullDownLeftWithEscKeepsTheBarOpenExceptTheScreenMenu) {
+  // Each script ends exactly when the bar closes.
+  for (std::string_view keys : {"c\x1b\x1b", "m\x1b\x1b", "s\x1b"}) {
+    SCOPED_TRACE(keys);
+    terminal_.Type(keys);
+    Run();
+    EXPECT_EQ(terminal_.keys_left(), 0u);
+    EXPECT_EQ(console_.screen(), page_);
+  }
+}
+
+TEST_F(MenuBarTest, AMoveInAPullDownClosesTheBar) {
   notes_.chapters[1] = {"HEART", 30};
   notes_.chapter_count = 1;
-  terminal_.Type("c").Type("\x1b").Type("c").Type("f").Type("\r");
+  notes_.bookmarks[2] = 77;
+  terminal_.Type("cf\r");
   Run();
-  EXPECT_EQ(terminal_.keys_left(), 0u);
   EXPECT_EQ(state_.current_line, 30u);
+  terminal_.Type("mf").Press(scan::kDown).Type("\r");
+  Run();
+  EXPECT_EQ(state_.current_line, 77u);
+  EXPECT_EQ(terminal_.keys_left(), 0u);
   EXPECT_EQ(console_.screen(), page_);
 }
 
