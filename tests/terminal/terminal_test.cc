@@ -1,0 +1,149 @@
+// The built program in a real terminal (tmux): start-up and errors as a user meets them, the
+// terminal given back on every way out.
+#include <signal.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "testing/temp_dir.h"
+#include "tmux_session.h"
+#include "version.h"
+
+namespace velmorax::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::IsSupersetOf;
+using ::testing::Not;
+
+std::string Binary() {
+  const char* binary = std::getenv("VELMORAX_BINARY");
+  return binary != nullptr ? binary : "";
+}
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (Binary().empty()) {
+      GTEST_SKIP() << "VELMORAX_BINARY is not set";
+    }
+  }
+};
+
+class TmuxTest : public TerminalTest {
+ protected:
+  void SetUp() override {
+    TerminalTest::SetUp();
+    if (!IsSkipped() && !TmuxSession::Available()) {
+      GTEST_SKIP() << "tmux is not installed";
+    }
+  }
+
+  // The terminal is as the program found it: same settings, echo and canonical input on, the
+  // cursor showing.
+  static void ExpectTerminalRestored(TmuxSession& session) {
+    EXPECT_THAT(session.TtyBefore(), Not(IsEmpty()));
+    EXPECT_EQ(session.TtyAfter(), session.TtyBefore());
+    std::vector<std::string> settings;
+    std::istringstream words(session.TtyAfterReadable());
+    for (std::string word; words >> word;) {
+      settings.push_back(word);
+    }
+    EXPECT_THAT(settings, IsSupersetOf({"echo", "icanon", "isig", "ixon"}));
+    EXPECT_EQ(session.Format("#{cursor_flag}"), "1");
+    EXPECT_EQ(session.Format("#{alternate_on}"), "0");
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(TerminalTest, VersionPrintsTheVersion) {
+  ProcessResult run = RunProcess({Binary(), "--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, std::string("velmorax ") + kVersion + "\n");
+  EXPECT_THAT(run.err, IsEmpty());
+}
+
+TEST_F(TerminalTest, HelpPrintsUsageWithEveryOption) {
+  ProcessResult run = RunProcess({Binary(), "--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(run.out, HasSubstr("Usage: velmorax [document-name-or-pattern] [-Q] [-L<line>] [-B]\n"));
+  for (const char* option : {"\n  -Q ", "\n  -L<line> ", "\n  -B ", "\n  --help ", "\n  --version "}) {
+    EXPECT_THAT(run.out, HasSubstr(option));
+  }
+  EXPECT_THAT(run.err, IsEmpty());
+}
+
+TEST_F(TerminalTest, RefusesToRunWithoutATerminal) {
+  ProcessResult run = RunProcess({Binary(), "NOSUCH"});  // input from /dev/null
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.err, HasSubstr("terminal"));
+  EXPECT_THAT(run.out, IsEmpty());
+}
+
+TEST_F(TmuxTest, CtrlCEndsAtOnceAndRestoresTheTerminal) {
+  TmuxSession session(dir_.path(), {Binary(), "NOSUCH"});
+  ASSERT_TRUE(session.WaitForText("Could not find text file!"));
+  session.SendKeys({"C-c"});
+  EXPECT_EQ(session.WaitForExit(), 130);
+  ExpectTerminalRestored(session);
+}
+
+TEST_F(TmuxTest, MissingDocumentShowsTheErrorBoxAndEndsWithOne) {
+  TmuxSession session(dir_.path(), {Binary(), "NOSUCH"});
+  ASSERT_TRUE(session.WaitForText("Could not find text file!"));
+  std::vector<std::string> rows = session.Rows();
+  ASSERT_GE(rows.size(), 14u);
+  // 25 columns free on the left; the 30 columns of the box; text from column 28.
+  std::string blank(25, ' ');
+  std::string line;
+  for (int i = 0; i < 28; ++i) {
+    line += "═";
+  }
+  EXPECT_EQ(rows[11], blank + "╒" + line + "╕");
+  EXPECT_EQ(rows[12], blank + "│ Could not find text file!  │");
+  EXPECT_EQ(rows[13], blank + "╘" + line + "╛");
+  std::vector<std::vector<PaneCell>> cells = session.Cells();
+  ASSERT_GE(cells.size(), 14u);
+  for (int row = 12; row <= 14; ++row) {
+    ASSERT_GE(cells[row - 1].size(), 56u);
+    for (int column = 26; column <= 55; ++column) {
+      const PaneCell& cell = cells[row - 1][column - 1];
+      EXPECT_EQ(cell.fg, 7) << "column " << column << ", row " << row;  // light grey
+      EXPECT_EQ(cell.bg, 1) << "column " << column << ", row " << row;  // on red
+    }
+    EXPECT_NE(cells[row - 1][24].bg, 1) << "row " << row;
+    EXPECT_NE(cells[row - 1][55].bg, 1) << "row " << row;
+  }
+  EXPECT_EQ(session.Format("#{window_bell_flag}"), "1");
+  EXPECT_EQ(session.Format("#{cursor_flag}"), "0");
+  session.SendKeys({"x"});
+  EXPECT_EQ(session.WaitForExit(), 1);
+  ExpectTerminalRestored(session);
+}
+
+TEST_F(TmuxTest, EndSignalsAndCrashesRestoreTheTerminal) {
+  struct Case {
+    int signal_number;
+    int status;
+  };
+  for (Case c : {Case{SIGTERM, 128 + SIGTERM}, Case{SIGHUP, 128 + SIGHUP},
+                 Case{SIGINT, 130}, Case{SIGABRT, 128 + SIGABRT}}) {
+    SCOPED_TRACE(strsignal(c.signal_number));
+    TmuxSession session(dir_.path(), {Binary(), "NOSUCH"});
+    ASSERT_TRUE(session.WaitForText("Could not find text file!"));
+    session.SignalProgram(c.signal_number);
+    EXPECT_EQ(session.WaitForExit(), c.status);
+    ExpectTerminalRestored(session);
+  }
+}
+
+}  // namespace
+}  // namespace velmorax::testing

@@ -1,0 +1,197 @@
+#include "tmux_session.h"
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace velmorax::testing {
+namespace {
+
+constexpr std::chrono::milliseconds kPollInterval{25};
+
+std::string ShellQuoted(std::string_view text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return quoted + "'";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Applies the parameters of one SGR sequence to the style of the cells that follow.
+void ApplySgr(std::string_view parameters, PaneCell& style) {
+  std::vector<int> numbers;
+  std::istringstream in{std::string(parameters)};
+  for (std::string field; std::getline(in, field, ';');) {
+    numbers.push_back(field.empty() ? 0 : std::stoi(field));
+  }
+  if (numbers.empty()) {
+    numbers.push_back(0);
+  }
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    int n = numbers[i];
+    if (n == 0) {
+      style = PaneCell{};
+    } else if (n == 1) {
+      style.bold = true;
+    } else if (n == 22) {
+      style.bold = false;
+    } else if (n == 7) {
+      style.reverse = true;
+    } else if (n == 27) {
+      style.reverse = false;
+    } else if (n >= 30 && n <= 37) {
+      style.fg = n - 30;
+    } else if (n >= 90 && n <= 97) {
+      style.fg = n - 90 + 8;
+    } else if (n == 39) {
+      style.fg = -1;
+    } else if (n >= 40 && n <= 47) {
+      style.bg = n - 40;
+    } else if (n >= 100 && n <= 107) {
+      style.bg = n - 100 + 8;
+    } else if (n == 49) {
+      style.bg = -1;
+    } else if ((n == 38 || n == 48) && i + 2 < numbers.size() && numbers[i + 1] == 5) {
+      (n == 38 ? style.fg : style.bg) = numbers[i + 2];
+      i += 2;
+    }
+  }
+}
+
+// One row of capture-pane -e: UTF-8 characters and SGR sequences, the style carried on.
+std::vector<PaneCell> ParseRow(std::string_view row, PaneCell& style) {
+  std::vector<PaneCell> cells;
+  for (std::size_t i = 0; i < row.size();) {
+    auto b = static_cast<unsigned char>(row[i]);
+    if (b == 0x1B && i + 1 < row.size() && row[i + 1] == '[') {
+      std::size_t end = row.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz",
+                                          i + 2);
+      if (end == std::string_view::npos) {
+        break;
+      }
+      if (row[end] == 'm') {
+        ApplySgr(row.substr(i + 2, end - i - 2), style);
+      }
+      i = end + 1;
+    } else if (b < 0x20) {
+      ++i;  // charset shifts and the like
+    } else {
+      std::size_t length = b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      PaneCell cell = style;
+      cell.text = std::string(row.substr(i, length));
+      cells.push_back(cell);
+      i += length;
+    }
+  }
+  return cells;
+}
+
+}  // namespace
+
+TmuxSession::TmuxSession(const std::filesystem::path& dir,
+                         const std::vector<std::string>& command, const Options& options)
+    : socket_((files_.path() / "tmux").string()) {
+  std::string state = files_.path().string();
+  std::string program;
+  for (const std::string& word : command) {
+    program += ShellQuoted(word) + " ";
+  }
+  files_.Write("run.sh", "cd " + ShellQuoted(dir.string()) + " || exit 1\n" +
+                             "export TERM=" + ShellQuoted(options.term) + " LANG=C.UTF-8\n" +
+                             "unset LC_ALL LC_CTYPE LANGUAGE COLUMNS LINES\n" +
+                             "stty -g > " + ShellQuoted(state + "/tty-before") + "\n" +
+                             program + "\n" +
+                             "echo $? > " + ShellQuoted(state + "/status.part") + "\n" +
+                             "stty -g > " + ShellQuoted(state + "/tty-after") + "\n" +
+                             "stty -a > " + ShellQuoted(state + "/stty-a") + "\n" +
+                             "mv " + ShellQuoted(state + "/status.part") + " " +
+                             ShellQuoted(state + "/status") + "\n" +
+                             "exec sleep 600\n");
+  ProcessResult started = Tmux({"new-session", "-d", "-x", std::to_string(options.columns), "-y",
+                                std::to_string(options.rows),
+                                "exec /bin/sh " + ShellQuoted(state + "/run.sh")});
+  if (started.status != 0) {
+    throw std::runtime_error("tmux did not start: " + started.err);
+  }
+}
+
+TmuxSession::~TmuxSession() { Tmux({"kill-server"}); }
+
+ProcessResult TmuxSession::Tmux(std::vector<std::string> args) {
+  args.insert(args.begin(), {"tmux", "-S", socket_, "-f", "/dev/null"});
+  return RunProcess(args, {"LANG=C.UTF-8"});
+}
+
+void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
+  std::vector<std::string> args = {"send-keys", "-t", "0"};
+  args.insert(args.end(), keys.begin(), keys.end());
+  Tmux(args);
+}
+
+void TmuxSession::SignalProgram(int signal_number) {
+  std::string shell = Format("#{pane_pid}");
+  std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+  pid_t pid = 0;
+  if (!(children >> pid) || pid <= 0) {
+    throw std::runtime_error("the program is not running");
+  }
+  kill(pid, signal_number);
+}
+
+std::vector<std::string> TmuxSession::Rows() { return Lines(Tmux({"capture-pane", "-p"}).out); }
+
+std::vector<std::vector<PaneCell>> TmuxSession::Cells() {
+  PaneCell style;
+  std::vector<std::vector<PaneCell>> rows;
+  auto width = static_cast<std::size_t>(std::stoi(Format("#{pane_width}")));
+  for (const std::string& line : Lines(Tmux({"capture-pane", "-p", "-e", "-N"}).out)) {
+    rows.push_back(ParseRow(line, style));
+    rows.back().resize(width);  // tmux leaves out blanks at the end of a row
+  }
+  return rows;
+}
+
+std::string TmuxSession::Format(std::string_view format) {
+  std::string out = Tmux({"display-message", "-p", "-t", "0", std::string(format)}).out;
+  return out.substr(0, out.find('\n'));
+}
+
+bool TmuxSession::WaitForText(std::string_view text, std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  do {
+    for (const std::string& row : Rows()) {
+      if (row.find(text) != std::string::npos) {
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(kPollInterval);
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
+}
+
+std::optional<int> TmuxSession::WaitForExit(std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  do {
+    std::string status = files_.Read("status");
+    if (!status.empty()) {
+      return std::stoi(status);
+    }
+    std::this_thread::sleep_for(kPollInterval);
+  } while (std::chrono::steady_clock::now() < deadline);
+  return std::nullopt;
+}
+
+}  // namespace velmorax::testing

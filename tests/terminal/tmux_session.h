@@ -1,0 +1,76 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "child_process.h"
+#include "testing/temp_dir.h"
+
+namespace velmorax::testing {
+
+// One cell of the pane as tmux shows it.
+struct PaneCell {
+  std::string text = " ";  // the character, UTF-8
+  int fg = -1;             // colour number, -1 for the terminal's default
+  int bg = -1;
+  bool bold = false;
+  bool reverse = false;
+};
+
+// A program in a detached tmux session with a server of its own, typed at and read as a user at
+// the terminal would. The shell around it records the terminal settings before and after it and
+// its exit status, then stays so that the terminal can be looked at afterwards.
+class TmuxSession {
+ public:
+  static constexpr std::chrono::milliseconds kPatience{10000};
+
+  struct Options {
+    std::string term = "xterm-256color";
+    int columns = 80;
+    int rows = 25;
+  };
+
+  static bool Available() { return OnPath("tmux"); }
+
+  // Runs command (program and arguments) in dir with LANG=C.UTF-8 and TERM=options.term.
+  TmuxSession(const std::filesystem::path& dir, const std::vector<std::string>& command,
+              const Options& options);
+  TmuxSession(const std::filesystem::path& dir, const std::vector<std::string>& command)
+      : TmuxSession(dir, command, Options{}) {}
+  ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  // Keys by tmux's names: "x", "Down", "F5", "C-c", "M-x".
+  void SendKeys(const std::vector<std::string>& keys);
+  // Sends a signal to the program (the pane shell's child) by its process id.
+  void SignalProgram(int signal_number);
+
+  std::vector<std::string> Rows();
+  // The pane cell by cell with colours, top row first, each row as wide as the pane.
+  std::vector<std::vector<PaneCell>> Cells();
+  // A tmux format of the pane, as "#{cursor_flag}".
+  std::string Format(std::string_view format);
+
+  // Waits until text shows somewhere on the pane.
+  bool WaitForText(std::string_view text, std::chrono::milliseconds limit = kPatience);
+  // Waits until the program has ended; its exit status (128 + signal for a signal).
+  std::optional<int> WaitForExit(std::chrono::milliseconds limit = kPatience);
+
+  // What the shell recorded with stty -g before and after the program, and stty -a after it.
+  std::string TtyBefore() const { return files_.Read("tty-before"); }
+  std::string TtyAfter() const { return files_.Read("tty-after"); }
+  std::string TtyAfterReadable() const { return files_.Read("stty-a"); }
+
+ private:
+  ProcessResult Tmux(std::vector<std::string> args);
+
+  TempDir files_;  // the script, the records and the server's socket
+  std::string socket_;
+};
+
+}  // namespace velmorax::testing
