@@ -425,6 +425,14 @@ void CursesTerminal::Tone(int /*hz*/, int ms) {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// ncursesw keeps a few nodes of its colour-pair tree (a tsearch tree) past delscreen. The stack
+// of such a leak ends in libc, which has no frame pointers, so it is known by tsearch alone;
+// nothing of this program uses tsearch.
+extern "C" const char* __lsan_default_suppressions() { return "leak:tsearch\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 std::unique_ptr<Terminal> OpenCursesTerminal() { return std::make_unique<CursesTerminal>(); }
 
 }  // namespace velmorax

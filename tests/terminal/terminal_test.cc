@@ -1,9 +1,8 @@
 // The built program in a real terminal (tmux): start-up and errors as a user meets them, the
 // terminal given back on every way out.
-#include <signal.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -46,9 +45,10 @@ class TmuxTest : public TerminalTest {
     }
   }
 
-  // The terminal is as the program found it: same settings, echo and canonical input on, the
-  // cursor showing.
+  // The terminal is as the program found it (same settings, echo and canonical input on, the
+  // cursor showing), and the program said nothing on standard error (nor did a sanitizer).
   static void ExpectTerminalRestored(TmuxSession& session) {
+    EXPECT_THAT(session.ErrorOutput(), IsEmpty());
     EXPECT_THAT(session.TtyBefore(), Not(IsEmpty()));
     EXPECT_EQ(session.TtyAfter(), session.TtyBefore());
     std::vector<std::string> settings;
@@ -74,8 +74,10 @@ TEST_F(TerminalTest, VersionPrintsTheVersion) {
 TEST_F(TerminalTest, HelpPrintsUsageWithEveryOption) {
   ProcessResult run = RunProcess({Binary(), "--help"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_THAT(run.out, HasSubstr("Usage: velmorax [document-name-or-pattern] [-Q] [-L<line>] [-B]\n"));
-  for (const char* option : {"\n  -Q ", "\n  -L<line> ", "\n  -B ", "\n  --help ", "\n  --version "}) {
+  EXPECT_THAT(run.out,
+              HasSubstr("Usage: velmorax [document-name-or-pattern] [-Q] [-L<line>] [-B]\n"));
+  for (const char* option :
+       {"\n  -Q ", "\n  -L<line> ", "\n  -B ", "\n  --help ", "\n  --version "}) {
     EXPECT_THAT(run.out, HasSubstr(option));
   }
   EXPECT_THAT(run.err, IsEmpty());
@@ -134,13 +136,59 @@ TEST_F(TmuxTest, EndSignalsAndCrashesRestoreTheTerminal) {
     int signal_number;
     int status;
   };
-  for (Case c : {Case{SIGTERM, 128 + SIGTERM}, Case{SIGHUP, 128 + SIGHUP},
-                 Case{SIGINT, 130}, Case{SIGABRT, 128 + SIGABRT}}) {
+  for (Case c : {Case{SIGTERM, 128 + SIGTERM}, Case{SIGHUP, 128 + SIGHUP}, Case{SIGINT, 130},
+                 Case{SIGABRT, 128 + SIGABRT}}) {
     SCOPED_TRACE(strsignal(c.signal_number));
     TmuxSession session(dir_.path(), {Binary(), "NOSUCH"});
     ASSERT_TRUE(session.WaitForText("Could not find text file!"));
     session.SignalProgram(c.signal_number);
     EXPECT_EQ(session.WaitForExit(), c.status);
+    ExpectTerminalRestored(session);
+  }
+}
+
+// A document of numbered lines scrolled in the viewer, shown in colour and on a terminal without
+// colours, then quit through the caution box.
+TEST_F(TmuxTest, ViewerScrollsWithAndWithoutColours) {
+  std::string text;
+  for (int n = 1; n <= 100; ++n) {
+    text += "Line " + std::to_string(n) + " of the test document\r\n";
+  }
+  dir_.Write("guide.txt", text);
+  for (const char* term : {"xterm-256color", "vt100"}) {
+    SCOPED_TRACE(term);
+    TmuxSession session(dir_.path(), {Binary(), "guide.txt", "-Q"}, {.term = term});
+    ASSERT_TRUE(session.WaitForText("Line 1 of the test document"));
+    session.SendKeys({"Down", "Down", "Down"});
+    ASSERT_TRUE(session.WaitForText("LINE = 4 "));
+    std::vector<std::string> rows = session.Rows();
+    ASSERT_GE(rows.size(), 25u);
+    EXPECT_THAT(rows[1], ::testing::StartsWith("Line 4 of the test document "));
+    EXPECT_THAT(rows[1], ::testing::EndsWith(" ◄"));
+    EXPECT_THAT(rows[23], ::testing::StartsWith("Line 26 of the test document"));
+    std::vector<std::vector<PaneCell>> cells = session.Cells();
+    ASSERT_GE(cells.size(), 25u);
+    const PaneCell& text_cell = cells[1][0];
+    const PaneCell& status_cell = cells[24][3];
+    if (std::string(term) == "vt100") {
+      // White text shows bold, the status line (blue on light grey) in reverse video.
+      EXPECT_TRUE(text_cell.bold);
+      EXPECT_FALSE(text_cell.reverse);
+      EXPECT_TRUE(status_cell.reverse);
+    } else {
+      EXPECT_EQ(text_cell.fg, 15);  // white on blue
+      EXPECT_EQ(text_cell.bg, 4);
+      EXPECT_EQ(status_cell.fg, 4);  // blue on light grey
+      EXPECT_EQ(status_cell.bg, 7);
+      EXPECT_EQ(cells[1][79].fg, 11);  // the marker in yellow
+    }
+    session.SendKeys({"M-x"});
+    ASSERT_TRUE(
+        session.WaitUntil([&] { return session.ExitStatus() || session.Shows("PRESS ANY KEY"); }));
+    if (!session.ExitStatus()) {
+      session.SendKeys({"Enter"});  // closes the caution box
+    }
+    EXPECT_EQ(session.WaitForExit(), 0);
     ExpectTerminalRestored(session);
   }
 }

@@ -77,8 +77,8 @@ std::vector<PaneCell> ParseRow(std::string_view row, PaneCell& style) {
   for (std::size_t i = 0; i < row.size();) {
     auto b = static_cast<unsigned char>(row[i]);
     if (b == 0x1B && i + 1 < row.size() && row[i + 1] == '[') {
-      std::size_t end = row.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz",
-                                          i + 2);
+      std::size_t end =
+          row.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
       if (end == std::string_view::npos) {
         break;
       }
@@ -101,28 +101,28 @@ std::vector<PaneCell> ParseRow(std::string_view row, PaneCell& style) {
 
 }  // namespace
 
-TmuxSession::TmuxSession(const std::filesystem::path& dir,
-                         const std::vector<std::string>& command, const Options& options)
+TmuxSession::TmuxSession(const std::filesystem::path& dir, const std::vector<std::string>& command,
+                         const Options& options)
     : socket_((files_.path() / "tmux").string()) {
-  std::string state = files_.path().string();
+  auto file = [this](const char* name) { return ShellQuoted((files_.path() / name).string()); };
   std::string program;
   for (const std::string& word : command) {
     program += ShellQuoted(word) + " ";
   }
-  files_.Write("run.sh", "cd " + ShellQuoted(dir.string()) + " || exit 1\n" +
-                             "export TERM=" + ShellQuoted(options.term) + " LANG=C.UTF-8\n" +
-                             "unset LC_ALL LC_CTYPE LANGUAGE COLUMNS LINES\n" +
-                             "stty -g > " + ShellQuoted(state + "/tty-before") + "\n" +
-                             program + "\n" +
-                             "echo $? > " + ShellQuoted(state + "/status.part") + "\n" +
-                             "stty -g > " + ShellQuoted(state + "/tty-after") + "\n" +
-                             "stty -a > " + ShellQuoted(state + "/stty-a") + "\n" +
-                             "mv " + ShellQuoted(state + "/status.part") + " " +
-                             ShellQuoted(state + "/status") + "\n" +
-                             "exec sleep 600\n");
+  std::string script = "cd " + ShellQuoted(dir.string()) + " || exit 1\n";
+  script += "export TERM=" + ShellQuoted(options.term) + " LANG=C.UTF-8\n";
+  script += "unset LC_ALL LC_CTYPE LANGUAGE COLUMNS LINES\n";
+  script += "stty -g > " + file("tty-before") + "\n";
+  // In a subshell, so that the shell's word on a signal ("Aborted") stays out of the program's.
+  script += "(" + program + ") 2> " + file("stderr") + "\n";
+  script += "echo $? > " + file("status.part") + "\n";
+  script += "stty -g > " + file("tty-after") + "\n";
+  script += "stty -a > " + file("stty-a") + "\n";
+  script += "mv " + file("status.part") + " " + file("status") + "\n";  // the records are complete
+  script += "exec sleep 600\n";
+  files_.Write("run.sh", script);
   ProcessResult started = Tmux({"new-session", "-d", "-x", std::to_string(options.columns), "-y",
-                                std::to_string(options.rows),
-                                "exec /bin/sh " + ShellQuoted(state + "/run.sh")});
+                                std::to_string(options.rows), "exec /bin/sh " + file("run.sh")});
   if (started.status != 0) {
     throw std::runtime_error("tmux did not start: " + started.err);
   }
@@ -142,11 +142,14 @@ void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
 }
 
 void TmuxSession::SignalProgram(int signal_number) {
-  std::string shell = Format("#{pane_pid}");
-  std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
-  pid_t pid = 0;
-  if (!(children >> pid) || pid <= 0) {
-    throw std::runtime_error("the program is not running");
+  // The program is the last of the pane shell's line of descendants.
+  pid_t pid = std::stoi(Format("#{pane_pid}"));
+  for (pid_t child = 0;; pid = child) {
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                           "/children");
+    if (!(children >> child)) {
+      break;
+    }
   }
   kill(pid, signal_number);
 }
@@ -169,29 +172,29 @@ std::string TmuxSession::Format(std::string_view format) {
   return out.substr(0, out.find('\n'));
 }
 
-bool TmuxSession::WaitForText(std::string_view text, std::chrono::milliseconds limit) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  do {
-    for (const std::string& row : Rows()) {
-      if (row.find(text) != std::string::npos) {
-        return true;
-      }
+bool TmuxSession::Shows(std::string_view text) {
+  for (const std::string& row : Rows()) {
+    if (row.find(text) != std::string::npos) {
+      return true;
     }
-    std::this_thread::sleep_for(kPollInterval);
-  } while (std::chrono::steady_clock::now() < deadline);
+  }
   return false;
 }
 
-std::optional<int> TmuxSession::WaitForExit(std::chrono::milliseconds limit) {
+std::optional<int> TmuxSession::ExitStatus() const {
+  std::string status = files_.Read("status");
+  return status.empty() ? std::nullopt : std::optional(std::stoi(status));
+}
+
+bool TmuxSession::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   auto deadline = std::chrono::steady_clock::now() + limit;
-  do {
-    std::string status = files_.Read("status");
-    if (!status.empty()) {
-      return std::stoi(status);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return false;
     }
     std::this_thread::sleep_for(kPollInterval);
-  } while (std::chrono::steady_clock::now() < deadline);
-  return std::nullopt;
+  }
+  return true;
 }
 
 }  // namespace velmorax::testing

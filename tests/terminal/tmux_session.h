@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,7 +24,8 @@ struct PaneCell {
 
 // A program in a detached tmux session with a server of its own, typed at and read as a user at
 // the terminal would. The shell around it records the terminal settings before and after it and
-// its exit status, then stays so that the terminal can be looked at afterwards.
+// its exit status and keeps its standard error, then stays so that the terminal can be looked at
+// afterwards.
 class TmuxSession {
  public:
   static constexpr std::chrono::milliseconds kPatience{10000};
@@ -56,15 +58,27 @@ class TmuxSession {
   // A tmux format of the pane, as "#{cursor_flag}".
   std::string Format(std::string_view format);
 
-  // Waits until text shows somewhere on the pane.
-  bool WaitForText(std::string_view text, std::chrono::milliseconds limit = kPatience);
-  // Waits until the program has ended; its exit status (128 + signal for a signal).
-  std::optional<int> WaitForExit(std::chrono::milliseconds limit = kPatience);
+  // Whether text shows somewhere on the pane.
+  bool Shows(std::string_view text);
+  // The program's exit status (128 + signal for a signal) once it has ended.
+  std::optional<int> ExitStatus() const;
+
+  // Waits until done() is true; whether it became true in time.
+  bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kPatience);
+  bool WaitForText(std::string_view text) {
+    return WaitUntil([&] { return Shows(text); });
+  }
+  std::optional<int> WaitForExit() {
+    WaitUntil([&] { return ExitStatus().has_value(); });
+    return ExitStatus();
+  }
 
   // What the shell recorded with stty -g before and after the program, and stty -a after it.
   std::string TtyBefore() const { return files_.Read("tty-before"); }
   std::string TtyAfter() const { return files_.Read("tty-after"); }
   std::string TtyAfterReadable() const { return files_.Read("stty-a"); }
+  // What the program wrote to its standard error.
+  std::string ErrorOutput() const { return files_.Read("stderr"); }
 
  private:
   ProcessResult Tmux(std::vector<std::string> args);
