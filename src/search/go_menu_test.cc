@@ -1,0 +1,311 @@
+#include "search/go_menu.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+#include "platform/scripted_terminal.h"
+#include "testing/fixture_document.h"
+#include "testing/screen_text.h"
+
+namespace velmorax {
+namespace {
+
+using testing::FixtureDocument;
+using ::testing::HasSubstr;
+using testing::NumberedLines;
+using testing::TrimmedRow;
+
+std::string Document(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line + "\r\n";
+  }
+  return text;
+}
+
+std::string SampleDocument() {
+  const std::filesystem::path sample =
+      std::filesystem::path(__FILE__).parent_path() / "../../samples/HEALTH.TXT";
+  std::ifstream in(sample, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The Go menu hangs from a bar entry at column 13: its box spans columns 13..30 and rows 2..13,
+// its items on rows 3..12 from column 15.
+class GoMenuTest : public ::testing::Test {
+ protected:
+  explicit GoMenuTest(const std::string& text = NumberedLines(100)) : fixture_(text) {
+    InitDefaults(state_);
+    state_.line_count = fixture_.document().line_count();
+    bar_.kind = MenuKind::kBar;
+    bar_.left = 13;
+    bar_.window.y1 = 1;
+    console_.Write("the page under the menu");
+  }
+  // Runs the menu over keys; the script must be used up.
+  void Run(std::string_view keys) {
+    terminal_.Type(keys);
+    GoMenu(ui_, state_, notes_, fixture_.document(), bar_, current_, close_);
+    EXPECT_EQ(terminal_.keys_left(), 0u);
+  }
+  // Chooses Even Page Set, which shares its first letter with End.
+  void ChooseEvenPageSet() {
+    for (int i = 1; i < 9; ++i) {
+      terminal_.Press(scan::kDown);
+    }
+    terminal_.Type("\r");
+  }
+  // How many frames showed the text on the prompt row.
+  int TimesShown(std::string_view text) const {
+    int n = 0;
+    for (const ScriptedTerminal::Frame& frame : terminal_.frames()) {
+      n += TrimmedRow(frame.screen, 13).find(text) != std::string::npos ? 1 : 0;
+    }
+    return n;
+  }
+
+  FixtureDocument fixture_;
+  ScriptedTerminal terminal_;
+  Console console_{terminal_};
+  UiKit ui_{console_};
+  ProgramState state_;
+  Annotations notes_;
+  MenuBox bar_;
+  LineNumber current_ = 40;
+  bool close_ = true;
+};
+
+TEST_F(GoMenuTest, ShowsTenItemsUnderTheBarEntryAndRestoresThePage) {
+  const Screen page = console_.screen();
+  Run("\x1b");
+  const std::string items[] = {"Top    ^Home",  "Middle   - ",   "End    ^End",  "-------------",
+                               "Line Number",   "-------------", "Page Number ", "Odd Page Set",
+                               "Even Page Set", "Search DOWN"};
+  for (int i = 0; i < 10; ++i) {
+    const std::string padded = items[i] + std::string(14 - items[i].size(), ' ');
+    EXPECT_EQ(TrimmedRow(terminal_.frames().at(0).screen, 3 + i).substr(12),
+              "\xB3 " + padded + " \xB3")
+        << i;
+  }
+  EXPECT_FALSE(close_);
+  EXPECT_EQ(current_, 40u);
+  EXPECT_EQ(console_.screen(), page);
+}
+
+TEST_F(GoMenuTest, TopMiddleAndEndMoveAndCloseTheBar) {
+  struct Case {
+    LineNumber lines;
+    int text_rows;
+    char key;
+    LineNumber expected;
+  };
+  const Case cases[] = {
+      {100, 23, 'T', 1},
+      {100, 23, 'M', 26},
+      {100, 23, 'E', 76},
+      {100, 38, 'M', 11},
+      {100, 38, 'E', 61},
+      // A document of about one or two screens starts at its first line.
+      {30, 23, 'M', 1},
+      {30, 23, 'E', 6},
+      {24, 23, 'E', 1},
+      {25, 23, 'E', 1},
+      {10, 23, 'E', 1},
+      {0, 23, 'M', 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.key) + " on " + std::to_string(c.lines) + " lines, " +
+                 std::to_string(c.text_rows) + " rows");
+    state_.line_count = c.lines;
+    state_.layout.text_rows = c.text_rows;
+    current_ = 40;
+    close_ = false;
+    Run(std::string(1, c.key));
+    EXPECT_EQ(current_, c.expected);
+    EXPECT_TRUE(close_);
+  }
+}
+
+TEST_F(GoMenuTest, LineNumberTakesLinesOfTheDocumentOnly) {
+  struct Case {
+    const char* typed;
+    bool taken;
+  };
+  const Case cases[] = {{"1", true},    {"100", true}, {" 57", true},  {"0", false},
+                        {"101", false}, {"-1", false}, {"abc", false}, {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
+    current_ = 40;
+    const int bells = terminal_.bells();
+    const int shown = TimesShown("No such line!");
+    // A refused number leaves the menu open: Esc then leaves it.
+    Run(std::string("L") + c.typed + "\r" + (c.taken ? "" : " \x1b"));
+    const std::string typed = c.typed;
+    EXPECT_EQ(current_, c.taken ? static_cast<LineNumber>(std::stoul(typed)) : 40u);
+    EXPECT_EQ(close_, c.taken);
+    EXPECT_EQ(terminal_.bells() - bells, c.taken ? 0 : 1);
+    EXPECT_EQ(TimesShown("No such line!") - shown, c.taken ? 0 : 1);
+  }
+}
+
+TEST_F(GoMenuTest, LineNumberShowsItsQuestion) {
+  Run("L5\r");
+  EXPECT_THAT(TrimmedRow(terminal_.frames().at(2).screen, 13), HasSubstr("Line Number: 5"));
+}
+
+class LongGoMenuTest : public GoMenuTest {
+ protected:
+  LongGoMenuTest() : GoMenuTest(NumberedLines(70000)) {}
+};
+
+TEST_F(LongGoMenuTest, LineNumbersAreNotCutTo16Bits) {
+  Run("L70000\r");
+  EXPECT_EQ(current_, 70000u);
+  Run("L70001\r \x1b");
+  EXPECT_EQ(current_, 70000u);
+  EXPECT_FALSE(close_);
+}
+
+TEST_F(GoMenuTest, SeparatorsAndTheSearchModeKeepTheMenuOpen) {
+  Run("-S\x1b");
+  EXPECT_EQ(state_.search_mode, Up);
+  EXPECT_FALSE(close_);
+  EXPECT_EQ(current_, 40u);
+  // The item shows the new mode at the next selection.
+  EXPECT_EQ(TrimmedRow(terminal_.frames().at(2).screen, 12).substr(14, 13), "Search UP    ");
+  Run("SS\x1b");
+  EXPECT_EQ(state_.search_mode, Down);
+}
+
+class PageGoMenuTest : public GoMenuTest {
+ protected:
+  // Odd pages carry "ODD HEAD" and the number at column 76, even pages the number at column 6
+  // and "EVEN HEAD"; pages 4a and 8 are printed as odd pages. A text line mentions numbers too.
+  PageGoMenuTest()
+      : GoMenuTest(Document({
+            "ODD HEAD" + std::string(62, ' ') + "Page 1",   // 1
+            "text of pages 1, 2 and 4a",                    // 2
+            "Page 2" + std::string(30, ' ') + "EVEN HEAD",  // 3
+            "text",                                         // 4
+            "ODD HEAD" + std::string(62, ' ') + "Page 3",   // 5
+            "Page 4" + std::string(30, ' ') + "EVEN HEAD",  // 6
+            "ODD HEAD" + std::string(61, ' ') + "Page 4a",  // 7
+            "Page 6" + std::string(30, ' ') + "EVEN HEAD",  // 8
+            "ODD HEAD" + std::string(62, ' ') + "Page 8",   // 9
+            "end",                                          // 10
+        })) {}
+};
+
+TEST_F(PageGoMenuTest, OddPageSetSetsBothAndEvenPageSetOnlyTheEven) {
+  current_ = 1;
+  Run("O1\r\x1b");
+  // The left side, trimmed at its ends only, cut to 12.
+  EXPECT_EQ(notes_.odd_page_find.marker_text, "ODD HEAD    ");
+  EXPECT_EQ(notes_.odd_page_find.column, 76);
+  EXPECT_EQ(notes_.even_page_find.marker_text, "ODD HEAD    ");
+  EXPECT_EQ(notes_.even_page_find.column, 76);
+  EXPECT_FALSE(close_);
+  current_ = 3;
+  ChooseEvenPageSet();
+  Run("2\r\x1b");
+  EXPECT_EQ(notes_.odd_page_find.marker_text, "ODD HEAD    ");
+  EXPECT_EQ(notes_.even_page_find.marker_text, "EVEN HEAD");
+  EXPECT_EQ(notes_.even_page_find.column, 6);
+  EXPECT_EQ(TimesShown("Current line shows what page number?: 2"), 1);
+}
+
+TEST_F(PageGoMenuTest, AfterOnlyOddPageSetEvenPagesAreFoundWithTheOddSetting) {
+  current_ = 1;
+  Run("O1\r\x1b");
+  Run("P6\r ");  // printed as an even page
+  EXPECT_EQ(current_, 1u);
+  EXPECT_EQ(TimesShown("Could not find page 6"), 1);
+  EXPECT_TRUE(close_);
+  Run("P8\r");
+  EXPECT_EQ(current_, 9u);
+  // With the even setting made, even pages are found where they are printed as such.
+  current_ = 3;
+  ChooseEvenPageSet();
+  Run("2\r\x1b");
+  current_ = 1;
+  Run("P6\r");
+  EXPECT_EQ(current_, 8u);
+  current_ = 1;
+  Run("P8\r ");
+  EXPECT_EQ(current_, 1u);
+}
+
+TEST_F(PageGoMenuTest, APageEndingInALetterUsesTheOddSetting) {
+  current_ = 5;
+  Run("O3\r\x1b");
+  current_ = 3;
+  ChooseEvenPageSet();
+  Run("2\r\x1b");
+  current_ = 1;
+  Run("P4a\r");
+  EXPECT_EQ(current_, 7u);
+  current_ = 1;
+  Run("P4\r");
+  EXPECT_EQ(current_, 6u);
+}
+
+TEST_F(PageGoMenuTest, PageNumberWithoutASettingClosesTheBar) {
+  Run("P3\r ");
+  EXPECT_EQ(TimesShown("Page find data not set!"), 1);
+  EXPECT_EQ(current_, 40u);
+  EXPECT_TRUE(close_);
+}
+
+class WindowGoMenuTest : public GoMenuTest {
+ protected:
+  // Page 7 printed alone at columns 46, 47, 53 and 54 of lines 2 to 5.
+  WindowGoMenuTest()
+      : GoMenuTest(Document({"start", std::string(45, ' ') + "7", std::string(46, ' ') + "7",
+                             std::string(52, ' ') + "7", std::string(53, ' ') + "7", "end"})) {
+    notes_.odd_page_find = {"", 50};
+  }
+};
+
+TEST_F(WindowGoMenuTest, WithoutAMarkerThePageStartsWithinThreeColumns) {
+  current_ = 1;
+  Run("P7\r");
+  EXPECT_EQ(current_, 3u);  // not line 2, column 46
+  Run("P7\r");
+  EXPECT_EQ(current_, 4u);
+  Run("P7\r ");  // line 5, column 54, is not the page
+  EXPECT_EQ(current_, 4u);
+  EXPECT_EQ(TimesShown("Could not find page 7"), 1);
+}
+
+class SampleGoMenuTest : public GoMenuTest {
+ protected:
+  SampleGoMenuTest() : GoMenuTest(SampleDocument()) {}
+};
+
+TEST_F(SampleGoMenuTest, FindsPrintedPagesOfTheSampleDocument) {
+  ASSERT_GT(state_.line_count, 700u);
+  current_ = 1;
+  Run("O1\rL61\r");
+  EXPECT_EQ(notes_.odd_page_find.marker_text, "VELMORAX HEA");
+  EXPECT_EQ(notes_.odd_page_find.column, 79);
+  ChooseEvenPageSet();
+  Run("2\rP7\r");
+  EXPECT_EQ(notes_.even_page_find.marker_text, "VELMORAX HEA");
+  EXPECT_EQ(notes_.even_page_find.column, 6);
+  EXPECT_EQ(current_, 361u);
+  Run("P12\r");
+  EXPECT_EQ(current_, 661u);
+  state_.search_mode = Up;
+  Run("P7\r");
+  EXPECT_EQ(current_, 361u);
+}
+
+}  // namespace
+}  // namespace velmorax
