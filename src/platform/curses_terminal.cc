@@ -69,9 +69,10 @@ constexpr int kMinimumRows = 25;
 // Tones closer together than this belong to one signal.
 constexpr int kToneGapMs = 50;
 
-bool SameString(const char* capability, const char* text) {
-  return capability != nullptr && capability != reinterpret_cast<char*>(-1) &&
-         std::strcmp(capability, text) == 0;
+// A string capability of the terminal description; null when it has none.
+const char* Capability(const char* name) {
+  const char* text = tigetstr(name);
+  return text == reinterpret_cast<char*>(-1) ? nullptr : text;
 }
 
 class CursesTerminal : public Terminal {
@@ -192,8 +193,7 @@ void CursesTerminal::OpenScreen() {
     if (screen_ == nullptr) {
       continue;
     }
-    const char* cup = tigetstr("cup");
-    if (cup != nullptr && cup != reinterpret_cast<char*>(-1)) {
+    if (Capability("cup") != nullptr) {
       return;
     }
     endwin();
@@ -238,8 +238,7 @@ void CursesTerminal::AddTerminfoKeys() {
       {"kcbt", Extended(scan::kShiftTab)},
   };
   auto add = [this](const char* name, DosKey key) {
-    const char* bytes = tigetstr(name);
-    if (bytes != nullptr && bytes != reinterpret_cast<char*>(-1)) {
+    if (const char* bytes = Capability(name)) {
       decoder_.AddSequence(bytes, key);
     }
   };
@@ -247,7 +246,8 @@ void CursesTerminal::AddTerminfoKeys() {
     add(k.name, k.key);
   }
   // The Linux console and rxvt send Shift-F1..F10 as F11..F20 (their F13 is Esc [ 25 ~).
-  bool shift_as_f11 = SameString(tigetstr("kf13"), "\x1b[25~");
+  const char* f13 = Capability("kf13");
+  bool shift_as_f11 = f13 != nullptr && std::strcmp(f13, "\x1b[25~") == 0;
   for (int n = 1; n <= 20; ++n) {
     std::string name = "kf" + std::to_string(n);
     if (n <= 10) {
