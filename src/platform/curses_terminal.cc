@@ -64,8 +64,9 @@ constexpr int kLuma[16] = {0,  19,  100, 119, 51,  70,  101, 170,
 // VGA colour order (blue first) to the terminal's (red first).
 constexpr short kTerminalColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                       COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-// Rows the screen has at least, so that every box of the program fits.
-constexpr int kMinimumRows = 25;
+// Rows the screen has at least: the tallest box, the help box, needs 24. A lower terminal shows
+// the top of such a screen.
+constexpr int kMinimumRows = 24;
 // Tones closer together than this belong to one signal.
 constexpr int kToneGapMs = 50;
 
