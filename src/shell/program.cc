@@ -11,6 +11,7 @@
 #include "shell/options.h"
 #include "ui/cursor.h"
 #include "ui/prompts.h"
+#include "viewer/command_keys.h"
 #include "viewer/info_boxes.h"
 #include "viewer/key_loop.h"
 #include "viewer/menu_bar.h"
@@ -45,8 +46,9 @@ void StartUp(Program& p) {
 }
 
 void MainLoop(Program& p) {
+  const ViewerCommandKeys commands(p.ui, p.state, p.annotations, p.document);
   do {
-    ViewerKeyLoop(p.ui, p.state, p.document);
+    ViewerKeyLoop(p.ui, p.state, p.document, commands);
     if (!p.state.quit_requested) {
       RunMenuBar(p.ui, p.state, p.annotations, p.document);
     }

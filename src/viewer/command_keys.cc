@@ -1,0 +1,69 @@
+#include "viewer/command_keys.h"
+
+#include "annotations/chapter_menu.h"
+#include "annotations/mark_menu.h"
+#include "platform/signals.h"
+#include "viewer/info_boxes.h"
+
+namespace velmorax {
+
+bool ViewerCommandKeys::Run(ViewerCommand command, int number, LineNumber& current) const {
+  switch (command) {
+    case ViewerCommand::Help:
+      ShowHelp(ui_);  // the box puts the page back itself
+      return false;
+    case ViewerCommand::ChapterFind:
+      if (const int k = PickChapter(ui_, notes_, nullptr); k > 0) {
+        current = notes_.chapters[k].line;
+      }
+      return true;
+    case ViewerCommand::KeywordFind:
+    case ViewerCommand::FindNewText:
+    case ViewerCommand::RepeatFind:
+      return false;
+    case ViewerCommand::BookmarkFind:
+      if (const int k = PickBookmark(ui_, notes_.bookmarks, nullptr); k > 0) {
+        current = notes_.bookmarks[k];
+      }
+      return true;
+    case ViewerCommand::NextChapter:
+      return NextChapter(current);
+    case ViewerCommand::AddChapter:
+      AddChapterHere(current);
+      return false;
+    case ViewerCommand::SetBookmark:
+      notes_.bookmarks[number] = current;
+      ConfirmTones(ui_.console);
+      return false;
+    case ViewerCommand::JumpToBookmark:
+      current = notes_.bookmarks[number];
+      return true;
+  }
+  return false;
+}
+
+bool ViewerCommandKeys::NextChapter(LineNumber& current) const {
+  if (state_.chapter_sort_mode != ByLine) {
+    state_.chapter_sort_mode = ByLine;
+    SortAllChapters(notes_, ByLine);
+  }
+  int i = 1;
+  while (i < notes_.chapter_count && notes_.chapters[i].line <= current) {
+    ++i;
+  }
+  if (i > notes_.chapter_count || notes_.chapters[i].line <= current) {
+    return false;
+  }
+  current = notes_.chapters[i].line;
+  return true;
+}
+
+void ViewerCommandKeys::AddChapterHere(LineNumber current) const {
+  // A full table takes nothing, silently.
+  if (AddChapter(notes_, current, DefaultChapterTitle(document_, current).view())) {
+    SortAllChapters(notes_, state_.chapter_sort_mode);
+    ConfirmTones(ui_.console);
+  }
+}
+
+}  // namespace velmorax

@@ -1,0 +1,208 @@
+#include "viewer/command_keys.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/keys.h"
+#include "platform/scripted_terminal.h"
+#include "shell/program.h"
+#include "testing/fixture_document.h"
+#include "testing/screen_text.h"
+#include "testing/temp_dir.h"
+
+namespace velmorax {
+namespace {
+
+using testing::TrimmedRow;
+
+constexpr std::uint8_t kAltM = 0x32, kAltX = 0x2D;
+using Tone = struct ScriptedTerminal::Tone;
+
+// The three-tone signal, times times over.
+std::vector<Tone> ConfirmSignals(int times) {
+  std::vector<Tone> tones;
+  for (int i = 0; i < times; ++i) {
+    tones.insert(tones.end(), {{200, 200}, {400, 200}, {200, 200}});
+  }
+  return tones;
+}
+
+// "Line n" for 100 lines; line 20 is blanks and line 30 a padded heading.
+std::string Lines() {
+  std::string text;
+  for (int n = 1; n <= 100; ++n) {
+    const std::string line = n == 20   ? "        "
+                             : n == 30 ? "   Heart disease   "
+                                       : "Line " + std::to_string(n);
+    text += line + "\r\n";
+  }
+  return text;
+}
+
+using Stops = std::vector<std::pair<std::string, LineNumber>>;
+
+class CommandKeysTest : public ::testing::Test {
+ protected:
+  CommandKeysTest() : fixture_(Lines()) {
+    InitDefaults(state_);
+    state_.layout = MeasureScreenLayout(1, console_.rows());
+    state_.line_count = fixture_.document().line_count();
+    state_.files.document_name = fixture_.name();
+  }
+
+  void AddStops(const Stops& stops) {
+    for (const auto& [title, line] : stops) {
+      notes_.chapters[++notes_.chapter_count] = {title, line};
+    }
+  }
+  Stops Table() const {
+    Stops stops;
+    for (int k = 1; k <= notes_.chapter_count; ++k) {
+      stops.emplace_back(notes_.chapters[k].title.str(), notes_.chapters[k].line);
+    }
+    return stops;
+  }
+  // Runs the key loop from line start to the Esc that ends every script; the line it left at.
+  LineNumber Run(LineNumber start) {
+    terminal_.Type("\x1b");
+    state_.current_line = start;
+    ViewerKeyLoop(ui_, state_, fixture_.document(), commands_);
+    return state_.current_line;
+  }
+  const Screen& Frame(std::size_t n) const { return terminal_.frames().at(n).screen; }
+  std::string StatusLine(std::size_t frame) const {
+    const std::string status = TrimmedRow(Frame(frame), 25);
+    return status.substr(0, status.find("     SEARCH"));
+  }
+
+  testing::FixtureDocument fixture_;
+  ScriptedTerminal terminal_;
+  Console console_{terminal_};
+  UiKit ui_{console_};
+  ProgramState state_;
+  Annotations notes_;
+  ViewerCommandKeys commands_{ui_, state_, notes_, fixture_.document()};
+};
+
+TEST_F(CommandKeysTest, NextChapterGoesToTheFirstStopBelowTheLine) {
+  AddStops({{"A", 10}, {"B", 50}, {"C", 90}});
+  terminal_.Press(scan::F(8));
+  EXPECT_EQ(Run(50), 90u);
+  EXPECT_EQ(StatusLine(1), "  LINE = 90");
+  EXPECT_EQ(TrimmedRow(Frame(1), 2).substr(0, 7), "Line 90");
+
+  // Below the last stop nothing happens at all: the page is not even read again.
+  fixture_.Overwrite(testing::NumberedLines(100) + "changed");
+  terminal_.Press(scan::F(8)).Type("$");
+  EXPECT_EQ(Run(90), 90u);
+  const auto& frames = terminal_.frames();
+  EXPECT_EQ(frames[frames.size() - 1].screen, frames[frames.size() - 3].screen);
+}
+
+TEST_F(CommandKeysTest, NextChapterSortsByLineFirst) {
+  AddStops({{"A", 90}, {"B", 40}, {"C", 60}});
+  state_.chapter_sort_mode = ByTitle;
+  terminal_.Press(scan::F(8));
+  EXPECT_EQ(Run(50), 60u);
+  EXPECT_EQ(state_.chapter_sort_mode, ByLine);
+  EXPECT_EQ(Table(), (Stops{{"B", 40}, {"C", 60}, {"A", 90}}));
+}
+
+TEST_F(CommandKeysTest, AddChapterTakesTheTrimmedLineInCapitalsWithoutRedrawing) {
+  AddStops({{"ZEBRA", 5}});
+  state_.chapter_sort_mode = ByTitle;
+  terminal_.Press(scan::F(7)).Type("A");  // F7, then its plain twin on the same line
+  EXPECT_EQ(Run(30), 30u);
+  EXPECT_EQ(Table(), (Stops{{"HEART DISEASE", 30}, {"HEART DISEASE", 30}, {"ZEBRA", 5}}));
+  EXPECT_EQ(terminal_.tones(), ConfirmSignals(2));
+  EXPECT_EQ(Frame(2), Frame(0));
+
+  terminal_.Press(scan::F(7));
+  Run(20);  // a line of blanks: trimmed to one blank
+  EXPECT_EQ(notes_.chapters[1].title.str(), " ");
+  EXPECT_EQ(notes_.chapters[1].line, 20u);
+}
+
+TEST_F(CommandKeysTest, AFullChapterTableTakesNothingSilently) {
+  for (int k = 1; k <= kMaxChapters; ++k) {
+    AddStops({{"S", static_cast<LineNumber>(k % 100)}});
+  }
+  terminal_.Press(scan::F(7));
+  Run(30);
+  EXPECT_EQ(notes_.chapter_count, kMaxChapters);
+  EXPECT_TRUE(terminal_.tones().empty());
+  EXPECT_EQ(terminal_.bells(), 0);
+}
+
+TEST_F(CommandKeysTest, BookmarksAreSetWithTonesAndJumpedTo) {
+  notes_.bookmarks[1] = 77;
+  terminal_.Type("X").Type("h");
+  EXPECT_EQ(Run(12), 77u);
+  EXPECT_EQ(notes_.bookmarks[5], 12u);
+  EXPECT_EQ(terminal_.tones(), ConfirmSignals(1));
+  EXPECT_EQ(StatusLine(2), "  LINE = 77");
+
+  terminal_.Press(scan::ShiftF(10)).Press(scan::AltF(3));
+  EXPECT_EQ(Run(40), 0u);  // bookmark 3 is not set
+  EXPECT_EQ(notes_.bookmarks[10], 40u);
+  const std::size_t last = terminal_.frames().size() - 1;
+  EXPECT_EQ(StatusLine(last), "  LINE = 0");
+  EXPECT_EQ(TrimmedRow(Frame(last), 2), std::string(79, ' ') + "\x11");
+  EXPECT_EQ(TrimmedRow(Frame(last), 3).substr(0, 6), "Line 1");
+}
+
+TEST_F(CommandKeysTest, AltMOpensTheBookmarkListLikeF4) {
+  notes_.bookmarks[2] = 64;
+  for (std::uint8_t key : {kAltM, scan::F(4)}) {
+    terminal_.Press(key).Press(scan::kDown).Type("\r");
+    EXPECT_EQ(Run(10), 64u);
+    const Screen& list = Frame(terminal_.frames().size() - 3);
+    EXPECT_EQ(TrimmedRow(list, 3).substr(59), "\xB3 1: Not Set      \xB3");
+    EXPECT_EQ(TrimmedRow(list, 4).substr(59), "\xB3 2: Line 64      \xB3");
+  }
+  terminal_.Press(scan::F(4)).Type("\x1b");  // left without a choice: the same page again
+  EXPECT_EQ(Run(10), 10u);
+  const auto& frames = terminal_.frames();
+  EXPECT_EQ(frames[frames.size() - 1].screen, frames[frames.size() - 3].screen);
+}
+
+TEST_F(CommandKeysTest, ChapterListMovesToTheChosenStop) {
+  AddStops({{"ONE", 10}, {"TWO", 70}});
+  terminal_.Press(scan::F(2)).Press(scan::kDown).Type("\r");
+  EXPECT_EQ(Run(5), 70u);
+  EXPECT_EQ(TrimmedRow(Frame(1), 3).substr(19, 6), "\xB3 ONE ");
+
+  terminal_.Type("<").Type("\x1b");
+  EXPECT_EQ(Run(5), 5u);
+}
+
+TEST_F(CommandKeysTest, KeysInTheHelpBoxActAfterClosingIt) {
+  // Down closes the box and moves down; F1 closes it and opens it again.
+  terminal_.Press(scan::F(1)).Press(scan::kDown).Press(scan::F(1)).Press(scan::F(1)).Type("x");
+  EXPECT_EQ(Run(10), 11u);
+  EXPECT_EQ(TrimmedRow(Frame(1), 3).substr(19),
+            "\xB3          VELMORAX HELP" + std::string(19, ' ') + "\xB3");
+  EXPECT_EQ(StatusLine(2), "  LINE = 11");
+  // The second F1 shows the box (3), its scan code shows it again (4), and x closes it.
+  EXPECT_EQ(TrimmedRow(Frame(4), 3).substr(19), TrimmedRow(Frame(1), 3).substr(19));
+  EXPECT_EQ(Frame(4), Frame(3));
+  EXPECT_EQ(Frame(5), Frame(2));
+  EXPECT_EQ(terminal_.keys_left(), 0u);
+}
+
+TEST(CommandKeysRunTest, TheWholeProgramAddsAStopAndSavesIt) {
+  const testing::TempDir dir;
+  const std::string document = dir.Write("GUIDE.TXT", Lines()).string();
+  ScriptedTerminal terminal;
+  terminal.Press(scan::kDown).Press(scan::F(7)).Press(kAltX).Type("k");
+  EXPECT_EQ(RunProgram(terminal, {document, "-L29"}), 0);
+  EXPECT_EQ(terminal.tones(), ConfirmSignals(1));
+  EXPECT_EQ(dir.Read("GUIDE.ARD"), "1/0/30/15/1/14\r\nHEART DISEASE/30\r\n/-1\r\n/-1\r\n");
+}
+
+}  // namespace
+}  // namespace velmorax
