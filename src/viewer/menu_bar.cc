@@ -6,6 +6,7 @@
 #include "annotations/chapter_menu.h"
 #include "annotations/mark_menu.h"
 #include "output/screen_menu.h"
+#include "search/go_menu.h"
 #include "ui/menu_box.h"
 #include "viewer/info_boxes.h"
 
@@ -32,6 +33,9 @@ void RunMenuBar(UiKit& ui, ProgramState& state, Annotations& notes, const Docume
   do {
     choice = SelectMenuBar(ui, bar);
     switch (choice) {
+      case kGo:
+        GoMenu(ui, state, notes, document, bar, state.current_line, close_menu_bar);
+        break;
       case kChapter:
         ChapterMenu(ui, state, notes, document, bar, state.current_line, close_menu_bar);
         break;

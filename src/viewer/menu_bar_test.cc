@@ -76,7 +76,7 @@ TEST_F(MenuBarTest, InfShowsTheCautionAndKeepsTheBarOpen) {
 
 TEST_F(MenuBarTest, APullDownLeftWithEscKeepsTheBarOpenExceptTheScreenMenu) {
   // Each script ends exactly when the bar closes.
-  for (std::string_view keys : {"c\x1b\x1b", "m\x1b\x1b", "s\x1b"}) {
+  for (std::string_view keys : {"g\x1b\x1b", "c\x1b\x1b", "m\x1b\x1b", "s\x1b"}) {
     SCOPED_TRACE(keys);
     terminal_.Type(keys);
     Run();
@@ -95,6 +95,9 @@ TEST_F(MenuBarTest, AMoveInAPullDownClosesTheBar) {
   terminal_.Type("mf").Press(scan::kDown).Type("\r");
   Run();
   EXPECT_EQ(state_.current_line, 77u);
+  terminal_.Type("gt");
+  Run();
+  EXPECT_EQ(state_.current_line, 1u);
   EXPECT_EQ(terminal_.keys_left(), 0u);
   EXPECT_EQ(console_.screen(), page_);
 }
