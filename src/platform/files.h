@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmorax {
 
@@ -47,6 +48,39 @@ class AtomicFile {
   Flush flush_;
   std::int64_t written_ = 0;
   int fd_ = -1;
+};
+
+// Writes in sequence and in place, for output that is not replaced atomically (dumps): a file
+// created or emptied, or extended at its end, or the standard input of a program (the print
+// spooler). Faults: kCreate fails the opening, kWrite and byte_limit the writes.
+class OutputFile {
+ public:
+  enum class Mode { kOverwrite, kAppend };
+
+  explicit OutputFile(const FileFaults& faults = {});
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Creates or empties name, or opens it for writing at its end. Appending first cuts the file
+  // at the first end-of-file mark (1Ah) among its last 128 bytes, which text files of older
+  // systems end with, so the new text follows the old.
+  bool Open(const std::string& name, Mode mode);
+  // Starts command[0], found on PATH and run without a shell, reading what is written here as
+  // its standard input; its own output is thrown away.
+  bool OpenPipe(const std::vector<std::string>& command);
+  // False once the bytes could not all be written; a program that ended early fails the write
+  // rather than ending this one.
+  bool Write(std::string_view bytes);
+  // Closes, and waits for the program. False when nothing was open, closing failed, or the
+  // program did not end with success.
+  bool Close();
+
+ private:
+  FileFaults faults_;
+  std::int64_t written_ = 0;
+  int fd_ = -1;
+  int child_ = -1;  // the program's process id
 };
 
 }  // namespace velmorax

@@ -49,8 +49,8 @@ TEST(AtomicFileTest, EveryFaultKeepsTheOldFileAndLeavesNoTemporary) {
 TEST(AtomicFileTest, ReplacesTheFileALinkPointsAtAndKeepsItsPermissions) {
   testing::TempDir dir;
   std::filesystem::path real = dir.Write("real.ard", "old");
-  std::filesystem::permissions(real, std::filesystem::perms::owner_read |
-                                         std::filesystem::perms::owner_write);
+  std::filesystem::permissions(
+      real, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   std::filesystem::create_symlink(real, dir.path() / "link.ard");
   AtomicFile file((dir.path() / "link.ard").string());
   ASSERT_TRUE(file.Create() && file.Write("new") && file.Commit());
@@ -65,6 +65,98 @@ TEST(AtomicFileTest, UnwritableDirectoryFailsToCreate) {
   AtomicFile file((dir.path() / "missing" / "a.ard").string());
   EXPECT_FALSE(file.Create());
   EXPECT_FALSE(file.Commit());
+}
+
+using Mode = OutputFile::Mode;
+
+TEST(OutputFileTest, CreatesEmptiesAndAppends) {
+  testing::TempDir dir;
+  const std::string name = (dir.path() / "dump.txt").string();
+  OutputFile created;
+  ASSERT_TRUE(created.Open(name, Mode::kOverwrite) && created.Write("one\r\n"));
+  ASSERT_TRUE(created.Close());
+  OutputFile appended;
+  ASSERT_TRUE(appended.Open(name, Mode::kAppend) && appended.Write("two\r\n"));
+  ASSERT_TRUE(appended.Close());
+  EXPECT_EQ(dir.Read("dump.txt"), "one\r\ntwo\r\n");
+  OutputFile emptied;
+  ASSERT_TRUE(emptied.Open(name, Mode::kOverwrite) && emptied.Close());
+  EXPECT_EQ(dir.Read("dump.txt"), "");
+  EXPECT_FALSE(emptied.Close());  // nothing open
+  OutputFile nowhere;
+  EXPECT_FALSE(nowhere.Open((dir.path() / "missing" / "dump.txt").string(), Mode::kOverwrite));
+  EXPECT_FALSE(nowhere.Write("x"));
+}
+
+TEST(OutputFileTest, AppendingCutsAtTheFirstEndMarkOfTheLast128Bytes) {
+  const std::string far(200, 'a');
+  struct Case {
+    std::string old_text, expected;
+  } cases[] = {
+      {"old\x1a", "old"},
+      {"old\x1a\x1a junk\x1a", "old"},
+      {"\x1a" + far, "\x1a" + far},                 // too far from the end
+      {far + "\x1a" + std::string(127, 'b'), far},  // the first of the last 128 bytes
+      {far + "\x1a" + std::string(128, 'b'), far + "\x1a" + std::string(128, 'b')},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    dir.Write("dump.txt", c.old_text);
+    OutputFile file;
+    ASSERT_TRUE(file.Open((dir.path() / "dump.txt").string(), Mode::kAppend));
+    ASSERT_TRUE(file.Write("new") && file.Close());
+    EXPECT_EQ(dir.Read("dump.txt"), c.expected + "new") << c.old_text.size();
+  }
+}
+
+TEST(OutputFileTest, FaultsFailTheOpeningOrKeepWhatWasWritten) {
+  testing::TempDir dir;
+  const std::string name = (dir.path() / "dump.txt").string();
+  OutputFile refused({Point::kCreate, -1});
+  EXPECT_FALSE(refused.Open(name, Mode::kOverwrite));
+  EXPECT_FALSE(refused.OpenPipe({"true"}));
+  EXPECT_FALSE(std::filesystem::exists(name));
+  OutputFile broken({Point::kWrite, -1});
+  ASSERT_TRUE(broken.Open(name, Mode::kOverwrite));
+  EXPECT_FALSE(broken.Write("x"));
+  OutputFile full({Point::kNone, 5});
+  ASSERT_TRUE(full.Open(name, Mode::kOverwrite));
+  EXPECT_TRUE(full.Write("abc"));
+  EXPECT_FALSE(full.Write("defg"));
+  EXPECT_FALSE(full.Write("h"));
+  EXPECT_TRUE(full.Close());
+  EXPECT_EQ(dir.Read("dump.txt"), "abcde");
+}
+
+TEST(OutputFileTest, APipeFeedsTheProgramWithoutAShell) {
+  testing::TempDir dir;
+  const std::string received = (dir.path() / "received file").string();
+  OutputFile pipe;
+  // Each word reaches the program as it is, the blank in the name included.
+  ASSERT_TRUE(pipe.OpenPipe({"sh", "-c", "cat > \"$0\"", received}));
+  ASSERT_TRUE(pipe.Write("line 1\r\n") && pipe.Write("line 2\r\n"));
+  EXPECT_TRUE(pipe.Close());
+  EXPECT_EQ(dir.Read("received file"), "line 1\r\nline 2\r\n");
+
+  OutputFile missing;
+  EXPECT_FALSE(missing.OpenPipe({"velmorax-no-such-program"}));
+}
+
+TEST(OutputFileTest, AProgramThatEndsEarlyFailsTheWriteOrTheClose) {
+  OutputFile failing;
+  ASSERT_TRUE(failing.OpenPipe({"false"}));
+  EXPECT_FALSE(failing.Close());
+  // Far more than a pipe holds, so the writes meet the ended program; no SIGPIPE ends the test.
+  OutputFile ended;
+  ASSERT_TRUE(ended.OpenPipe({"true"}));
+  const std::string block(1 << 16, 'x');
+  bool written = true;
+  for (int i = 0; i < 64 && written; ++i) {
+    written = ended.Write(block);
+  }
+  EXPECT_FALSE(written);
+  ended.Close();
 }
 
 }  // namespace

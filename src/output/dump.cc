@@ -1,0 +1,158 @@
+#include "output/dump.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "annotations/chapter_menu.h"
+#include "document/document_names.h"
+#include "ui/prompts.h"
+
+namespace velmorax {
+namespace {
+
+enum DumpItem { kScreen = 1, kChapter, kLines };
+
+// The print spooler, started without a shell; it reads the dump from its standard input.
+constexpr const char* kSpooler = "lp";
+// Lines are gathered into blocks of about this many bytes before they are written.
+constexpr std::size_t kWriteBlock = 1 << 16;
+
+// An extended key answers no question here. Its scan code would otherwise wait for the next
+// key read, where the menu bar would take it for a letter.
+std::uint8_t AskOneKey(UiKit& ui, std::string_view prompt) {
+  const std::uint8_t key = AskKey(ui, prompt);
+  if (key == 0) {
+    ui.console.ReadKey();
+  }
+  return key;
+}
+
+std::optional<LineRange> DumpRange(UiKit& ui, int item, ProgramState& state, Annotations& notes,
+                                   LineNumber current) {
+  switch (item) {
+    case kScreen:
+      return LineRange{current, current + static_cast<LineNumber>(state.layout.text_rows)};
+    case kChapter:
+      return ChapterRange(notes, state.chapter_sort_mode, current, state.line_count);
+    default:
+      return AskLineRange(ui, state.line_count);
+  }
+}
+
+}  // namespace
+
+std::optional<DumpDestination> ChooseDestination(UiKit& ui) {
+  const std::uint8_t where = AskOneKey(ui, "Output to file or printer? F/P");
+  if (where != 'F' && where != 'f') {
+    return DumpDestination{std::string(kPrinterName), false};
+  }
+  ShortString<80> name;
+  AskText(ui, "File name?", name, 40);
+  DumpDestination destination{name.str(), false};
+  if (FileExists(destination.name)) {
+    const std::uint8_t how = AskOneKey(ui, "Append or Overwrite existing file? A/O");
+    if (how == 'A' || how == 'a') {
+      destination.append = true;
+    } else if (how != 'O' && how != 'o') {
+      return std::nullopt;
+    }
+  }
+  return destination;
+}
+
+bool OpenDestination(UiKit& ui, const DumpDestination& destination, OutputFile& output) {
+  const bool printer = destination.name == kPrinterName;
+  const bool opened =
+      printer ? output.OpenPipe({kSpooler})
+              : output.Open(destination.name, destination.append ? OutputFile::Mode::kAppend
+                                                                 : OutputFile::Mode::kOverwrite);
+  if (printer) {
+    ShowNotice(ui, "Please turn on printer");
+  }
+  if (!opened) {
+    ReportError(ui, "Could not open file!");
+  }
+  return opened;
+}
+
+LineRange AskLineRange(UiKit& ui, LineNumber line_count) {
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+  const bool numbers = AskWord(ui, "Starting line", first) && AskWord(ui, "Finishing line", last);
+  last = std::min(last, line_count);
+  if (!numbers || first == 0 || last == 0 || last < first) {
+    return {1, 1};
+  }
+  return {first, last};
+}
+
+std::optional<LineRange> ChapterRange(Annotations& notes, ChapterSortMode& mode, LineNumber current,
+                                      LineNumber line_count) {
+  // Sorted by line already unless by title: sorting again could reorder stops of one line.
+  if (mode == ByTitle) {
+    mode = ByLine;
+    SortAllChapters(notes, mode);
+  }
+  int k = 0;
+  while (k < notes.chapter_count && notes.chapters[k + 1].line <= current) {
+    ++k;
+  }
+  if (k == 0) {
+    return std::nullopt;
+  }
+  const LineNumber last = k == notes.chapter_count ? line_count : notes.chapters[k + 1].line - 1;
+  return LineRange{notes.chapters[k].line, last};
+}
+
+bool WriteLines(const Document& document, LineRange range, OutputFile& output) {
+  std::string block;
+  for (std::uint64_t n = range.first; n <= range.last; ++n) {
+    block += FetchLine(document, static_cast<LineNumber>(n)).view();
+    block += "\r\n";
+    if (block.size() >= kWriteBlock) {
+      if (!output.Write(block)) {
+        return false;
+      }
+      block.clear();
+    }
+  }
+  return output.Write(block);
+}
+
+void DumpMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
+              const MenuBox& bar, LineNumber current, bool& close_menu_bar,
+              const FileFaults& faults) {
+  MenuBox menu;
+  InitMenu(menu);
+  SetItem(kScreen, "Screen", menu);
+  SetItem(kChapter, "Chapter", menu);
+  SetItem(kLines, "Lines", menu);
+  OpenSubMenu(ui, bar, menu);
+  close_menu_bar = false;
+  while (!close_menu_bar) {
+    const int item = SelectPullDown(ui, menu);
+    if (item == 0) {
+      break;
+    }
+    const std::optional<DumpDestination> destination = ChooseDestination(ui);
+    if (!destination) {
+      break;
+    }
+    OutputFile output(faults);
+    if (!OpenDestination(ui, *destination, output)) {
+      continue;
+    }
+    // A chapter dump without a chapter leaves the output opened and closed again, empty.
+    if (const std::optional<LineRange> range = DumpRange(ui, item, state, notes, current)) {
+      const bool written = WriteLines(document, *range, output);
+      if (!output.Close() || !written) {
+        ReportError(ui, "Could not write file!");
+      }
+      close_menu_bar = true;
+    }
+  }
+  CloseBox(ui, menu);
+}
+
+}  // namespace velmorax

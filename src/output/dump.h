@@ -1,0 +1,60 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "annotations/annotation_tables.h"
+#include "document/line_access.h"
+#include "document/program_state.h"
+#include "platform/files.h"
+#include "ui/menu_box.h"
+#include "ui/ui_kit.h"
+
+namespace velmorax {
+
+// The destination name that means the printer, reached through the print spooler.
+inline constexpr std::string_view kPrinterName = "Lpt1";
+
+struct DumpDestination {
+  std::string name;  // a file, or kPrinterName
+  bool append = false;
+};
+
+// Inclusive.
+struct LineRange {
+  LineNumber first = 1;
+  LineNumber last = 1;
+  friend bool operator==(const LineRange&, const LineRange&) = default;
+};
+
+// Asks for file or printer (any key but F is the printer), the file's name, and for a file that
+// exists whether to append or overwrite; nothing when that answer is neither, which cancels.
+std::optional<DumpDestination> ChooseDestination(UiKit& ui);
+
+// Opens the file (created, emptied or appended to) or starts the spooler for the printer, and
+// asks for the printer to be turned on. Reports "Could not open file!" when it cannot.
+bool OpenDestination(UiKit& ui, const DumpDestination& destination, OutputFile& output);
+
+// Asks for the first and the last line; the last is brought down to line_count. Anything else
+// than first..last within 1..line_count gives line 1 alone.
+LineRange AskLineRange(UiKit& ui, LineNumber line_count);
+
+// The chapter holding current: from its stop to the line before the next stop that starts
+// later, or to line_count. Stops sorted by title are sorted by line first, and stay so.
+// Nothing when no stop starts at or before current.
+std::optional<LineRange> ChapterRange(Annotations& notes, ChapterSortMode& mode, LineNumber current,
+                                      LineNumber line_count);
+
+// Each line of the range as FetchLine gives it, followed by CR LF. False when a write failed;
+// what was written before stays.
+bool WriteLines(const Document& document, LineRange range, OutputFile& output);
+
+// The Dump pull-down hanging from the bar: the screen from current on (text_rows + 1 lines),
+// the chapter holding current, or a range of lines, to a file or the printer. Sets
+// close_menu_bar after a dump; a cancelled destination returns to the bar at once.
+void DumpMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
+              const MenuBox& bar, LineNumber current, bool& close_menu_bar,
+              const FileFaults& faults = {});
+
+}  // namespace velmorax

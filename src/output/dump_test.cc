@@ -1,0 +1,293 @@
+#include "output/dump.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "annotations/chapter_menu.h"
+#include "document/document_names.h"
+#include "platform/keys.h"
+#include "platform/scripted_terminal.h"
+#include "testing/fixture_document.h"
+#include "testing/temp_dir.h"
+
+namespace velmorax {
+namespace {
+
+using testing::FixtureDocument;
+using testing::NumberedLines;
+using Point = FileFaults::Point;
+
+// "Line first" to "Line last" as a dump writes them.
+std::string Dumped(int first, int last) {
+  std::string bytes;
+  for (int n = first; n <= last; ++n) {
+    bytes += "Line " + std::to_string(n) + "\r\n";
+  }
+  return bytes;
+}
+
+// The Dump pull-down hangs from the bar entry at column 61.
+constexpr int kDumpEntryColumn = 61;
+
+class DumpMenuTest : public ::testing::Test {
+ protected:
+  DumpMenuTest() : fixture_(NumberedLines(200)) {
+    console_.SetAttr(0x1F);
+    console_.ClearWindow();
+    console_.Write("the page under the menus");
+    console_.RestoreStartupAttr();
+    page_ = console_.screen();
+    InitMenu(bar_);
+    OpenMenuBar(ui_, bar_);
+    bar_.left = kDumpEntryColumn;
+    InitDefaults(state_);
+    state_.line_count = fixture_.document().line_count();
+  }
+
+  // The name typed for the dump file, and its bytes.
+  std::string Name(std::string_view file = "out.txt") const {
+    return (fixture_.dir().path() / file).string();
+  }
+  std::string Output(std::string_view file = "out.txt") const { return fixture_.dir().Read(file); }
+  // Keys that dump the item with the hot key to the file, answering the question about an
+  // existing file with how (when not 0).
+  void ScriptToFile(char item, std::string_view file = "out.txt", char how = 0) {
+    terminal_.Type(std::string(1, item) + "F" + Name(file) + "\r");
+    if (how != 0) {
+      terminal_.Type(std::string(1, how));
+    }
+  }
+  void Run(LineNumber current) {
+    close_menu_bar_ = false;
+    DumpMenu(ui_, state_, notes_, fixture_.document(), bar_, current, close_menu_bar_, faults_);
+  }
+  // Whether the text stood on the prompt row of some frame.
+  bool Shown(std::string_view text) const {
+    for (const ScriptedTerminal::Frame& frame : terminal_.frames()) {
+      if (frame.screen.RowText(13).find(text) != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  FixtureDocument fixture_;
+  ScriptedTerminal terminal_;
+  Console console_{terminal_};
+  UiKit ui_{console_};
+  Screen page_{25};
+  MenuBox bar_;
+  ProgramState state_;
+  Annotations notes_;
+  FileFaults faults_;
+  bool close_menu_bar_ = false;
+};
+
+TEST_F(DumpMenuTest, ScreenWritesTextRowsAndOneLinesFromTheCurrentLine) {
+  state_.screen_offset = 5;  // changes nothing
+  ScriptToFile('S');
+  Run(100);
+  EXPECT_EQ(Output(), Dumped(100, 123));  // 24 lines at 25 rows
+  EXPECT_TRUE(close_menu_bar_);
+  EXPECT_EQ(console_.screen(), page_);
+  EXPECT_EQ(terminal_.frames().at(0).screen.RowText(3).substr(kDumpEntryColumn + 1, 7), "Screen ");
+}
+
+TEST_F(DumpMenuTest, ScreenNearTheEndWritesTheLinesPastItAsFetchLineGivesThem) {
+  FixtureDocument tail(NumberedLines(10) + "no line end");
+  state_.line_count = tail.document().line_count();
+  terminal_.Type("SF" + Name() + "\r");
+  close_menu_bar_ = false;
+  DumpMenu(ui_, state_, notes_, tail.document(), bar_, 5, close_menu_bar_);
+  std::string expected = Dumped(5, 10) + "no line end\r\n";
+  for (int n = 12; n <= 28; ++n) {
+    expected += "\r\n";
+  }
+  EXPECT_EQ(Output(), expected);
+}
+
+TEST_F(DumpMenuTest, ChapterRunsToTheLineBeforeTheNextLaterStopOrToTheEnd) {
+  struct Case {
+    LineNumber current;
+    std::string expected;
+  } cases[] = {
+      {60, Dumped(50, 119)},  // two stops at 50 count as one chapter
+      {50, Dumped(50, 119)},   {49, Dumped(10, 49)}, {120, Dumped(120, 200)},  // the last chapter
+      {200, Dumped(120, 200)},
+  };
+  for (const Case& c : cases) {
+    notes_ = {};
+    for (auto [line, title] : {std::pair{120u, "A"}, {50u, "B"}, {10u, "C"}, {50u, "D"}}) {
+      AddChapter(notes_, line, title);
+    }
+    state_.chapter_sort_mode = ByTitle;  // the stops above are in title order
+    ScriptToFile('C', "out.txt", FileExists(Name()) ? 'O' : 0);
+    Run(c.current);
+    EXPECT_EQ(Output(), c.expected) << c.current;
+    EXPECT_TRUE(close_menu_bar_);
+    EXPECT_EQ(state_.chapter_sort_mode, ByLine);
+    EXPECT_EQ(notes_.chapters[1].line, 10u);
+    EXPECT_EQ(notes_.chapters[4].line, 120u);
+  }
+}
+
+TEST_F(DumpMenuTest, ChapterWithoutAStopAtOrBeforeTheLineWritesNothingAndStaysOpen) {
+  AddChapter(notes_, 20, "LATER");
+  fixture_.dir().Write("out.txt", "old\r\n");
+  fixture_.dir().Write("kept.txt", "kept\r\n\x1a");
+  ScriptToFile('C', "out.txt", 'O');
+  ScriptToFile('C', "kept.txt", 'A');
+  terminal_.Type("\x1b");
+  Run(19);
+  EXPECT_EQ(Output(), "");                    // emptied
+  EXPECT_EQ(Output("kept.txt"), "kept\r\n");  // only the mark cut
+  EXPECT_FALSE(close_menu_bar_);
+  notes_ = {};
+  ScriptToFile('C', "none.txt");
+  terminal_.Type("\x1b");
+  Run(19);
+  EXPECT_EQ(Output("none.txt"), "");
+  EXPECT_TRUE(std::filesystem::exists(Name("none.txt")));
+}
+
+TEST_F(DumpMenuTest, LinesTakesARangeAndFallsBackToLineOne) {
+  struct Case {
+    const char* first;
+    const char* last;  // not asked when null
+    std::string expected;
+  } cases[] = {
+      {"20", "25", Dumped(20, 25)},   {"10", "999", Dumped(10, 200)}, {"50", "10", Dumped(1, 1)},
+      {"7", "7", Dumped(7, 7)},       {"0", "5", Dumped(1, 1)},       {"5", "0", Dumped(1, 1)},
+      {"abc", nullptr, Dumped(1, 1)}, {"5", "x", Dumped(1, 1)},       {"300", "400", Dumped(1, 1)},
+  };
+  for (const Case& c : cases) {
+    ScriptedTerminal terminal;
+    Console console(terminal);
+    UiKit ui(console);
+    terminal.Type(c.first).Type("\r");
+    if (c.last != nullptr) {
+      terminal.Type(c.last).Type("\r");
+    }
+    const LineRange range = AskLineRange(ui, state_.line_count);
+    EXPECT_EQ(terminal.keys_left(), 0u) << c.first;
+    std::filesystem::remove(Name());
+    OutputFile output;
+    ASSERT_TRUE(output.Open(Name(), OutputFile::Mode::kOverwrite));
+    ASSERT_TRUE(WriteLines(fixture_.document(), range, output) && output.Close());
+    EXPECT_EQ(Output(), c.expected) << c.first << ".." << (c.last ? c.last : "");
+  }
+  // The whole run through the hot key.
+  ScriptToFile('L', "out.txt", 'O');
+  terminal_.Type("50\r10\r");
+  Run(100);
+  EXPECT_EQ(Output(), Dumped(1, 1));
+  EXPECT_TRUE(close_menu_bar_);
+}
+
+TEST_F(DumpMenuTest, AnExistingFileIsAppendedToAfterItsEndMarkOrOverwritten) {
+  fixture_.dir().Write("out.txt", "old\r\n\x1a");
+  ScriptToFile('S', "out.txt", 'a');
+  Run(1);
+  EXPECT_EQ(Output(), "old\r\n" + Dumped(1, 24));
+  ScriptToFile('S', "out.txt", 'A');
+  Run(2);
+  EXPECT_EQ(Output(), "old\r\n" + Dumped(1, 24) + Dumped(2, 25));
+  ScriptToFile('S', "out.txt", 'o');
+  Run(3);
+  EXPECT_EQ(Output(), Dumped(3, 26));
+  EXPECT_TRUE(Shown("Append or Overwrite existing file? A/O: "));
+}
+
+TEST_F(DumpMenuTest, AnyOtherAnswerForAnExistingFileCancelsBackToTheBar) {
+  fixture_.dir().Write("out.txt", "old");
+  ScriptToFile('S', "out.txt", 'x');
+  Run(1);
+  ScriptToFile('S', "out.txt");
+  terminal_.Press(scan::kLeft).Type("Z");  // the Left's scan code must not read as K
+  Run(1);
+  EXPECT_EQ(Output(), "old");
+  EXPECT_FALSE(close_menu_bar_);
+  EXPECT_EQ(console_.screen(), page_);
+  EXPECT_EQ(console_.ReadKey(), 'Z');
+}
+
+TEST_F(DumpMenuTest, AFullDiskIsReportedAndTheBytesWrittenStay) {
+  faults_.byte_limit = 30;
+  ScriptToFile('S');
+  terminal_.Type(" ");  // closes the error box
+  Run(1);
+  EXPECT_EQ(Output(), Dumped(1, 24).substr(0, 30));
+  EXPECT_TRUE(Shown("Could not write file!"));
+  EXPECT_EQ(terminal_.bells(), 1);
+  EXPECT_TRUE(close_menu_bar_);
+  EXPECT_EQ(terminal_.keys_left(), 0u);
+}
+
+TEST_F(DumpMenuTest, ADestinationThatCannotBeOpenedIsReportedAndTheMenuStaysOpen) {
+  terminal_.Type("SF" + Name("missing/out.txt") + "\r ");
+  terminal_.Type("SF\r \x1b");  // an empty name
+  Run(1);
+  EXPECT_EQ(terminal_.bells(), 2);
+  EXPECT_TRUE(Shown("Could not open file!"));
+  EXPECT_FALSE(close_menu_bar_);
+  faults_.fail_at = Point::kCreate;
+  ScriptToFile('S');
+  terminal_.Type(" \x1b");
+  Run(1);
+  EXPECT_EQ(terminal_.bells(), 3);
+  EXPECT_FALSE(std::filesystem::exists(Name()));
+}
+
+// Runs with PATH set to path and puts the old one back afterwards.
+class ScopedPath {
+ public:
+  explicit ScopedPath(const std::string& path) {
+    const char* old = getenv("PATH");
+    old_ = old == nullptr ? "" : old;
+    setenv("PATH", path.c_str(), 1);
+  }
+  ~ScopedPath() { setenv("PATH", old_.c_str(), 1); }
+  ScopedPath(const ScopedPath&) = delete;
+  ScopedPath& operator=(const ScopedPath&) = delete;
+
+ private:
+  std::string old_;
+};
+
+TEST_F(DumpMenuTest, ThePrinterIsThePrintSpooler) {
+  testing::TempDir bin;
+  const std::string printed = (bin.path() / "printed").string();
+  bin.Write("lp", "#!/bin/sh\nexec cat > '" + printed + "'\n");
+  std::filesystem::permissions(bin.path() / "lp", std::filesystem::perms::owner_all);
+  const char* old = getenv("PATH");
+  const ScopedPath path(bin.path().string() + ":" + (old == nullptr ? "" : old));
+  terminal_.Type("SP ");  // P, then a key for the printer notice
+  Run(100);
+  EXPECT_EQ(bin.Read("printed"), Dumped(100, 123));
+  EXPECT_TRUE(Shown("Please turn on printer"));
+  EXPECT_TRUE(close_menu_bar_);
+  // Esc, and a typed "Lpt1", are the printer as well.
+  terminal_.Type("L\x1b 7\r9\r");
+  Run(1);
+  EXPECT_EQ(bin.Read("printed"), Dumped(7, 9));
+  terminal_.Type("LFLpt1\r 3\r3\r");
+  Run(1);
+  EXPECT_EQ(bin.Read("printed"), Dumped(3, 3));
+}
+
+TEST_F(DumpMenuTest, APrinterWithoutASpoolerCannotBeOpened) {
+  testing::TempDir empty;
+  const ScopedPath path(empty.path().string());
+  terminal_.Type("SP  \x1b");
+  Run(100);
+  EXPECT_TRUE(Shown("Please turn on printer"));
+  EXPECT_TRUE(Shown("Could not open file!"));
+  EXPECT_FALSE(close_menu_bar_);
+}
+
+}  // namespace
+}  // namespace velmorax
