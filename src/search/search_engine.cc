@@ -23,10 +23,13 @@ bool TextMatcher::FoundIn(std::string_view line) const {
   if (exact_case_) {
     return line.find(text_.view()) != std::string_view::npos;
   }
-  char folded[kLineReadSize];
+  // Folds a whole buffer: a fixed length lets the compiler fold many bytes at a time.
+  char folded[kLineReadSize] = {};
   const std::size_t length = std::min(line.size(), sizeof folded);
-  std::transform(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(length), folded,
-                 UpperChar);
+  std::copy_n(line.data(), length, folded);
+  for (char& c : folded) {
+    c = UpperChar(c);
+  }
   return std::string_view(folded, length).find(text_.view()) != std::string_view::npos;
 }
 

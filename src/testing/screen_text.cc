@@ -17,3 +17,18 @@ std::vector<std::string> TrimmedRows(const Screen& screen, int first_row, int la
 }
 
 }  // namespace velmorax::testing
+
+namespace velmorax::testing {
+
+std::string BoxText(const Screen& screen, int row) {
+  const std::string text = TrimmedRow(screen, row);
+  const std::size_t left = text.find('\xB3');
+  const std::size_t right = text.rfind('\xB3');
+  if (left == std::string::npos || right <= left + 1) {
+    return "";
+  }
+  std::string inside = text.substr(left + 2, right - left - 2);
+  return inside.erase(inside.find_last_not_of(' ') + 1);
+}
+
+}  // namespace velmorax::testing

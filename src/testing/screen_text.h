@@ -13,3 +13,11 @@ std::string TrimmedRow(const Screen& screen, int row);
 std::vector<std::string> TrimmedRows(const Screen& screen, int first_row, int last_row);
 
 }  // namespace velmorax::testing
+
+namespace velmorax::testing {
+
+// The text inside the side frame characters (B3h) of a one-row box on a row of the screen,
+// without the margins and trailing blanks: a prompt, message or progress text.
+std::string BoxText(const Screen& screen, int row);
+
+}  // namespace velmorax::testing

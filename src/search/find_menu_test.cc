@@ -1,0 +1,180 @@
+#include "search/find_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/scripted_terminal.h"
+#include "testing/fixture_document.h"
+#include "testing/screen_text.h"
+
+namespace velmorax {
+namespace {
+
+using testing::BoxText;
+using testing::FixtureDocument;
+using testing::TrimmedRow;
+
+const std::string kForty = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";
+
+// The last line (7) is line_count: the forward searches never reach it.
+const std::string kText =
+    "Introduction\r\n"
+    "The heart pumps blood\r\n"
+    "\r\n"
+    "Liver and kidneys\r\n" +
+    kForty +
+    " and more\r\n"
+    "HEART failure\r\n"
+    "zinc only here\r\n";
+
+// The Find menu hangs from a bar entry at column 45: its items on rows 3..6 from column 47.
+class FindMenuTest : public ::testing::Test {
+ protected:
+  FindMenuTest() {
+    InitDefaults(state_);
+    bar_.kind = MenuKind::kBar;
+    bar_.left = 45;
+    bar_.window.y1 = 1;
+    console_.Write("the page under the menu");
+  }
+  void Run() { FindMenu(ui_, state_, fixture_.document(), bar_, current_, close_, highlight_); }
+  const Screen& Frame(std::size_t frame) const { return terminal_.frames().at(frame).screen; }
+  std::string Item(std::size_t frame, int n) const {
+    return TrimmedRow(Frame(frame), 2 + n).substr(46, 15);
+  }
+  // The prompt or message box in the middle of the screen.
+  std::string Box(std::size_t frame) const { return BoxText(Frame(frame), 13); }
+
+  FixtureDocument fixture_{kText};
+  ScriptedTerminal terminal_;
+  Console console_{terminal_};
+  UiKit ui_{console_};
+  ProgramState state_;
+  MenuBox bar_;
+  LineNumber current_ = 1;
+  bool close_ = true;
+  bool highlight_ = true;
+};
+
+TEST_F(FindMenuTest, ShowsFourItemsWithTheLastTextAndLeavesWithEsc) {
+  const Screen page = console_.screen();
+  terminal_.Type("\x1b");
+  Run();
+  EXPECT_EQ(Item(0, 1), "Find Text:  F5 ");
+  EXPECT_EQ(Item(0, 2), "Last Find:  F6 ");
+  EXPECT_EQ(Item(0, 3), "---------------");
+  EXPECT_EQ(Item(0, 4), "Search DOWN    ");
+  EXPECT_FALSE(close_);
+  EXPECT_FALSE(highlight_);
+  EXPECT_EQ(current_, 1u);
+  EXPECT_EQ(console_.screen(), page);
+}
+
+TEST_F(FindMenuTest, FindTextAsksSearchesAndClosesTheBar) {
+  terminal_.Type("F").Type("heart\r");
+  Run();
+  EXPECT_EQ(Box(1), "Enter text to search for:");
+  EXPECT_EQ(state_.last_search_text, "heart");
+  EXPECT_EQ(current_, 2u);
+  EXPECT_TRUE(close_);
+  EXPECT_TRUE(highlight_);
+}
+
+TEST_F(FindMenuTest, LastFindRepeatsTheTextFromTheCurrentLine) {
+  state_.last_search_text = "HEART";
+  current_ = 2;
+  terminal_.Type("L");
+  Run();
+  EXPECT_EQ(current_, 6u);
+  EXPECT_TRUE(close_);
+  EXPECT_TRUE(highlight_);
+}
+
+TEST_F(FindMenuTest, AFailedFindKeepsTheMenuAndTheOldItemText) {
+  state_.search_mode = Up;
+  terminal_.Type("F").Type("liver\r").Type(" ");  // Up from line 1: not found
+  terminal_.Type("S");                            // Global
+  terminal_.Type("L");
+  Run();
+  EXPECT_EQ(Box(7), "Text not found");  // frames 1..6 read the answer
+  EXPECT_EQ(terminal_.bells(), 1);
+  EXPECT_EQ(Item(8, 2), "Last Find:  F6 ");
+  EXPECT_EQ(Item(9, 4), "Search GLOBAL  ");
+  EXPECT_EQ(current_, 4u);
+  EXPECT_TRUE(close_);
+}
+
+TEST_F(FindMenuTest, SeparatorAndThreeModeChangesLeaveTheMenuAsItWas) {
+  terminal_.Type("-SSS\x1b");
+  Run();
+  EXPECT_EQ(Item(1, 4), "Search DOWN    ");
+  EXPECT_EQ(Item(2, 4), "Search UP      ");
+  EXPECT_EQ(Item(3, 4), "Search GLOBAL  ");
+  EXPECT_EQ(Item(4, 4), "Search DOWN    ");
+  EXPECT_EQ(state_.search_mode, Down);
+  EXPECT_FALSE(close_);
+}
+
+TEST_F(FindMenuTest, TextsAtTheEdges) {
+  struct Case {
+    const char* name;
+    SearchMode mode;
+    LineNumber from;
+    std::string typed;
+    LineNumber found;  // 0: "Text not found"
+  };
+  const Case cases[] = {
+      {"only on the last line", Global, 1, "zinc", 0},
+      {"Down from the line before the last", Down, 6, "zinc", 0},
+      {"Up from line 1", Up, 1, "Introduction", 0},
+      {"empty: the next line that is not empty", Down, 2, "", 4},
+      {"50 characters: the first 40 count", Global, 1, kForty + "0123456789", 5},
+      {"the case of the letters does not count", Global, 1, "heart FAILURE", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state_.search_mode = c.mode;
+    current_ = c.from;
+    close_ = false;
+    const std::size_t frames = terminal_.frames().size();
+    terminal_.Type("F").Type(c.typed + "\r");
+    if (c.found == 0) {
+      terminal_.Type(" \x1b");
+    }
+    Run();
+    EXPECT_EQ(state_.last_search_text, c.typed.substr(0, 80));
+    EXPECT_EQ(current_, c.found == 0 ? c.from : c.found);
+    EXPECT_EQ(close_, c.found != 0);
+    if (c.found == 0) {
+      EXPECT_EQ(Box(frames + 2 + c.typed.size()), "Text not found");
+    }
+  }
+}
+
+TEST_F(FindMenuTest, AKeyTypedDuringTheScanStopsItAsNotFound) {
+  state_.last_search_text = "failure";
+  terminal_.Type("L").TypeWhileBusy("x").Type(" \x1b");
+  Run();
+  EXPECT_EQ(Box(2), "Text not found");  // frame 1 read the key that stopped the scan
+  EXPECT_EQ(current_, 1u);
+  EXPECT_FALSE(close_);
+  EXPECT_FALSE(highlight_);
+  EXPECT_EQ(terminal_.keys_left(), 0u);
+}
+
+TEST_F(FindMenuTest, RunFindLeavesLineAndFlagsAloneWhenNothingIsFound) {
+  state_.last_search_text = "kidneys";
+  current_ = 5;
+  close_ = false;
+  highlight_ = false;
+  terminal_.Type(" ");
+  RunFind(ui_, state_, fixture_.document(), current_, close_, highlight_);
+  EXPECT_EQ(current_, 5u);
+  EXPECT_FALSE(close_);
+  EXPECT_FALSE(highlight_);
+  EXPECT_EQ(Box(0), "Text not found");
+}
+
+}  // namespace
+}  // namespace velmorax

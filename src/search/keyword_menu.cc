@@ -1,0 +1,118 @@
+#include "search/keyword_menu.h"
+
+#include <algorithm>
+
+#include "annotations/sorting.h"
+#include "search/search_engine.h"
+#include "ui/pick_list.h"
+#include "ui/prompts.h"
+
+namespace velmorax {
+namespace {
+
+enum KeywordItem { kFind = 1, kAdd = 2, kDelete = 3, kSeparator = 4, kSearchMode = 5 };
+
+constexpr int kPickRows = 15;
+constexpr int kPickWidth = 20;
+
+}  // namespace
+
+void KeywordMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
+                 const MenuBox& bar, LineNumber& current, bool& close_menu_bar,
+                 bool& highlight_search) {
+  MenuBox menu;
+  InitMenu(menu);
+  SetItem(kFind, "Find    F3", menu);
+  SetItem(kAdd, "Add", menu);
+  SetItem(kDelete, "Delete", menu);
+  SetItem(kSeparator, "--------", menu);
+  SetItem(kSearchMode, SearchModeItem(state).view(), menu);
+  OpenSubMenu(ui, bar, menu);
+  close_menu_bar = false;
+  int choice = 0;
+  do {
+    choice = SelectPullDown(ui, menu);
+    switch (choice) {
+      case kFind:
+        close_menu_bar = FindKeyword(ui, state, notes, document, &menu, current, highlight_search);
+        break;
+      case kAdd:
+        AddKeyword(ui, notes);
+        break;
+      case kDelete:
+        if (const int k = PickKeyword(ui, notes, &menu); k > 0) {
+          DeleteKeyword(ui, notes, k);
+        }
+        break;
+      case kSearchMode:
+        ChooseSearchModeItem(state, kSearchMode, menu);
+        break;
+      default:  // the separator, Esc
+        break;
+    }
+  } while (choice != 0 && !close_menu_bar);
+  CloseBox(ui, menu);
+}
+
+bool FindKeyword(UiKit& ui, ProgramState& state, const Annotations& notes, const Document& document,
+                 const MenuBox* menu, LineNumber& current, bool& highlight_search) {
+  const int k = PickKeyword(ui, notes, menu);
+  if (k > 0 &&
+      SearchLines(ui, document, state.search_mode, notes.keywords[k].view(), false, current)) {
+    state.last_search_text = notes.keywords[k];
+    highlight_search = true;
+    return true;
+  }
+  ReportError(ui, "Keyword not found!");
+  return false;
+}
+
+int PickKeyword(UiKit& ui, const Annotations& notes, const MenuBox* menu) {
+  if (notes.keyword_count == 0) {
+    return 0;
+  }
+  MenuBox list;
+  InitMenu(list);
+  list.count = std::min(notes.keyword_count, kPickRows);
+  list.width = kPickWidth;
+  const bool opened = menu ? OpenSubMenu(ui, *menu, list) : OpenPullDown(ui, 35, 2, list);
+  if (!opened) {
+    return 0;
+  }
+  int index = 0;
+  const ItemFormatter keywords = [&notes](int n) { return FormatKeywordItem(notes, n); };
+  return PickList(ui, keywords, notes.keyword_count, index, list) ? index : 0;
+}
+
+ShortString<40> FormatKeywordItem(const Annotations& notes, int n) {
+  if (n < 1 || n > notes.keyword_count) {
+    return {};
+  }
+  return notes.keywords[n];
+}
+
+void AddKeyword(UiKit& ui, Annotations& notes) {
+  if (notes.keyword_count >= kMaxKeywords) {
+    return;
+  }
+  ShortString<80> keyword;
+  AskText(ui, "Enter keyword", keyword, 40);
+  ++notes.keyword_count;
+  notes.keywords[notes.keyword_count] = keyword;
+  SortKeywords(notes.keywords, 1, notes.keyword_count);
+}
+
+void DeleteKeyword(UiKit& ui, Annotations& notes, int k) {
+  ShortString<80> question("Delete keyword ");
+  question += notes.keywords[k].view();
+  question += "?";
+  if (!AskYes(ui, question.view())) {
+    return;
+  }
+  for (int i = k; i < notes.keyword_count; ++i) {
+    notes.keywords[i] = notes.keywords[i + 1];
+  }
+  --notes.keyword_count;
+}
+
+}  // namespace velmorax

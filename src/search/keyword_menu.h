@@ -1,0 +1,39 @@
+#pragma once
+
+#include "annotations/annotation_tables.h"
+#include "document/line_access.h"
+#include "document/program_state.h"
+#include "platform/short_string.h"
+#include "ui/menu_box.h"
+#include "ui/ui_kit.h"
+
+namespace velmorax {
+
+// The Keyword pull-down, hanging from the highlighted entry of the bar: find, add, delete and
+// the search mode. Left with Esc or after a hit, which moves current and sets close_menu_bar and
+// highlight_search.
+void KeywordMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
+                 const MenuBox& bar, LineNumber& current, bool& close_menu_bar,
+                 bool& highlight_search);
+
+// Picks a keyword (cascaded from menu, or at column 35, row 2 when menu is null) and searches it
+// from current in state.search_mode, ignoring letter case. A hit moves current to its line, makes
+// the keyword the last search text, sets highlight_search and answers true; anything else (no
+// keywords, no choice, not found, a key) says "Keyword not found!" and changes nothing.
+bool FindKeyword(UiKit& ui, ProgramState& state, const Annotations& notes, const Document& document,
+                 const MenuBox* menu, LineNumber& current, bool& highlight_search);
+
+// The keywords as a pick list: cascaded from menu, or at column 35, row 2 when menu is null. The
+// chosen entry's number, or 0.
+int PickKeyword(UiKit& ui, const Annotations& notes, const MenuBox* menu);
+
+// Keyword n; empty outside 1..keyword_count.
+ShortString<40> FormatKeywordItem(const Annotations& notes, int n);
+
+// Asks for a new keyword and adds it in sorted place; a full table adds nothing, silently.
+void AddKeyword(UiKit& ui, Annotations& notes);
+
+// Deletes keyword k after a question; the others keep their order.
+void DeleteKeyword(UiKit& ui, Annotations& notes, int k);
+
+}  // namespace velmorax

@@ -1,0 +1,235 @@
+#include "search/keyword_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+#include "platform/scripted_terminal.h"
+#include "testing/fixture_document.h"
+#include "testing/screen_text.h"
+
+namespace velmorax {
+namespace {
+
+using testing::BoxText;
+using testing::FixtureDocument;
+using testing::TrimmedRow;
+
+// The last line (7) is line_count: the forward searches never reach it.
+const std::string kText =
+    "Introduction\r\n"
+    "The heart pumps blood\r\n"
+    "\r\n"
+    "Liver and kidneys\r\n"
+    "HEART failure\r\n"
+    "Heart rate\r\n"
+    "zinc only here\r\n";
+
+// The Keyword menu hangs from a bar entry at column 28: its items on rows 3..7 from column 30.
+// A list cascaded from item n opens at column 38, row n + 3, its entries from column 40.
+class KeywordMenuTest : public ::testing::Test {
+ protected:
+  KeywordMenuTest() {
+    InitDefaults(state_);
+    bar_.kind = MenuKind::kBar;
+    bar_.left = 28;
+    bar_.window.y1 = 1;
+    console_.Write("the page under the menu");
+  }
+  void Keep(const std::vector<std::string>& keywords) {
+    notes_.keyword_count = 0;
+    for (const std::string& k : keywords) {
+      notes_.keywords[++notes_.keyword_count] = k;
+    }
+  }
+  std::vector<std::string> Keywords() const {
+    std::vector<std::string> keywords;
+    for (int k = 1; k <= notes_.keyword_count; ++k) {
+      keywords.push_back(notes_.keywords[k].str());
+    }
+    return keywords;
+  }
+  void Run() {
+    KeywordMenu(ui_, state_, notes_, fixture_.document(), bar_, current_, close_, highlight_);
+  }
+  const Screen& Frame(std::size_t frame) const { return terminal_.frames().at(frame).screen; }
+  std::string Row(std::size_t frame, int row, int column, int width) const {
+    return TrimmedRow(Frame(frame), row).substr(column - 1, width);
+  }
+  std::string Box(std::size_t frame) const { return BoxText(Frame(frame), 13); }
+
+  FixtureDocument fixture_{kText};
+  ScriptedTerminal terminal_;
+  Console console_{terminal_};
+  UiKit ui_{console_};
+  ProgramState state_;
+  Annotations notes_;
+  MenuBox bar_;
+  LineNumber current_ = 1;
+  bool close_ = true;
+  bool highlight_ = false;
+};
+
+TEST_F(KeywordMenuTest, ShowsFiveItemsAndLeavesWithEsc) {
+  const Screen page = console_.screen();
+  terminal_.Type("\x1b");
+  Run();
+  const std::string items[] = {"Find    F3", "Add", "Delete", "--------", "Search DOWN"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(TrimmedRow(Frame(0), 3 + i).substr(27),
+              "\xB3 " + items[i] + std::string(14 - items[i].size(), ' ') + " \xB3")
+        << i;
+  }
+  EXPECT_FALSE(close_);
+  EXPECT_EQ(console_.screen(), page);
+}
+
+TEST_F(KeywordMenuTest, FindSearchesTheChosenKeywordInTheSearchMode) {
+  Keep({"blood", "heart"});
+  struct Case {
+    SearchMode mode;
+    LineNumber from;
+    LineNumber found;
+  };
+  // Global finds the first occurrence every time.
+  const Case cases[] = {{Global, 4, 2}, {Global, 2, 2}, {Down, 2, 5}, {Down, 5, 6}, {Up, 5, 2}};
+  for (const Case& c : cases) {
+    state_.search_mode = c.mode;
+    state_.last_search_text = "F6";
+    current_ = c.from;
+    close_ = false;
+    highlight_ = false;
+    terminal_.Type("F").Press(scan::kDown).Type("\r");
+    Run();
+    EXPECT_EQ(current_, c.found) << "from " << c.from << " mode " << int{c.mode};
+    EXPECT_TRUE(close_);
+    EXPECT_TRUE(highlight_);
+    EXPECT_EQ(state_.last_search_text, "heart");
+  }
+  // The list of the last run, cascaded from item 1, with heart highlighted.
+  const std::size_t list = terminal_.frames().size() - 1;
+  EXPECT_EQ(Row(list, 5, 38, 24), "\xB3 blood                \xB3");
+  EXPECT_EQ(Row(list, 6, 40, 5), "heart");
+  EXPECT_EQ(Frame(list).at(40, 6).attr, ui_.colors.highlight_color);
+}
+
+TEST_F(KeywordMenuTest, EveryFailedFindSaysKeywordNotFoundAndKeepsTheMenu) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keywords;
+    std::string keys;  // after F
+    bool busy_key = false;
+  };
+  const Case cases[] = {
+      {"Esc in the list", {"heart"}, "\x1b"},
+      {"no keywords: no list", {}, ""},
+      {"only on the last line", {"zinc"}, "\r"},
+      {"a key during the scan", {"heart"}, "\r", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Keep(c.keywords);
+    state_.search_mode = Global;
+    current_ = 4;
+    highlight_ = false;
+    terminal_.Type("F").Type(c.keys);
+    if (c.busy_key) {
+      terminal_.TypeWhileBusy("x");
+    }
+    const std::size_t message = terminal_.frames().size() + 1 + c.keys.size() + c.busy_key;
+    terminal_.Type(" \x1b");
+    Run();
+    EXPECT_EQ(Box(message), "Keyword not found!");
+    EXPECT_EQ(current_, 4u);
+    EXPECT_FALSE(close_);
+    EXPECT_FALSE(highlight_);
+    EXPECT_EQ(state_.last_search_text, "F6");
+    EXPECT_EQ(terminal_.keys_left(), 0u);
+  }
+}
+
+TEST_F(KeywordMenuTest, AddKeepsTheKeywordsSortedWithoutRegardToCase) {
+  terminal_.Type("AZinc\r").Type("Aapple\r").Type("ABanana\r").Type("A\r");
+  terminal_.Type("A" + std::string(45, 'y') + "\r").Type("\x1b");
+  Run();
+  EXPECT_EQ(Box(1), "Enter keyword:");
+  EXPECT_EQ(Keywords(),
+            (std::vector<std::string>{"", "apple", "Banana", std::string(40, 'y'), "Zinc"}));
+  EXPECT_FALSE(close_);
+}
+
+TEST_F(KeywordMenuTest, AddToAFullTableAsksNothing) {
+  Keep(std::vector<std::string>(kMaxKeywords, "same"));
+  terminal_.Type("A\x1b");  // a question would take the Esc and wait for one more key
+  Run();
+  EXPECT_EQ(notes_.keyword_count, kMaxKeywords);
+  EXPECT_EQ(terminal_.keys_left(), 0u);
+}
+
+TEST_F(KeywordMenuTest, DeleteAsksAndKeepsTheOrderOfTheRest) {
+  Keep({"apple", "Banana", "Zinc"});
+  terminal_.Type("D").Press(scan::kDown).Type("\r").Type("y");  // Banana
+  terminal_.Type("D").Type("\r").Type("N");                     // apple, kept
+  terminal_.Type("D\x1b");                                      // no choice
+  terminal_.Type("\x1b");
+  Run();
+  EXPECT_EQ(Box(3), "Delete keyword Banana?:");
+  EXPECT_EQ(Keywords(), (std::vector<std::string>{"apple", "Zinc"}));
+  EXPECT_FALSE(close_);
+}
+
+TEST_F(KeywordMenuTest, SeparatorAndThreeModeChangesLeaveTheMenuAsItWas) {
+  terminal_.Type("-SSS\x1b");
+  Run();
+  EXPECT_EQ(Row(1, 7, 30, 13), "Search DOWN  ");
+  EXPECT_EQ(Row(2, 7, 30, 13), "Search UP    ");
+  EXPECT_EQ(Row(3, 7, 30, 13), "Search GLOBAL");
+  EXPECT_EQ(Row(4, 7, 30, 13), "Search DOWN  ");
+  EXPECT_EQ(state_.search_mode, Down);
+  EXPECT_FALSE(close_);
+}
+
+TEST_F(KeywordMenuTest, TheF3ListStandsAtColumn35Row2WithFifteenRows) {
+  std::vector<std::string> keywords;
+  for (char c = 'a'; c < 'a' + 20; ++c) {
+    keywords.push_back(std::string(1, c) + "-word");
+  }
+  Keep(keywords);
+  terminal_.Press(scan::kPgDn).Type("\r");
+  EXPECT_EQ(PickKeyword(ui_, notes_, nullptr), 6);
+  EXPECT_EQ(Row(0, 2, 35, 1), "\xDA");
+  EXPECT_EQ(Row(0, 3, 37, 20), "a-word              ");
+  EXPECT_EQ(Row(0, 17, 37, 6), "o-word");
+  EXPECT_EQ(Row(0, 18, 35, 1), "\xC0");
+}
+
+TEST_F(KeywordMenuTest, TheF3FindReportsInTheSameWords) {
+  Keep({"kidneys"});
+  terminal_.Type("\r");
+  EXPECT_TRUE(FindKeyword(ui_, state_, notes_, fixture_.document(), nullptr, current_, highlight_));
+  EXPECT_EQ(current_, 4u);
+  EXPECT_TRUE(highlight_);
+  highlight_ = false;
+  terminal_.Type("\r ");
+  EXPECT_FALSE(
+      FindKeyword(ui_, state_, notes_, fixture_.document(), nullptr, current_, highlight_));
+  EXPECT_EQ(Box(2), "Keyword not found!");
+  EXPECT_EQ(current_, 4u);
+  EXPECT_FALSE(highlight_);
+}
+
+TEST(FormatKeywordItemTest, EmptyOutsideTheTable) {
+  Annotations notes;
+  notes.keywords[1] = "heart";
+  notes.keywords[2] = "left over";
+  notes.keyword_count = 1;
+  EXPECT_EQ(FormatKeywordItem(notes, 1), "heart");
+  EXPECT_EQ(FormatKeywordItem(notes, 0), "");
+  EXPECT_EQ(FormatKeywordItem(notes, 2), "");
+  EXPECT_EQ(FormatKeywordItem(notes, -1), "");
+}
+
+}  // namespace
+}  // namespace velmorax
