@@ -1,0 +1,190 @@
+// Whole runs in which writing a file fails at each point the file layer can fail: whatever
+// happens, the old file stays whole, no temporary is left behind, and the reader is told what the
+// program says about that file (or nothing, where it says nothing).
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "document/index_fixture.h"
+#include "platform/files.h"
+#include "platform/scripted_terminal.h"
+#include "shell/program.h"
+#include "testing/fixture_document.h"
+#include "testing/temp_dir.h"
+
+namespace velmorax {
+namespace {
+
+namespace fs = std::filesystem;
+using Point = FileFaults::Point;
+using Names = std::set<std::string>;
+
+constexpr std::uint8_t kAltX = 0x2D;
+constexpr std::uint8_t kDown = 0x50;
+
+struct Fault {
+  FileFaults faults;
+  bool fails;  // false for a byte limit the file fits in
+};
+
+std::string Describe(const FileFaults& faults) {
+  static const char* const kPoints[] = {"none", "create", "write", "fsync", "rename"};
+  return std::string(kPoints[static_cast<int>(faults.fail_at)]) + " limit " +
+         std::to_string(faults.byte_limit);
+}
+
+// Every point, and a full disk after n bytes for the given n (a file of size bytes fits in
+// size, not in size - 1).
+std::vector<Fault> EveryFault(std::int64_t size, std::vector<std::int64_t> limits) {
+  std::vector<Fault> all = {{{Point::kCreate, -1}, true},
+                            {{Point::kWrite, -1}, true},
+                            {{Point::kSync, -1}, true},
+                            {{Point::kRename, -1}, true}};
+  limits.insert(limits.end(), {0, 1, size - 1, size, size + 1});
+  for (std::int64_t n : limits) {
+    all.push_back({{Point::kNone, n}, n < size});
+  }
+  return all;
+}
+
+// The screens the reader saw, one text after the other.
+std::string Shown(const ScriptedTerminal& terminal) {
+  std::string text;
+  for (const ScriptedTerminal::Frame& frame : terminal.frames()) {
+    for (int row = 1; row <= frame.screen.rows(); ++row) {
+      text += frame.screen.RowText(row) + "\n";
+    }
+  }
+  return text;
+}
+
+class FaultInjectionTest : public ::testing::Test {
+ protected:
+  std::string Path(const char* name) const { return (dir_.path() / name).string(); }
+
+  Names Entries() const {
+    Names names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_.path())) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  testing::TempDir dir_;
+};
+
+// A document with so many line ends that its index goes out in more than one write.
+std::string DenseDocument(std::vector<std::uint32_t>& offsets) {
+  static const char* const kLines[] = {"\n", "\r\n", "\n", "x\r", "ab\n"};
+  std::string text;
+  offsets = {0};
+  for (int n = 0; text.size() < (std::size_t{3} << 19); ++n) {
+    text += kLines[n % 5];
+    offsets.push_back(static_cast<std::uint32_t>(text.size()));
+  }
+  return text;
+}
+
+TEST_F(FaultInjectionTest, IndexBuildKeepsTheOldIndexOrWritesItWhole) {
+  std::vector<std::uint32_t> offsets;
+  const std::string text = DenseDocument(offsets);
+  const std::string whole_index = IndexBytes(offsets);
+  const auto size = static_cast<std::int64_t>(whole_index.size());
+  const std::string old_index = IndexBytes({0, 5});
+  for (bool had_index : {false, true}) {
+    for (const Fault& f : EveryFault(size, {4, 4096, size / 2})) {
+      SCOPED_TRACE(Describe(f.faults) + (had_index ? " over an old index" : ""));
+      dir_.Write("GUIDE.TXT", text);
+      fs::remove(Path("GUIDE.ARI"));
+      if (had_index) {
+        dir_.Write("GUIDE.ARI", old_index);
+        fs::last_write_time(Path("GUIDE.ARI"),
+                            fs::last_write_time(Path("GUIDE.TXT")) - std::chrono::hours(1));
+      }
+      ScriptedTerminal terminal;
+      if (f.fails) {
+        terminal.Type("ab");  // the two error boxes
+      } else {
+        terminal.Press(kAltX).Type("k");
+      }
+      const int code = RunProgram(terminal, {Path("GUIDE.TXT")}, f.faults);
+      const std::string shown = Shown(terminal);
+      const std::size_t cannot_create = shown.find("Could not create index!");
+      if (f.fails) {
+        EXPECT_EQ(code, 1);
+        ASSERT_NE(cannot_create, std::string::npos);
+        EXPECT_NE(shown.find("Could not open text file or index file!", cannot_create),
+                  std::string::npos);
+        // A create that fails is also told in the progress box, with a bell.
+        EXPECT_EQ(terminal.bells(), f.faults.fail_at == Point::kCreate ? 3 : 2);
+        EXPECT_EQ(dir_.Read("GUIDE.ARI"), had_index ? old_index : "");
+        EXPECT_EQ(Entries(), (had_index ? Names{"GUIDE.TXT", "GUIDE.ARI"} : Names{"GUIDE.TXT"}));
+      } else {
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(cannot_create, std::string::npos);
+        EXPECT_EQ(terminal.bells(), 0);
+        EXPECT_TRUE(dir_.Read("GUIDE.ARI") == whole_index);
+        EXPECT_EQ(Entries(), (Names{"GUIDE.TXT", "GUIDE.ARI", "GUIDE.ARD"}));
+      }
+      fs::remove(Path("GUIDE.ARD"));
+    }
+  }
+}
+
+TEST_F(FaultInjectionTest, FailedSaveKeepsTheOldAnnotationsWithoutAWord) {
+  dir_.Write("GUIDE.TXT", testing::NumberedLines(100));
+  {
+    ScriptedTerminal terminal;
+    terminal.Press(kAltX).Type("k");
+    ASSERT_EQ(RunProgram(terminal, {Path("GUIDE.TXT")}), 0);  // builds the index
+  }
+  const std::string index = dir_.Read("GUIDE.ARI");
+  const std::string old_file = "2/1/1/15/1/14\r\nTwo/2\r\nOne/1\r\nkey/word\r\nPage/5\r\n/-1\r\n";
+  for (bool had_file : {false, true}) {
+    // One line down from the saved line, or from line 1 without a file.
+    const std::string new_file =
+        had_file ? "2/1/2/15/1/14\r\nOne/1\r\nTwo/2\r\nkey/word\r\nPage/5\r\n/-1\r\n"
+                 : "0/0/2/15/1/14\r\n/-1\r\n/-1\r\n";
+    const auto size = static_cast<std::int64_t>(new_file.size());
+    for (bool hangup : {false, true}) {
+      for (const Fault& f : EveryFault(size, {15, size / 2})) {
+        SCOPED_TRACE(Describe(f.faults) + (had_file ? " over an old file" : "") +
+                     (hangup ? " at a hangup" : ""));
+        fs::remove(Path("GUIDE.ARD"));
+        if (had_file) {
+          dir_.Write("GUIDE.ARD", old_file);
+        }
+        ScriptedTerminal terminal;
+        terminal.Press(kDown);
+        if (hangup) {
+          terminal.Hangup(SIGHUP);
+        } else {
+          terminal.Press(kAltX).Type("k");
+        }
+        EXPECT_EQ(RunProgram(terminal, {Path("GUIDE.TXT")}, f.faults), hangup ? 128 + SIGHUP : 0);
+        EXPECT_EQ(terminal.bells(), 0);
+        EXPECT_EQ(Shown(terminal).find("Could not"), std::string::npos);
+        if (!hangup) {
+          EXPECT_NE(Shown(terminal).find("CAUTION"), std::string::npos);
+        }
+        if (f.fails) {
+          EXPECT_EQ(dir_.Read("GUIDE.ARD"), had_file ? old_file : "");
+          EXPECT_EQ(Entries(), (had_file ? Names{"GUIDE.TXT", "GUIDE.ARI", "GUIDE.ARD"}
+                                         : Names{"GUIDE.TXT", "GUIDE.ARI"}));
+        } else {
+          EXPECT_EQ(dir_.Read("GUIDE.ARD"), new_file);
+          EXPECT_EQ(Entries(), (Names{"GUIDE.TXT", "GUIDE.ARI", "GUIDE.ARD"}));
+        }
+        EXPECT_TRUE(dir_.Read("GUIDE.ARI") == index);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmorax
