@@ -124,6 +124,20 @@ TEST_F(ProgramTest, AnnotationFileThatCannotBeWrittenKeepsTheOldOne) {
   }
 }
 
+TEST_F(ProgramTest, LineNumbersCountPast65535) {
+  document_ = dir_.Write("BIG.TXT", testing::NumberedLines(100000)).string();
+  terminal_.Press(0x4F).Press(0x50).Press(kAltX).Type("k");
+  ASSERT_EQ(Run({document_}), 0);
+  const auto& frames = terminal_.frames();
+  ASSERT_GE(frames.size(), 3u);
+  const Screen& at_end = frames[1].screen;  // shown when the program read the key after End
+  EXPECT_EQ(at_end.RowText(25).substr(0, 16), "  LINE = 99977  ");
+  EXPECT_EQ(at_end.RowText(24).substr(0, 11), "Line 99999 ");
+  const Screen& after_down = frames[2].screen;
+  EXPECT_EQ(after_down.RowText(24).substr(0, 11), "Line 100000");
+  EXPECT_EQ(dir_.Read("BIG.ARD").substr(0, 10), "0/0/99978/");
+}
+
 TEST_F(ProgramTest, IndexThatCannotBeCreatedEndsTheRun) {
   terminal_.Type("a").Type("b").Type("c");
   EXPECT_EQ(RunProgram(terminal_, {document_}, {FileFaults::Point::kCreate, -1}), 1);

@@ -5,6 +5,9 @@
 #include <signal.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -191,6 +194,61 @@ TEST_F(TmuxTest, ViewerScrollsWithAndWithoutColours) {
     EXPECT_EQ(session.WaitForExit(), 0);
     ExpectTerminalRestored(session);
   }
+}
+
+// The lines of a CR LF document, cut at 79 characters as the viewer shows them.
+std::vector<std::string> DocumentLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < bytes.size();) {
+    std::size_t end = bytes.find("\r\n", start);
+    lines.push_back(bytes.substr(start, std::min<std::size_t>(end - start, 79)));
+    start = end + 2;
+  }
+  return lines;
+}
+
+TEST_F(TmuxTest, SampleDocumentPagesAndEndsWithZero) {
+  std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "../../samples/HEALTH.TXT",
+                   std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  dir_.Write("HEALTH.TXT", bytes);
+  const std::vector<std::string> lines = DocumentLines(bytes);
+  const int count = static_cast<int>(lines.size());
+  TmuxSession session(dir_.path(), {Binary(), "HEALTH.TXT"});
+  ASSERT_TRUE(session.WaitForText("ESC for Menu"));
+  // The text row r (1..23) shows line top + r - 1; the marker stands on row 1.
+  auto expect_page = [&](int top) {
+    const std::string status = "  LINE = " + std::to_string(top) + " ";
+    ASSERT_TRUE(session.WaitForText(status)) << status;
+    std::vector<std::string> rows = session.Rows();
+    ASSERT_GE(rows.size(), 25u);
+    EXPECT_THAT(rows[0], ::testing::StartsWith(" VELMORAX         ESC for Menu"));
+    EXPECT_THAT(rows[24], ::testing::StartsWith(status + "    SEARCH = DOWN       FILE = "));
+    EXPECT_THAT(rows[24], HasSubstr("/HEALTH.TXT"));
+    EXPECT_THAT(rows[1], ::testing::EndsWith("◄"));
+    for (int r = 1; r <= 23; ++r) {
+      const int n = top + r - 1;
+      const std::string want = n <= count ? lines[static_cast<std::size_t>(n - 1)] : "";
+      EXPECT_THAT(rows[static_cast<std::size_t>(r)], ::testing::StartsWith(want)) << "row " << r;
+    }
+  };
+  expect_page(1);
+  session.SendKeys({"PageDown"});
+  expect_page(24);
+  session.SendKeys({"End"});
+  expect_page(count - 23);  // the bottom row shows the line before the last
+  session.SendKeys({"Up"});
+  expect_page(count - 24);
+  session.SendKeys({"Down", "Down"});
+  expect_page(count - 22);  // the last line in the bottom row
+  session.SendKeys({"Down", "Home"});
+  expect_page(1);
+  session.SendKeys({"M-x"});
+  ASSERT_TRUE(session.WaitForText("PRESS ANY KEY"));
+  session.SendKeys({"Enter"});
+  EXPECT_EQ(session.WaitForExit(), 0);
+  ExpectTerminalRestored(session);
+  EXPECT_THAT(dir_.Read("HEALTH.ARD"), ::testing::StartsWith("0/0/1/15/1/14\r\n"));
 }
 
 }  // namespace
