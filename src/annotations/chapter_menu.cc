@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "annotations/chapter_making.h"
 #include "annotations/sorting.h"
 #include "platform/signals.h"
 #include "platform/string_utils.h"
@@ -99,11 +100,14 @@ void ChapterMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Docum
           notes.chapter_count = 0;
         }
         break;
+      case kMake:
+        MakeChaptersMenu(ui, state.chapter_sort_mode, notes, document, menu);
+        break;
       case kRemove:
         RemoveDuplicateChapters(state.chapter_sort_mode, notes);
         ConfirmTones(ui.console);
         break;
-      default:  // the separator, Make (not yet), Esc
+      default:  // the separator, Esc
         break;
     }
   } while (choice != 0 && !close_menu_bar);

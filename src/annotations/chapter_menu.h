@@ -15,7 +15,8 @@ namespace velmorax {
 inline constexpr int kChapterTitleLength = 39;
 
 // The Chapter pull-down, hanging from the menu bar: find, add, edit, delete, sort, clear, make
-// and remove duplicates. current moves only by Find, which also sets close_menu_bar.
+// stops automatically and remove duplicates. current moves only by Find, which also sets
+// close_menu_bar.
 void ChapterMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
                  const MenuBox& bar, LineNumber& current, bool& close_menu_bar);
 

@@ -252,11 +252,15 @@ TEST_F(ChapterMenuTest, RemoveKeepsOneStopPerLineAndSortsByLine) {
   EXPECT_THAT(terminal_.tones(), ElementsAre(Tone{200, 200}, Tone{400, 200}, Tone{200, 200}));
 }
 
-TEST_F(ChapterMenuTest, SeparatorAndMakeLeaveTheMenuOpen) {
+TEST_F(ChapterMenuTest, SeparatorDoesNothingAndMakeCascadesItsMenu) {
   Add({{"ALPHA", 10}});
-  terminal_.Type("-M\x1b");
+  terminal_.Type("-M\x1b\x1b");  // Esc in the Make menu returns to this one
   Run();
-  EXPECT_EQ(terminal_.frames().size(), 3u);
+  EXPECT_EQ(terminal_.frames().size(), 4u);
+  EXPECT_EQ(Row(2, 11).substr(19), "\xDA" + std::string(12, '\xC4') + "\xBF");
+  EXPECT_EQ(Row(2, 12).substr(19), "\xB3 Textual    \xB3");
+  EXPECT_EQ(Row(2, 13).substr(19), "\xB3 Procedural \xB3");
+  EXPECT_EQ(Row(2, 14).substr(19), "\xB3 UpperCase  \xB3");
   EXPECT_EQ(Table(), (Stops{{"ALPHA", 10}}));
   EXPECT_FALSE(close_);
 }

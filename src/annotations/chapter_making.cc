@@ -1,0 +1,181 @@
+#include "annotations/chapter_making.h"
+
+#include <algorithm>
+#include <string>
+
+#include "annotations/chapter_menu.h"
+#include "document/scan_progress.h"
+#include "platform/string_utils.h"
+#include "ui/prompts.h"
+
+namespace velmorax {
+namespace {
+
+enum MakeItem { kTextual = 1, kProcedural, kUpperCase };
+
+// The Textual maker stands in for a text search, so it shows the search's progress box; the
+// heading scans show a narrower one.
+constexpr int kSearchBoxWidth = 22;
+constexpr int kHeadingBoxWidth = 20;
+// Only this much of a marker takes part, as in a text search.
+constexpr std::size_t kMarkerLength = 40;
+
+bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsSmall(char c) { return c >= 'a' && c <= 'z'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A title as the makers make it: the first 39 characters, in capitals.
+ShortString<40> MadeTitle(std::string_view text) {
+  return UpperCase(text.substr(0, kChapterTitleLength));
+}
+
+// The scan both heading finds share: lines 1 up to the line before the last; depth_of answers
+// 0 for a line that is no heading.
+void FindHeadings(UiKit& ui, const Document& document,
+                  const std::function<int(std::string_view)>& depth_of, const HeadingFound& found) {
+  const ScanRequest request{
+      .first = 1, .limit = document.line_count(), .box_width = kHeadingBoxWidth};
+  ScanLinesWithProgress(ui, document, request, [&](LineNumber n, std::string_view line) {
+    const ShortString<120> text = TrimSpaces(line);
+    if (const int depth = depth_of(text.view()); depth > 0) {
+      found(n, depth, text.view());
+    }
+    return ScanStep::kContinue;
+  });
+}
+
+void AskAndMakeTextual(UiKit& ui, ChapterSortMode mode, Annotations& notes,
+                       const Document& document) {
+  ShortString<80> marker;
+  AskText(ui, "Text to indicate chapter stop", marker, 20);
+  std::int16_t offset = 0;
+  AskInteger(ui, "Line offset from text (+/-)", offset);  // an entry that is no number gives 0
+  ShortString<80> prefix;
+  AskText(ui, "Prefix for entry", prefix, 10);
+  MakeTextualChapters(ui, mode, notes, document, marker.view(), prefix.view(), offset);
+}
+
+void AskAndMakeProcedural(UiKit& ui, ChapterSortMode mode, Annotations& notes,
+                          const Document& document) {
+  const std::uint8_t answer = AskKey(ui, "Numeric or Alphabetic section numbering?  N/A");
+  const Numbering numbering =
+      answer == 'A' || answer == 'a' ? Numbering::kAlphabetic : Numbering::kNumeric;
+  MakeProceduralChapters(ui, mode, notes, document, numbering);
+}
+
+}  // namespace
+
+void MakeChaptersMenu(UiKit& ui, ChapterSortMode mode, Annotations& notes, const Document& document,
+                      const MenuBox& chapter_menu) {
+  MenuBox menu;
+  InitMenu(menu);
+  SetItem(kTextual, "Textual", menu);
+  SetItem(kProcedural, "Procedural", menu);
+  SetItem(kUpperCase, "UpperCase", menu);
+  if (!OpenSubMenu(ui, chapter_menu, menu)) {
+    return;
+  }
+  switch (SelectPullDown(ui, menu)) {
+    case kTextual:
+      AskAndMakeTextual(ui, mode, notes, document);
+      break;
+    case kProcedural:
+      AskAndMakeProcedural(ui, mode, notes, document);
+      break;
+    case kUpperCase:
+      MakeUpperCaseChapters(ui, mode, notes, document);
+      break;
+    default:  // Esc
+      break;
+  }
+  CloseBox(ui, menu);
+}
+
+void MakeTextualChapters(UiKit& ui, ChapterSortMode mode, Annotations& notes,
+                         const Document& document, std::string_view marker, std::string_view prefix,
+                         std::int16_t offset) {
+  const std::string_view wanted = marker.substr(0, kMarkerLength);
+  const LineNumber line_count = document.line_count();
+  const ScanRequest request{.first = 2, .limit = line_count, .box_width = kSearchBoxWidth};
+  ScanLinesWithProgress(ui, document, request, [&](LineNumber n, std::string_view line) {
+    const std::int64_t stop = std::int64_t{n} + offset;
+    // A full table takes nothing more, so the scan need not read the lines it would title.
+    if (!line.empty() && line.find(wanted) != std::string_view::npos && stop >= 1 &&
+        stop <= line_count && notes.chapter_count < kMaxChapters) {
+      const auto t = static_cast<LineNumber>(stop);
+      const std::string title = std::string(prefix) + TrimSpaces(FetchLine(document, t)).str();
+      AddChapter(notes, t, MadeTitle(title).view());
+    }
+    return ScanStep::kContinue;
+  });
+  SortAllChapters(notes, mode);
+}
+
+void MakeProceduralChapters(UiKit& ui, ChapterSortMode mode, Annotations& notes,
+                            const Document& document, Numbering numbering) {
+  FindNumberedHeadings(ui, document, numbering,
+                       [&](LineNumber n, int depth, std::string_view text) {
+                         std::string title(text);
+                         if (depth >= 2) {
+                           title = RepeatChar('-', depth - 1).str() + " " + title;
+                         }
+                         AddChapter(notes, n, MadeTitle(title).view());
+                       });
+  SortAllChapters(notes, mode);
+}
+
+void MakeUpperCaseChapters(UiKit& ui, ChapterSortMode mode, Annotations& notes,
+                           const Document& document) {
+  FindUpperCaseHeadings(ui, document, [&](LineNumber n, int, std::string_view text) {
+    AddChapter(notes, n, UpperCase(text));  // cut to 40 by the table, not to 39
+  });
+  SortAllChapters(notes, mode);
+}
+
+void FindNumberedHeadings(UiKit& ui, const Document& document, Numbering numbering,
+                          const HeadingFound& found) {
+  FindHeadings(
+      ui, document,
+      [numbering](std::string_view text) { return NumberedHeadingDepth(text, numbering); }, found);
+}
+
+void FindUpperCaseHeadings(UiKit& ui, const Document& document, const HeadingFound& found) {
+  FindHeadings(
+      ui, document, [](std::string_view text) { return IsUpperCaseHeading(text) ? 1 : 0; }, found);
+}
+
+int NumberedHeadingDepth(std::string_view text, Numbering numbering) {
+  if (numbering == Numbering::kNumeric) {
+    return !text.empty() && IsDigit(text[0]) ? CountSectionDots(text) : 0;
+  }
+  if (text.size() < 2 || !IsCapital(text[0]) || text[1] != '.') {
+    return 0;
+  }
+  return 1 + CountSectionDots(text.substr(2));
+}
+
+int CountSectionDots(std::string_view text) {
+  int dots = 0;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == '.') {
+      ++dots;
+    } else if (!IsDigit(text[i])) {
+      break;
+    }
+  }
+  return dots;
+}
+
+bool IsUpperCaseHeading(std::string_view text) {
+  if (text.size() < 4) {
+    return false;
+  }
+  // The last character is not examined.
+  const std::string_view body = text.substr(0, text.size() - 1);
+  const auto first_letter =
+      std::find_if(body.begin(), body.end(), [](char c) { return IsCapital(c) || IsSmall(c); });
+  return first_letter != body.end() && std::none_of(first_letter, body.end(), IsSmall) &&
+         std::all_of(body.end() - 3, body.end(), IsCapital);
+}
+
+}  // namespace velmorax
