@@ -24,6 +24,9 @@ bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsSmall(char c) { return c >= 'a' && c <= 'z'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A full table takes nothing more, so the makers need not title the headings they find then.
+bool HasRoom(const Annotations& notes) { return notes.chapter_count < kMaxChapters; }
+
 // A title as the makers make it: the first 39 characters, in capitals.
 ShortString<40> MadeTitle(std::string_view text) {
   return UpperCase(text.substr(0, kChapterTitleLength));
@@ -36,9 +39,9 @@ void FindHeadings(UiKit& ui, const Document& document,
   const ScanRequest request{
       .first = 1, .limit = document.line_count(), .box_width = kHeadingBoxWidth};
   ScanLinesWithProgress(ui, document, request, [&](LineNumber n, std::string_view line) {
-    const ShortString<120> text = TrimSpaces(line);
-    if (const int depth = depth_of(text.view()); depth > 0) {
-      found(n, depth, text.view());
+    const std::string_view text = TrimmedView(line);
+    if (const int depth = depth_of(text); depth > 0) {
+      found(n, depth, text);
     }
     return ScanStep::kContinue;
   });
@@ -99,9 +102,8 @@ void MakeTextualChapters(UiKit& ui, ChapterSortMode mode, Annotations& notes,
   const ScanRequest request{.first = 2, .limit = line_count, .box_width = kSearchBoxWidth};
   ScanLinesWithProgress(ui, document, request, [&](LineNumber n, std::string_view line) {
     const std::int64_t stop = std::int64_t{n} + offset;
-    // A full table takes nothing more, so the scan need not read the lines it would title.
-    if (!line.empty() && line.find(wanted) != std::string_view::npos && stop >= 1 &&
-        stop <= line_count && notes.chapter_count < kMaxChapters) {
+    if (HasRoom(notes) && !line.empty() && line.find(wanted) != std::string_view::npos &&
+        stop >= 1 && stop <= line_count) {
       const auto t = static_cast<LineNumber>(stop);
       const std::string title = std::string(prefix) + TrimSpaces(FetchLine(document, t)).str();
       AddChapter(notes, t, MadeTitle(title).view());
@@ -115,6 +117,9 @@ void MakeProceduralChapters(UiKit& ui, ChapterSortMode mode, Annotations& notes,
                             const Document& document, Numbering numbering) {
   FindNumberedHeadings(ui, document, numbering,
                        [&](LineNumber n, int depth, std::string_view text) {
+                         if (!HasRoom(notes)) {
+                           return;
+                         }
                          std::string title(text);
                          if (depth >= 2) {
                            title = RepeatChar('-', depth - 1).str() + " " + title;
@@ -127,7 +132,9 @@ void MakeProceduralChapters(UiKit& ui, ChapterSortMode mode, Annotations& notes,
 void MakeUpperCaseChapters(UiKit& ui, ChapterSortMode mode, Annotations& notes,
                            const Document& document) {
   FindUpperCaseHeadings(ui, document, [&](LineNumber n, int, std::string_view text) {
-    AddChapter(notes, n, UpperCase(text));  // cut to 40 by the table, not to 39
+    if (HasRoom(notes)) {
+      AddChapter(notes, n, UpperCase(text));  // cut to 40 by the table, not to 39
+    }
   });
   SortAllChapters(notes, mode);
 }

@@ -17,7 +17,9 @@ ShortString<80> IntToText(std::int32_t n) { return std::to_string(n); }
 
 ShortString<80> WordToText(std::uint32_t n) { return std::to_string(n); }
 
-ShortString<120> TrimSpaces(std::string_view text) {
+ShortString<120> TrimSpaces(std::string_view text) { return TrimmedView(text); }
+
+std::string_view TrimmedView(std::string_view text) {
   if (text.empty()) {
     return {};
   }

@@ -20,6 +20,8 @@ ShortString<80> IntToText(std::int32_t n);
 ShortString<80> WordToText(std::uint32_t n);
 // Without leading and trailing blanks (20h only); a text of blanks only gives one blank.
 ShortString<120> TrimSpaces(std::string_view text);
+// The same part of text as TrimSpaces, without a copy: for scans that trim every line.
+std::string_view TrimmedView(std::string_view text);
 // Padded with blanks or cut to exactly w (1..80) characters; empty for other w.
 ShortString<80> FitToWidth(std::string_view text, int w);
 // a..z become A..Z; every other byte, 80h and up included, stays.

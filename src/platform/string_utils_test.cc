@@ -24,7 +24,7 @@ TEST(StringUtilsTest, NumbersHaveNoPadding) {
   EXPECT_EQ(IntToText(0), "0");
 }
 
-TEST(StringUtilsTest, TrimSpaces) {
+TEST(StringUtilsTest, TrimSpacesAndTrimmedViewAgree) {
   struct Case {
     std::string in, out;
   } cases[] = {
@@ -34,7 +34,10 @@ TEST(StringUtilsTest, TrimSpaces) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TrimSpaces(c.in), c.out) << '"' << c.in << '"';
+    EXPECT_EQ(TrimmedView(c.in), c.out) << '"' << c.in << '"';
   }
+  const std::string long_text = " " + std::string(130, 'x');
+  EXPECT_EQ(TrimmedView(long_text).size(), 130u);  // only TrimSpaces cuts to 120
 }
 
 TEST(StringUtilsTest, FitToWidth) {
