@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "document/file_picker.h"
 #include "platform/program_exit.h"
 #include "platform/string_utils.h"
 #include "ui/prompts.h"
@@ -94,8 +95,10 @@ bool FileExists(const std::string& name) {
 }
 
 void LocateDocument(UiKit& ui, const std::vector<std::string>& args, DocumentFiles& files) {
-  // A pattern is looked up as it stands until the file picker chooses a name for it.
   std::string name = args.empty() ? "*.*" : args.front();
+  if (name.find_first_of("*?") != std::string::npos) {
+    name = PickFile(ui, 20, 5, 12, name);  // empty when nothing was chosen
+  }
   if (!name.empty()) {
     files.annotation_file_name = CompanionName(SiblingName(name, ".ARD"));
     files.index_file_name = CompanionName(SiblingName(name, ".ARI"));

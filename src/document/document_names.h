@@ -17,9 +17,10 @@ std::string SiblingName(std::string& name, std::string_view extension);
 // True when name is an ordinary file that can be opened for reading.
 bool FileExists(const std::string& name);
 
-// Fills files from the first parameter: the document is the name as given, else with .DOC, else
-// with .TXT, each also found in another case of its letters; the companions .ARD and .ARI come
-// from the name as given. When there is no such document, reports it and ends the program (1).
+// Fills files from the first parameter, chosen in the file picker when it holds * or ? or is
+// missing (then every file): the document is the name as given, else with .DOC, else with .TXT,
+// each also found in another case of its letters; the companions .ARD and .ARI come from the
+// name as given. When there is no such document, reports it and ends the program (1).
 void LocateDocument(UiKit& ui, const std::vector<std::string>& args, DocumentFiles& files);
 
 }  // namespace velmorax

@@ -30,7 +30,7 @@ class DocumentNamesTest : public ::testing::Test {
   }
   DocumentFiles Locate(const std::vector<std::string>& args, int* exit_code) {
     ScriptedTerminal terminal;
-    terminal.Type(" ");
+    terminal.Type("\x1b ");  // Esc leaves a file list; any key closes the error box
     Console console(terminal);
     UiKit ui(console);
     DocumentFiles files;
@@ -168,7 +168,7 @@ TEST_F(DocumentNamesTest, MissingDocumentEndsTheProgram) {
     EXPECT_NE(shown_.find("Could not find text file!"), std::string::npos) << name;
   }
   int code = 0;
-  Locate(std::vector<std::string>{}, &code);  // every file, until the file picker chooses one
+  Locate(std::vector<std::string>{}, &code);  // every file listed, none chosen
   EXPECT_EQ(code, 1);
 }
 
