@@ -89,6 +89,7 @@ int ShowFileList(UiKit& ui, int column, int row, int rows, const FileNameList& l
   for (int n = 1; n <= total; ++n) {
     box.width = std::max(box.width, static_cast<int>(FileListItem(list, n).size()) + 1);
   }
+  box.width = std::min(box.width, ui.console.screen().columns() - 4);
   if (!OpenPullDown(ui, column, row, box)) {
     return 0;
   }
@@ -98,11 +99,11 @@ int ShowFileList(UiKit& ui, int column, int row, int rows, const FileNameList& l
   return chosen ? index : 0;
 }
 
-ShortString<40> FileListItem(const FileNameList& list, int n) {
+MenuItem FileListItem(const FileNameList& list, int n) {
   if (n < 1 || n > static_cast<int>(list.names.size())) {
     return {};
   }
-  ShortString<40> item = list.names[n - 1];
+  MenuItem item = list.names[n - 1];
   // Control characters in a name would ring the bell or move the cursor inside the box.
   for (std::size_t i = 0; i < item.size(); ++i) {
     if (item.code(i) < 0x20) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/short_string.h"
+#include "ui/menu_box.h"
 #include "ui/ui_kit.h"
 
 namespace velmorax {
@@ -25,6 +25,6 @@ std::string PickFile(UiKit& ui, int column, int row, int rows, std::string patte
 int ShowFileList(UiKit& ui, int column, int row, int rows, const FileNameList& list);
 
 // Name n (1-based) as the list shows it; empty outside the list.
-ShortString<40> FileListItem(const FileNameList& list, int n);
+MenuItem FileListItem(const FileNameList& list, int n);
 
 }  // namespace velmorax

@@ -239,12 +239,16 @@ TEST_F(FilePickerTest, MoreThanFiveHundredFilesListTheFirstFiveHundredByName) {
 TEST_F(FilePickerTest, LongNamesWidenTheList) {
   const std::string thirty = std::string(26, 'm') + ".txt";
   const std::string sixty = std::string(56, 'n') + ".txt";
+  const std::string ninety = std::string(86, 'o') + ".txt";
   struct Case {
     std::string file;
-    int right_border;  // column 20 + text width + 3
+    int left_border;   // moved left when column 20 + text width + 3 passes column 80
+    int right_border;
     std::string shown;
   } cases[] = {
-      {thirty, 54, thirty}, {sixty, 64, sixty.substr(0, 40)},  // the list shows what an item holds
+      {thirty, 20, 54, thirty},
+      {sixty, 16, 80, sixty},
+      {ninety, 1, 80, ninety.substr(0, 75)},  // the screen's width is the limit
   };
   for (const Case& c : cases) {
     testing::TempDir dir;
@@ -256,8 +260,9 @@ TEST_F(FilePickerTest, LongNamesWidenTheList) {
     UiKit ui(console);
     EXPECT_EQ(PickFile(ui, 20, 5, 12, (dir.path() / "*").string()), (dir.path() / c.file).string());
     const Screen& shown = terminal_.frames().front().screen;
+    EXPECT_EQ(shown.at(c.left_border, 5).ch, 0xDA) << c.file;
     EXPECT_EQ(shown.at(c.right_border, 5).ch, 0xBF) << c.file;
-    EXPECT_EQ(shown.RowText(7).substr(21, c.shown.size()), c.shown);
+    EXPECT_EQ(shown.RowText(7).substr(c.left_border + 1, c.shown.size()), c.shown);
     EXPECT_EQ(shown.at(c.right_border - 1, 7).ch, ' ') << c.file;
   }
 }

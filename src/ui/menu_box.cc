@@ -24,7 +24,7 @@ bool IsPickListEdgeKey(std::uint8_t scan_code) {
   }
 }
 
-bool StartsWith(const ShortString<40>& item, std::uint8_t key) {
+bool StartsWith(const MenuItem& item, std::uint8_t key) {
   return !item.empty() && item.code(0) == key;
 }
 
@@ -151,7 +151,7 @@ void DrawBar(UiKit& ui, const BarSpacers& s, MenuBox& box) {
 }  // namespace
 
 void ClearItems(MenuBox& box) {
-  for (ShortString<40>& item : box.items) {
+  for (MenuItem& item : box.items) {
     item.clear();
   }
 }
@@ -176,7 +176,7 @@ void AddLine(std::string_view text, MenuBox& box) {
   if (box.count < MenuBox::kMaxItems) {
     ++box.count;
   }
-  box.items[box.count] = text;
+  box.items[box.count] = text.substr(0, MenuBox::kItemLimit);
   UpdateBoxSize(box);
 }
 
@@ -184,7 +184,7 @@ void SetItem(int n, std::string_view text, MenuBox& box) {
   if (n < 0 || n > MenuBox::kMaxItems) {
     return;
   }
-  box.items[n] = text;
+  box.items[n] = text.substr(0, MenuBox::kItemLimit);
   UpdateBoxSize(box);
 }
 

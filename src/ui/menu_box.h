@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -10,12 +11,18 @@
 
 namespace velmorax {
 
+// The text of one item: what a line of a box can hold on an 80-column screen (frame, blank, text,
+// spare column, blank, frame). Menu items are cut to 40 characters; only pick-list entries (long
+// file names) use the rest.
+using MenuItem = ShortString<75>;
+
 enum class MenuKind : std::uint8_t { kBar = 0, kPullDown = 1, kPickList = 2 };
 
 // The one record behind the menu bar, pull-down menus, pick lists and text boxes: a framed box
 // of up to 23 one-line items that remembers the screen under it.
 struct MenuBox {
   static constexpr int kMaxItems = 23;
+  static constexpr std::size_t kItemLimit = 40;  // what SetItem and AddLine keep of a text
 
   SavedWindow window;  // the rectangle, frame included, and the screen under it
   int count = 0;       // highest item in use (a pick list: its visible rows)
@@ -24,7 +31,7 @@ struct MenuBox {
   bool drawn = false;  // cleared by a caller to make the next selection redraw the box
   int left = 1;        // column asked for; on the bar, where the highlighted entry starts
   int top = 1;         // row asked for; on the bar, its row
-  std::array<ShortString<40>, kMaxItems + 1> items;  // 0 is the bar's title
+  std::array<MenuItem, kMaxItems + 1> items;  // 0 is the bar's title
   MenuKind kind = MenuKind::kPullDown;
   int selected = 1;
   std::uint8_t last_key = ' ';  // upper-cased key or scan code; a space after a first letter

@@ -63,7 +63,8 @@ void FillPickList(const ItemFormatter& formatter, int first, int rows, MenuBox& 
   const int width = box.width;
   ClearItems(box);
   for (int r = 1; r <= rows; ++r) {
-    SetItem(r, formatter(first + r - 1).view(), box);
+    box.items[r] = formatter(first + r - 1);  // whole: entries may be longer than menu items
+    UpdateBoxSize(box);
   }
   box.width = width;
 }

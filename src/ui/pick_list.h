@@ -9,7 +9,7 @@
 namespace velmorax {
 
 // The text of entry n (1-based) of the caller's list.
-using ItemFormatter = std::function<ShortString<40>(int)>;
+using ItemFormatter = std::function<MenuItem(int)>;
 
 // Fills rows 1..rows of the box with entries first.., keeping the box's width.
 void FillPickList(const ItemFormatter& formatter, int first, int rows, MenuBox& box);
