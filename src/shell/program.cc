@@ -50,7 +50,7 @@ void MainLoop(Program& p) {
   do {
     ViewerKeyLoop(p.ui, p.state, p.document, commands);
     if (!p.state.quit_requested) {
-      RunMenuBar(p.ui, p.state, p.annotations, p.document);
+      RunMenuBar(p.ui, p.state, p.annotations, p.document, p.file_faults);
     }
   } while (!p.state.quit_requested);
 }

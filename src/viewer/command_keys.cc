@@ -3,6 +3,8 @@
 #include "annotations/chapter_menu.h"
 #include "annotations/mark_menu.h"
 #include "platform/signals.h"
+#include "search/find_menu.h"
+#include "search/keyword_menu.h"
 #include "viewer/info_boxes.h"
 
 namespace velmorax {
@@ -18,9 +20,16 @@ bool ViewerCommandKeys::Run(ViewerCommand command, int number, LineNumber& curre
       }
       return true;
     case ViewerCommand::KeywordFind:
+      FindKeyword(ui_, state_, notes_, document_, nullptr, current, state_.highlight_search);
+      return true;
     case ViewerCommand::FindNewText:
-    case ViewerCommand::RepeatFind:
-      return false;
+      AskSearchText(ui_, state_);
+      [[fallthrough]];
+    case ViewerCommand::RepeatFind: {
+      bool close_menu_bar = false;  // no bar is open here
+      RunFind(ui_, state_, document_, current, close_menu_bar, state_.highlight_search);
+      return true;
+    }
     case ViewerCommand::BookmarkFind:
       if (const int k = PickBookmark(ui_, notes_.bookmarks, nullptr); k > 0) {
         current = notes_.bookmarks[k];

@@ -13,6 +13,7 @@
 #include "testing/fixture_document.h"
 #include "testing/screen_text.h"
 #include "testing/temp_dir.h"
+#include "viewer/viewer_screen.h"
 
 namespace velmorax {
 namespace {
@@ -31,13 +32,15 @@ std::vector<Tone> ConfirmSignals(int times) {
   return tones;
 }
 
-// "Line n" for 100 lines; line 20 is blanks and line 30 a padded heading.
+// "Line n" for 100 lines; line 20 is blanks, line 30 a padded heading, and lines 60 and 62
+// hold a word twice.
 std::string Lines() {
   std::string text;
   for (int n = 1; n <= 100; ++n) {
-    const std::string line = n == 20   ? "        "
-                             : n == 30 ? "   Heart disease   "
-                                       : "Line " + std::to_string(n);
+    const std::string line = n == 20              ? "        "
+                             : n == 30            ? "   Heart disease   "
+                             : n == 60 || n == 62 ? "the heart of the heart"
+                                                  : "Line " + std::to_string(n);
     text += line + "\r\n";
   }
   return text;
@@ -192,6 +195,85 @@ TEST_F(CommandKeysTest, KeysInTheHelpBoxActAfterClosingIt) {
   EXPECT_EQ(Frame(4), Frame(3));
   EXPECT_EQ(Frame(5), Frame(2));
   EXPECT_EQ(terminal_.keys_left(), 0u);
+}
+
+// Columns of a row in the highlight colour.
+std::string HighlightedColumns(const Screen& screen, int row, const ColorSettings& colors) {
+  std::string columns;
+  for (int column = 1; column < Screen::kColumns; ++column) {
+    if (screen.at(column, row).attr == HighlightAttr(colors)) {
+      columns += std::to_string(column) + " ";
+    }
+  }
+  return columns;
+}
+
+TEST_F(CommandKeysTest, TextFindHighlightsTheFirstOccurrenceForOneDrawing) {
+  terminal_.Press(scan::F(5)).Type("HEART\r").Press(scan::kDown);
+  EXPECT_EQ(Run(50), 61u);
+  EXPECT_EQ(state_.last_search_text.str(), "HEART");
+  const auto& frames = terminal_.frames();
+  const Screen& found = frames[frames.size() - 2].screen;
+  EXPECT_EQ(StatusLine(frames.size() - 2), "  LINE = 60");
+  EXPECT_EQ(HighlightedColumns(frames[0].screen, 2, state_.colors), "");
+  EXPECT_EQ(HighlightedColumns(found, 2, state_.colors), "5 6 7 8 9 ");
+  EXPECT_EQ(HighlightedColumns(found, 4, state_.colors), "5 6 7 8 9 ");
+  EXPECT_EQ(found.RowText(2).substr(0, 22), "the heart of the heart");
+  // After one scroll line 62 shows again, without the highlight.
+  EXPECT_EQ(HighlightedColumns(frames.back().screen, 3, state_.colors), "");
+  EXPECT_FALSE(state_.highlight_search);
+
+  terminal_.Press(scan::F(6)).Press(scan::kUp);  // the other way
+  EXPECT_EQ(Run(59), 59u);
+  EXPECT_EQ(HighlightedColumns(terminal_.frames().back().screen, 3, state_.colors), "");
+}
+
+TEST_F(CommandKeysTest, RepeatFindSearchesTheLastTextAgain) {
+  state_.last_search_text = "heart";
+  terminal_.Press(scan::F(6)).Type("@");
+  EXPECT_EQ(Run(50), 62u);
+  state_.search_mode = Global;  // from line 1 again: the same line every time
+  terminal_.Press(scan::F(6)).Press(scan::F(6));
+  EXPECT_EQ(Run(50), 30u);
+}
+
+TEST_F(CommandKeysTest, FailedFindsReportAndKeepThePage) {
+  struct Case {
+    std::string_view name;
+    int keywords;
+    std::uint8_t key;
+    std::string_view typed;  // ends with the key that closes the error box
+    std::string_view message;
+  };
+  notes_.keywords[1] = "KIDNEY";
+  const Case cases[] = {
+      {"text", 1, scan::F(5), "kidney\rx", "Text not found"},
+      {"keyword list left by Esc", 1, scan::F(3), "\x1bx", "Keyword not found!"},
+      {"keyword not in the text", 1, scan::F(3), "\rx", "Keyword not found!"},
+      {"no keywords", 0, scan::F(3), "x", "Keyword not found!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    notes_.keyword_count = c.keywords;
+    terminal_.Press(c.key).Type(c.typed);
+    const std::size_t start = terminal_.frames().size();
+    EXPECT_EQ(Run(40), 40u);
+    const auto& frames = terminal_.frames();
+    const Screen& error = frames[frames.size() - 2].screen;
+    EXPECT_THAT(testing::TrimmedRows(error, 1, 25),
+                ::testing::Contains(::testing::HasSubstr(c.message)));
+    EXPECT_EQ(frames.back().screen, frames[start].screen);
+  }
+  EXPECT_EQ(terminal_.bells(), 4);
+}
+
+TEST_F(CommandKeysTest, KeywordFindMakesTheKeywordTheLastSearchText) {
+  notes_.keywords[1] = "heart";
+  notes_.keyword_count = 1;
+  terminal_.Press(scan::F(3)).Type("\r");
+  EXPECT_EQ(Run(61), 62u);
+  EXPECT_EQ(state_.last_search_text.str(), "heart");
+  EXPECT_EQ(HighlightedColumns(terminal_.frames().back().screen, 2, state_.colors), "5 6 7 8 9 ");
 }
 
 TEST(CommandKeysRunTest, TheWholeProgramAddsAStopAndSavesIt) {

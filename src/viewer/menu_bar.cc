@@ -5,8 +5,11 @@
 
 #include "annotations/chapter_menu.h"
 #include "annotations/mark_menu.h"
+#include "output/dump.h"
 #include "output/screen_menu.h"
+#include "search/find_menu.h"
 #include "search/go_menu.h"
+#include "search/keyword_menu.h"
 #include "ui/menu_box.h"
 #include "viewer/info_boxes.h"
 
@@ -20,7 +23,8 @@ constexpr auto kBarItems = std::to_array<std::string_view>(
 
 }  // namespace
 
-void RunMenuBar(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document) {
+void RunMenuBar(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
+                const FileFaults& faults) {
   state.highlight_search = false;
   MenuBox bar;
   InitMenu(bar);
@@ -39,16 +43,27 @@ void RunMenuBar(UiKit& ui, ProgramState& state, Annotations& notes, const Docume
       case kChapter:
         ChapterMenu(ui, state, notes, document, bar, state.current_line, close_menu_bar);
         break;
+      case kKeyword:
+        KeywordMenu(ui, state, notes, document, bar, state.current_line, close_menu_bar,
+                    state.highlight_search);
+        break;
       case kMark:
         MarkMenu(ui, notes.bookmarks, document, bar, state.current_line, close_menu_bar);
+        break;
+      case kFind:
+        FindMenu(ui, state, document, bar, state.current_line, close_menu_bar,
+                 state.highlight_search);
         break;
       case kScreen:
         ScreenMenu(ui, state, bar, close_menu_bar);
         break;
+      case kDump:
+        DumpMenu(ui, state, notes, document, bar, state.current_line, close_menu_bar, faults);
+        break;
       case kInf:
         ShowCaution(ui);
         break;
-      default:
+      default:  // Esc
         break;
     }
   } while (choice != 0 && !close_menu_bar);

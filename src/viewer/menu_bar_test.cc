@@ -76,7 +76,8 @@ TEST_F(MenuBarTest, InfShowsTheCautionAndKeepsTheBarOpen) {
 
 TEST_F(MenuBarTest, APullDownLeftWithEscKeepsTheBarOpenExceptTheScreenMenu) {
   // Each script ends exactly when the bar closes.
-  for (std::string_view keys : {"g\x1b\x1b", "c\x1b\x1b", "m\x1b\x1b", "s\x1b"}) {
+  for (std::string_view keys :
+       {"g\x1b\x1b", "c\x1b\x1b", "k\x1b\x1b", "m\x1b\x1b", "f\x1b\x1b", "s\x1b", "d\x1b\x1b"}) {
     SCOPED_TRACE(keys);
     terminal_.Type(keys);
     Run();
@@ -120,6 +121,50 @@ TEST(MenuBarRunTest, EscOnTheBarGoesBackToTheSamePageAndTheEndShowsTheCaution) {
   EXPECT_EQ(TrimmedRow(caution, 2), "");
   EXPECT_EQ(caution.at(1, 2).attr, 0x07);
   EXPECT_EQ(dir.Read("GUIDE.ARD").substr(0, 6), "0/0/2/");
+}
+
+// Columns of a row in the default highlight colour.
+std::string HighlightedColumns(const Screen& screen, int row) {
+  std::string columns;
+  for (int column = 1; column < Screen::kColumns; ++column) {
+    if (screen.at(column, row).attr == 0x1E) {
+      columns += std::to_string(column) + " ";
+    }
+  }
+  return columns;
+}
+
+TEST(MenuBarRunTest, AFindInTheMenusClosesTheBarAndHighlightsOnce) {
+  std::string text = testing::NumberedLines(100);
+  text.replace(text.find("Line 60\r"), 7, "the Heart of it");
+  const testing::TempDir dir;
+  const std::string document = dir.Write("GUIDE.TXT", text).string();
+  struct Case {
+    std::string_view name;
+    std::string_view before;  // viewer keys first
+    std::string_view keys;    // from the bar to the found text
+  };
+  const Case cases[] = {
+      {"Find menu, new text", "", "ffheart\r"},
+      {"Find menu, last text",
+       "\x1b"
+       "ffheart\rG",
+       "fl"},  // G goes home
+      {"Keyword menu", "", "kf\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("GUIDE.ARD", "0/1/1/15/1/14\r\nheart\r\n/-1\r\n/-1\r\n");  // from line 1
+    ScriptedTerminal terminal;
+    terminal.Type(c.before).Type("\x1b").Type(c.keys).Press(scan::kDown).Press(0x2D).Type("k");
+    ASSERT_EQ(RunProgram(terminal, {document}), 0);
+    const auto& frames = terminal.frames();
+    const Screen& found = frames[frames.size() - 3].screen;
+    EXPECT_EQ(found.RowText(1).substr(0, 10), " VELMORAX ");  // the bar is closed
+    EXPECT_EQ(found.RowText(2).substr(0, 15), "the Heart of it");
+    EXPECT_EQ(HighlightedColumns(found, 2), "5 6 7 8 9 ");
+    EXPECT_EQ(HighlightedColumns(frames[frames.size() - 2].screen, 2), "");  // one line down
+  }
 }
 
 }  // namespace

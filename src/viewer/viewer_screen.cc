@@ -60,6 +60,16 @@ void ClearMarker(Console& console, const ProgramState& state) {
   SetMarkerCell(console.screen(), state, {' ', console.attr()});
 }
 
+// A highlight lasts for one drawing: the rows a scroll moves show their text plain again.
+void PlainTextRows(Console& console, const ScreenLayout& layout) {
+  Screen& screen = console.screen();
+  for (int row = layout.first_text_row; row <= layout.last_text_row; ++row) {
+    for (int column = 1; column <= kTextColumns && screen.Contains(column, row); ++column) {
+      screen.at(column, row).attr = console.attr();
+    }
+  }
+}
+
 }  // namespace
 
 Attr TextAttr(const ColorSettings& colors) {
@@ -96,6 +106,7 @@ void ScrollBack(Console& console, const ProgramState& state, const Document& doc
   SetTextWindow(console, state.layout);
   ClearMarker(console, state);
   console.InsertRow();
+  PlainTextRows(console, state.layout);
   WriteDocumentRow(console, document, state.layout.first_text_row,
                    LineInTextRow(state, current, 1));
   console.SetFullWindow();
@@ -107,6 +118,7 @@ void ScrollForward(Console& console, const ProgramState& state, const Document& 
   SetTextWindow(console, state.layout);
   ClearMarker(console, state);
   console.DeleteRow();
+  PlainTextRows(console, state.layout);
   WriteDocumentRow(console, document, state.layout.last_text_row,
                    LineInTextRow(state, current, state.layout.text_rows));
   console.SetFullWindow();

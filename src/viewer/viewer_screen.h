@@ -32,7 +32,7 @@ Attr HighlightAttr(const ColorSettings& colors);
 // cleared, so a highlight lasts for one drawing.
 void DrawPage(Console& console, ProgramState& state, const Document& document, LineNumber current);
 // current was just decreased by one: the text moves down one row and only the new top row is
-// read from the document.
+// read from the document. Both scrolls show the moved rows plain, without a highlight.
 void ScrollBack(Console& console, const ProgramState& state, const Document& document,
                 LineNumber current);
 // current was just increased by one: the text moves up one row and only the new bottom row is
