@@ -79,3 +79,34 @@ awk -F, '
     printf "%-28s %12.0f lines/s\n", "LineScanner, every line", items["scan", "crlf-1GB.txt"]
     if (failed != "") print "\nFailed:" failed
   }' results.csv
+
+# ---- Text search against grep (bench/search_bench.cc) -------------------------------------
+# A Global search for a word that occurs nowhere in the 200 MB documents, beside
+# `grep -c -i -F` for the same word on the same file.
+cmake --build "$build" --target velmorax_search_bench >/dev/null
+"$build/bench/velmorax_search_bench" --benchmark_format=csv \
+  zygote crlf-200MB.txt lf-200MB.txt 2>/dev/null >search.csv
+awk -F, '
+  function ms(v, unit) { return unit == "ns" ? v / 1e6 : unit == "us" ? v / 1e3 : unit == "s" ? v * 1e3 : v }
+  NR == 1 { for (i = 1; i <= NF; i++) { gsub(/"/, "", $i); column[$i] = i } }
+  NR > 1 {
+    gsub(/"/, "", $1)
+    split($1, part, "/")
+    real[part[1], part[2]] = ms($3, $5)
+    if ("presents" in column) presents[part[1], part[2]] = $column["presents"]
+    if ($9 == "true") failed = failed " " $1
+  }
+  END {
+    print ""
+    print "Search for a word that occurs nowhere, against grep -c -i -F (search: the clock as the"
+    print "curses back end reads it; coarse: CLOCK_MONOTONIC_COARSE as the terminal clock)"
+    printf "%-16s %9s %9s %7s %9s %7s %9s\n", "document", "grep", "search", "ratio", "coarse", "ratio", "presents"
+    split("crlf-200MB.txt lf-200MB.txt", docs, " ")
+    for (i = 1; i <= 2; i++) {
+      d = docs[i]
+      printf "%-16s %6.0f ms %6.0f ms %6.2fx %6.0f ms %6.2fx %9.0f\n", d, real["grep", d],
+             real["search", d], real["search", d] / real["grep", d], real["search-coarse", d],
+             real["search-coarse", d] / real["grep", d], presents["search", d]
+    }
+    if (failed != "") print "\nFailed:" failed
+  }' search.csv

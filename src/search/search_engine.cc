@@ -1,9 +1,7 @@
 #include "search/search_engine.h"
 
-#include <algorithm>
-
 #include "document/scan_progress.h"
-#include "platform/string_utils.h"
+#include "search/text_matcher.h"
 
 namespace velmorax {
 namespace {
@@ -12,26 +10,6 @@ namespace {
 constexpr int kProgressWidth = 22;
 
 }  // namespace
-
-TextMatcher::TextMatcher(std::string_view text, bool exact_case)
-    : text_(exact_case ? std::string(text) : UpperCase(text)), exact_case_(exact_case) {}
-
-bool TextMatcher::FoundIn(std::string_view line) const {
-  if (line.empty()) {
-    return false;
-  }
-  if (exact_case_) {
-    return line.find(text_.view()) != std::string_view::npos;
-  }
-  // Folds a whole buffer: a fixed length lets the compiler fold many bytes at a time.
-  char folded[kLineReadSize] = {};
-  const std::size_t length = std::min(line.size(), sizeof folded);
-  std::copy_n(line.data(), length, folded);
-  for (char& c : folded) {
-    c = UpperChar(c);
-  }
-  return std::string_view(folded, length).find(text_.view()) != std::string_view::npos;
-}
 
 bool SearchLines(UiKit& ui, const Document& document, SearchMode mode, std::string_view text,
                  bool exact_case, LineNumber& line_no) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string_view>
 
 #include "document/line_access.h"
@@ -10,21 +9,6 @@
 #include "ui/ui_kit.h"
 
 namespace velmorax {
-
-// Only this many characters of a search text take part.
-inline constexpr std::size_t kSearchTextLength = 40;
-
-// Whether the first 40 characters of text occur in line. Without exact_case, a..z count as A..Z
-// on both sides and no other byte is folded. An empty text occurs in every line but the empty.
-class TextMatcher {
- public:
-  TextMatcher(std::string_view text, bool exact_case);
-  bool FoundIn(std::string_view line) const;
-
- private:
-  ShortString<kSearchTextLength> text_;
-  bool exact_case_;
-};
 
 // Scans from line_no for the text in the direction of mode, behind a progress box, until a hit,
 // the end of the scan or a key (read and dropped). Global scans from line 1 and Down from the

@@ -1,0 +1,71 @@
+#include "search/text_matcher.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "document/line_access.h"
+#include "platform/string_utils.h"
+
+namespace velmorax {
+namespace {
+
+// The rule in its plainest form.
+bool Contains(std::string line, std::string text, bool exact_case) {
+  text = text.substr(0, kSearchTextLength);
+  if (!exact_case) {
+    line = UpperCase(line);
+    text = UpperCase(text);
+  }
+  return !line.empty() && line.find(text) != std::string::npos;
+}
+
+TEST(TextMatcherTest, EveryPlaceInTheLongestLine) {
+  const std::string dots(kLineWidth, '.');
+  for (std::size_t m : {1u, 2u, 15u, 16u, 17u, 40u}) {
+    const std::string text = "h" + std::string(m - 1, 'E');
+    const std::string written = "H" + std::string(m - 1, 'e');
+    for (std::size_t at = 0; at + m <= dots.size(); ++at) {
+      const std::string line = dots.substr(0, at) + written + dots.substr(at + m);
+      EXPECT_TRUE(TextMatcher(text, false).FoundIn(line)) << m << " at " << at;
+      EXPECT_FALSE(TextMatcher(text, true).FoundIn(line)) << m << " at " << at;
+    }
+    // All but its last character at the end of the line.
+    const std::string cut = dots.substr(m - 1) + written.substr(0, m - 1);
+    EXPECT_FALSE(TextMatcher(text, false).FoundIn(cut)) << m;
+  }
+}
+
+TEST(TextMatcherTest, AgreesWithThePlainRuleOnRandomLines) {
+  const std::string alphabet = std::string("aAbB[{ \x82\x90") + '\0';
+  std::mt19937 random(5);
+  auto text_of = [&](std::size_t length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) {
+      text += alphabet[random() % alphabet.size()];
+    }
+    return text;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const std::string line = text_of(random() % (kLineReadSize + 20));
+    std::string text = text_of(random() % 4);
+    if (round % 3 == 0 && !line.empty()) {  // a piece of the line, letters in either case
+      const std::size_t at = random() % line.size();
+      text = line.substr(at, 1 + random() % 45);
+      for (char& c : text) {
+        const bool letter = (c | 0x20) == 'a' || (c | 0x20) == 'b';
+        if (letter && random() % 2 == 0) {
+          c = static_cast<char>(c ^ 0x20);
+        }
+      }
+      text += round % 2 == 0 ? "" : text_of(random() % 3);
+    }
+    const bool exact = random() % 2 == 0;
+    ASSERT_EQ(TextMatcher(text, exact).FoundIn(line), Contains(line, text, exact))
+        << "line '" << line << "' text '" << text << "' exact " << exact;
+  }
+}
+
+}  // namespace
+}  // namespace velmorax
