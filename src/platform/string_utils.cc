@@ -78,7 +78,7 @@ std::optional<std::int64_t> ParseInteger(std::string_view text, std::int64_t max
                 : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
                 : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
                                                      : -1;
-    if (digit < 0 || value > (max - digit) / base) {
+    if (digit < 0 || digit > max || value > (max - digit) / base) {
       return std::nullopt;
     }
     value = value * base + digit;

@@ -74,6 +74,10 @@ TEST(StringUtilsTest, ParseInteger) {
   for (const Case& c : cases) {
     EXPECT_EQ(ParseInteger(c.text, k32), c.value) << '"' << c.text << '"';
   }
+  // A largest number below one digit refuses that digit.
+  EXPECT_EQ(ParseInteger("7", 5), std::nullopt);
+  EXPECT_EQ(ParseInteger("5", 5), 5);
+  EXPECT_EQ(ParseInteger("$F", 9), std::nullopt);
 }
 
 }  // namespace
