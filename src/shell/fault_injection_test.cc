@@ -186,5 +186,67 @@ TEST_F(FaultInjectionTest, FailedSaveKeepsTheOldAnnotationsWithoutAWord) {
   }
 }
 
+// A dump writes in place: the file is created, emptied or appended to as the reader chose, so a
+// failure after the opening keeps what was written, and says so.
+TEST_F(FaultInjectionTest, FailedDumpKeepsWhatWasThereAndWrittenAndSaysSo) {
+  const std::string text = testing::NumberedLines(20000);
+  dir_.Write("GUIDE.TXT", text);
+  {
+    ScriptedTerminal terminal;
+    terminal.Type("\x10Yk");                                  // exit without save
+    ASSERT_EQ(RunProgram(terminal, {Path("GUIDE.TXT")}), 0);  // builds the index
+  }
+  const std::string old_dump = "old text\r\n";
+  const auto size = static_cast<std::int64_t>(text.size());
+  const std::vector<Fault> faults = {
+      {{Point::kCreate, -1}, true},     {{Point::kWrite, -1}, true},
+      {{Point::kNone, 0}, true},        {{Point::kNone, 1}, true},
+      {{Point::kNone, 65536}, true},    {{Point::kNone, size / 2}, true},
+      {{Point::kNone, size - 1}, true}, {{Point::kNone, size}, false},
+      {{Point::kNone, size + 1}, false}};
+  enum class Old { kNone, kAppended, kOverwritten };
+  for (Old old : {Old::kNone, Old::kAppended, Old::kOverwritten}) {
+    for (const Fault& f : faults) {
+      SCOPED_TRACE(Describe(f.faults) + " old file " + std::to_string(static_cast<int>(old)));
+      fs::remove(Path("OUT.TXT"));
+      if (old != Old::kNone) {
+        dir_.Write("OUT.TXT", old_dump);
+      }
+      // All lines to a file: Esc for the bar, Dump, Lines, File, the name, append or overwrite.
+      ScriptedTerminal terminal;
+      terminal
+          .Type(
+              "\x1b"
+              "dlf")
+          .Type(Path("OUT.TXT") + "\r");
+      terminal.Type(old == Old::kAppended ? "a" : old == Old::kOverwritten ? "o" : "");
+      const bool opens = f.faults.fail_at != Point::kCreate;
+      if (opens) {
+        terminal.Type("1\r20000\r").Type(f.fails ? "x" : "");
+      } else {
+        terminal.Type("x\x1b\x1b");  // the error box, then out of the pull-down and the bar
+      }
+      terminal.Type("\x10Yk");
+      EXPECT_EQ(RunProgram(terminal, {Path("GUIDE.TXT")}, f.faults), 0);
+      EXPECT_EQ(terminal.keys_left(), 0u);
+      const std::string shown = Shown(terminal);
+      EXPECT_EQ(shown.find("Could not open file!") != std::string::npos, !opens);
+      EXPECT_EQ(shown.find("Could not write file!") != std::string::npos, opens && f.fails);
+      const std::size_t written = !f.fails ? text.size()
+                                  : f.faults.byte_limit >= 0
+                                      ? static_cast<std::size_t>(f.faults.byte_limit)
+                                      : 0;
+      const std::string before = old == Old::kAppended ? old_dump : "";
+      if (!opens) {
+        EXPECT_EQ(dir_.Read("OUT.TXT"), old == Old::kNone ? "" : old_dump);
+      } else {
+        EXPECT_TRUE(dir_.Read("OUT.TXT") == before + text.substr(0, written));
+      }
+      EXPECT_EQ(Entries(), (opens || old != Old::kNone ? Names{"GUIDE.TXT", "GUIDE.ARI", "OUT.TXT"}
+                                                       : Names{"GUIDE.TXT", "GUIDE.ARI"}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmorax
