@@ -98,15 +98,13 @@ awk -F, '
   }
   END {
     print ""
-    print "Search for a word that occurs nowhere, against grep -c -i -F (search: the clock as the"
-    print "curses back end reads it; coarse: CLOCK_MONOTONIC_COARSE as the terminal clock)"
-    printf "%-16s %9s %9s %7s %9s %7s %9s\n", "document", "grep", "search", "ratio", "coarse", "ratio", "presents"
+    print "Search for a word that occurs nowhere, against grep -c -i -F"
+    printf "%-16s %9s %9s %7s %9s\n", "document", "grep", "search", "ratio", "presents"
     split("crlf-200MB.txt lf-200MB.txt", docs, " ")
     for (i = 1; i <= 2; i++) {
       d = docs[i]
-      printf "%-16s %6.0f ms %6.0f ms %6.2fx %6.0f ms %6.2fx %9.0f\n", d, real["grep", d],
-             real["search", d], real["search", d] / real["grep", d], real["search-coarse", d],
-             real["search-coarse", d] / real["grep", d], presents["search", d]
+      printf "%-16s %6.0f ms %6.0f ms %6.2fx %9.0f\n", d, real["grep", d], real["search", d],
+             real["search", d] / real["grep", d], presents["search", d]
     }
     if (failed != "") print "\nFailed:" failed
   }' search.csv

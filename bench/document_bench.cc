@@ -7,16 +7,15 @@
 // LineScanner over every line. bench/compare.sh generates documents and prints a summary.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include "document/document_names.h"
 #include "document/line_access.h"
@@ -135,7 +134,7 @@ void ScanForward(benchmark::State& state, const DocumentFiles& files) {
   for (auto _ : state) {
     LineScanner scan(document, 1, ScanDirection::kForward);
     LineNumber n = 0;
-    ShortString<80> text;
+    std::string_view text;
     while (scan.Next(n, text)) {
       benchmark::DoNotOptimize(text);
       ++lines;

@@ -3,9 +3,8 @@
 //   velmorax_search_bench [--benchmark_...] WORD DOCUMENT...
 //
 // For each document, named by its file name: search/ a Global SearchLines for WORD behind its
-// progress box, over a terminal that reads the clock as the curses back end does;
-// search-coarse/ the same with the coarse clock (CLOCK_MONOTONIC_COARSE) as the terminal's
-// clock; grep/ `grep -c -i -F WORD` on the same file. WORD should occur nowhere, so that all
+// progress box, over a terminal that reads the clock and tests the keyboard as the curses back
+// end does; grep/ `grep -c -i -F WORD` on the same file. WORD should occur nowhere, so that all
 // read the whole document. bench/compare.sh generates the documents and prints the ratios.
 
 #include <benchmark/benchmark.h>
@@ -42,11 +41,15 @@ std::int64_t ClockMs(clockid_t clock) {
 // and the key test that looks at standard input at most once a clock tick.
 class QuietTerminal : public Terminal {
  public:
-  explicit QuietTerminal(clockid_t clock) : clock_(clock) {}
+  QuietTerminal() = default;
   int Rows() const override { return 25; }
   void Present(const Screen&, const CursorState&) override { ++presents_; }
   DosKey ReadKey() override { return Plain(' '); }
   bool KeyWaiting() override {
+    if (--tests_until_clock_ > 0) {
+      return false;
+    }
+    tests_until_clock_ = 64;
     const std::int64_t now = ClockMs(CLOCK_MONOTONIC_COARSE);
     if (now == last_poll_ms_) {
       return false;
@@ -59,12 +62,12 @@ class QuietTerminal : public Terminal {
   void Delay(int) override {}
   void Bell() override {}
   void Tone(int, int) override {}
-  std::int64_t NowMs() override { return ClockMs(clock_); }
+  std::int64_t NowMs() override { return ClockMs(CLOCK_MONOTONIC_COARSE); }
   int presents() const { return presents_; }
 
  private:
-  clockid_t clock_;
   std::int64_t last_poll_ms_ = 0;
+  int tests_until_clock_ = 0;
   int presents_ = 0;
 };
 
@@ -72,11 +75,10 @@ std::int64_t SizeOf(const std::string& file) {
   return static_cast<std::int64_t>(std::filesystem::file_size(file));
 }
 
-void Search(benchmark::State& state, clockid_t clock, const std::string& word,
-            const std::string& name) {
+void Search(benchmark::State& state, const std::string& word, const std::string& name) {
   std::string document_name = name;
   const std::string index_name = SiblingName(document_name, ".ARI");
-  QuietTerminal terminal(clock);
+  QuietTerminal terminal;
   Console console(terminal);
   UiKit ui(console);
   Document document;
@@ -137,11 +139,7 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     const std::string name = std::filesystem::absolute(argv[i]).string();
     const std::string label = std::filesystem::path(argv[i]).filename().string();
-    benchmark::RegisterBenchmark(("search/" + label).c_str(), Search, CLOCK_MONOTONIC, word, name)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark(("search-coarse/" + label).c_str(), Search, CLOCK_MONOTONIC_COARSE,
-                                 word, name)
+    benchmark::RegisterBenchmark(("search/" + label).c_str(), Search, word, name)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark(("grep/" + label).c_str(), Grep, word, name)

@@ -28,13 +28,13 @@ LineScanner::LineScanner(const Document& document, LineNumber first, ScanDirecti
       text_(new char[kMaxTextBlock]),
       text_block_(kFirstTextBlock) {}
 
-bool LineScanner::Next(LineNumber& n, ShortString<80>& text) {
+bool LineScanner::Next(LineNumber& n, std::string_view& text) {
   if (!more_) {
     return false;
   }
   n = next_;
   std::int32_t offset = 0;
-  text = RecordOf(n, offset) ? TextAt(offset) : ShortString<80>(kIndexReadError);
+  text = RecordOf(n, offset) ? TextAt(offset) : std::string_view(kIndexReadError);
   if (forward_) {
     more_ = n - 1 < document_.line_count();
     ++next_;
@@ -66,7 +66,7 @@ bool LineScanner::RecordOf(LineNumber n, std::int32_t& offset) {
   return true;
 }
 
-ShortString<80> LineScanner::TextAt(std::int64_t offset) {
+std::string_view LineScanner::TextAt(std::int64_t offset) {
   if (offset < 0) {
     return {};
   }

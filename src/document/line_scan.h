@@ -21,14 +21,15 @@ class LineScanner {
   // 1. A first line outside 1..line_count + 1 gives no lines.
   LineScanner(const Document& document, LineNumber first, ScanDirection direction);
 
-  // The number and text of the next line; false once the scan is over.
-  bool Next(LineNumber& n, ShortString<80>& text);
+  // The number and text of the next line; false once the scan is over. The text stays valid
+  // until the next call.
+  bool Next(LineNumber& n, std::string_view& text);
 
  private:
   // The record of line n, read with the block of records around it; false when unreadable.
   bool RecordOf(LineNumber n, std::int32_t& offset);
   // The text of the line that begins at offset, read with the block of text around it.
-  ShortString<80> TextAt(std::int64_t offset);
+  std::string_view TextAt(std::int64_t offset);
 
   const Document& document_;
   const bool forward_;

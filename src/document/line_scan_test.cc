@@ -33,7 +33,7 @@ class LineScanTest : public ::testing::Test {
     LineScanner scan(document_, first, direction);
     LineNumber expected = first;
     LineNumber n = 0;
-    ShortString<80> text;
+    std::string_view text;
     std::size_t lines = 0;
     while (scan.Next(n, text)) {
       EXPECT_EQ(n, expected);
@@ -86,7 +86,7 @@ TEST_F(LineScanTest, NoLinesFromOutsideTheDocument) {
     for (ScanDirection direction : {ScanDirection::kForward, ScanDirection::kBackward}) {
       LineScanner scan(document_, first, direction);
       LineNumber n = 0;
-      ShortString<80> text;
+      std::string_view text;
       EXPECT_FALSE(scan.Next(n, text)) << first;
     }
   }
@@ -122,7 +122,7 @@ TEST_F(LineScanTest, UnreadableRecordsGiveTheErrorText) {
   dir_.Write("guide.ARI", IndexBytes({0, 1, 2}));  // cut short behind the open file's back
   LineScanner scan(document_, 2, ScanDirection::kForward);
   LineNumber n = 0;
-  ShortString<80> text;
+  std::string_view text;
   ASSERT_TRUE(scan.Next(n, text));
   EXPECT_EQ(text, "");
   ASSERT_TRUE(scan.Next(n, text));

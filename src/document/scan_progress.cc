@@ -42,7 +42,7 @@ ScanResult ScanLinesWithProgress(UiKit& ui, const Document& document, const Scan
   LineScanner lines(document, first, request.direction);
   bool shown = false;
   LineNumber read = 0;
-  ShortString<80> text;
+  std::string_view text;
   for (LineNumber n = first; in_range(n); n = forward ? n + 1 : n - 1) {
     // The text changes only when the screen is about to be shown.
     if (!shown || console.PresentDue()) {
@@ -56,7 +56,7 @@ ScanResult ScanLinesWithProgress(UiKit& ui, const Document& document, const Scan
     if (!lines.Next(read, text)) {
       break;
     }
-    if (test(n, text.view()) == ScanStep::kStop) {
+    if (test(n, text) == ScanStep::kStop) {
       result.stopped = true;
       result.line = n;
       break;

@@ -7,7 +7,9 @@
 namespace velmorax {
 
 Console::Console(Terminal& terminal)
-    : terminal_(terminal), screen_(terminal.Rows()), window_{1, 1, Screen::kColumns, terminal.Rows()} {
+    : terminal_(terminal),
+      screen_(terminal.Rows()),
+      window_{1, 1, Screen::kColumns, terminal.Rows()} {
   last_present_ms_ = terminal_.NowMs();
 }
 
@@ -128,6 +130,7 @@ void Console::Write(std::string_view text) {
 }
 
 void Console::Present() {
+  present_due_known_ = false;
   terminal_.Present(screen_, cursor());
   last_present_ms_ = terminal_.NowMs();
 }
@@ -154,14 +157,19 @@ std::uint8_t Console::ReadKey() {
 }
 
 bool Console::PresentDue() {
-  return terminal_.NowMs() - last_present_ms_ >= kPresentIntervalMs;
+  present_due_ = terminal_.NowMs() - last_present_ms_ >= kPresentIntervalMs;
+  present_due_known_ = true;
+  return present_due_;
 }
 
 bool Console::KeyWaiting() {
   if (scan_pending_) {
     return true;
   }
-  if (PresentDue()) {
+  // A scan asks PresentDue right before; the clock is read once a line.
+  bool due = present_due_known_ ? present_due_ : PresentDue();
+  present_due_known_ = false;
+  if (due) {
     Present();
   }
   return terminal_.KeyWaiting();
@@ -188,8 +196,7 @@ std::string Console::ReadLine() {
       }
     };
     auto recall = [&](std::size_t count) {
-      while (count-- > 0 && line.size() < previous_line_.size() &&
-             line.size() < kLineInputLimit) {
+      while (count-- > 0 && line.size() < previous_line_.size() && line.size() < kLineInputLimit) {
         char r = previous_line_[line.size()];
         line.push_back(r);
         WriteChar(r);

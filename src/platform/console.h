@@ -104,6 +104,8 @@ class Console {
   std::uint8_t pending_scan_ = 0;
   std::string previous_line_;
   std::int64_t last_present_ms_ = 0;
+  bool present_due_ = false;        // what the last PresentDue found,
+  bool present_due_known_ = false;  // until the next KeyWaiting or Present
 };
 
 }  // namespace velmorax

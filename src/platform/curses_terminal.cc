@@ -67,6 +67,9 @@ constexpr short kTerminalColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  
 // Rows the screen has at least: the tallest box, the help box, needs 24. A lower terminal shows
 // the top of such a screen.
 constexpr int kMinimumRows = 24;
+// Key tests in a row that may go without a look at the clock: microseconds in a scan. A wait
+// (Delay, ReadKey) starts the count again, so steady scrolling sees a key after every pause.
+constexpr int kTestsPerClockRead = 64;
 // Tones closer together than this belong to one signal.
 constexpr int kToneGapMs = 50;
 
@@ -90,7 +93,9 @@ class CursesTerminal : public Terminal {
   void Delay(int ms) override;
   void Bell() override { beep(); }
   void Tone(int hz, int ms) override;
-  std::int64_t NowMs() override { return ClockMs(CLOCK_MONOTONIC); }
+  // A few milliseconds of resolution serve every use (the Esc delay, 30 ms presents, tones),
+  // and the coarse clock costs a fifth as much: scans read it before every line.
+  std::int64_t NowMs() override { return ClockMs(CLOCK_MONOTONIC_COARSE); }
 
  private:
   void InstallSignalHandlers();
@@ -116,6 +121,7 @@ class CursesTerminal : public Terminal {
   bool cursor_shown_ = true;
   bool hung_up_ = false;
   std::int64_t last_poll_ms_ = 0;
+  int tests_until_clock_ = 0;  // key tests left before the next one reads the clock
   std::int64_t tone_end_ms_ = -kToneGapMs - 1;
   // What the terminal shows, so that unchanged rows are not drawn again.
   Screen shown_;
@@ -146,7 +152,7 @@ CursesTerminal::CursesTerminal() {
   AddTerminfoKeys();
   SetRawInput();
   rows_ = std::max(LINES, kMinimumRows);
-  last_poll_ms_ = ClockMs(CLOCK_MONOTONIC_COARSE);
+  last_poll_ms_ = NowMs();
 }
 
 CursesTerminal::~CursesTerminal() {
@@ -374,6 +380,7 @@ void CursesTerminal::Pump(int timeout_ms) {
 }
 
 DosKey CursesTerminal::ReadKey() {
+  tests_until_clock_ = 0;
   for (;;) {
     if (int signal_number = g_end_signal) {
       if (signal_number == SIGINT) {
@@ -399,8 +406,13 @@ bool CursesTerminal::KeyWaiting() {
   if (g_end_signal != 0 || hung_up_ || decoder_.HasKey()) {
     return true;
   }
-  // Runs before every line of a long scan: look at the terminal at most once a clock tick.
-  std::int64_t now = ClockMs(CLOCK_MONOTONIC_COARSE);
+  // Runs before every line of a long scan: read the clock on every kTestsPerClockRead-th test
+  // only, and look at the terminal at most once a clock tick.
+  if (--tests_until_clock_ > 0) {
+    return false;
+  }
+  tests_until_clock_ = kTestsPerClockRead;
+  std::int64_t now = NowMs();
   if (now == last_poll_ms_) {
     return false;
   }
@@ -410,6 +422,7 @@ bool CursesTerminal::KeyWaiting() {
 }
 
 void CursesTerminal::Delay(int ms) {
+  tests_until_clock_ = 0;
   std::int64_t end = NowMs() + ms;
   for (std::int64_t left = ms; left > 0 && g_end_signal == 0; left = end - NowMs()) {
     poll(nullptr, 0, static_cast<int>(left));
