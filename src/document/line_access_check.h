@@ -169,10 +169,10 @@ inline std::string CheckLineAccess(const IndexCase& c) {
     LineScanner scan(document, first, direction);
     LineNumber expected = first;
     LineNumber n = 0;
-    ShortString<80> text;
+    std::string_view text;
     std::int64_t lines = 0;
     while (scan.Next(n, text)) {
-      if (n != expected || text.view() != ExpectedLine(c, n)) {
+      if (n != expected || text != ExpectedLine(c, n)) {
         return std::string(forward ? "forward" : "backward") + " scan from line " +
                std::to_string(first) + " at line " + std::to_string(n);
       }
