@@ -124,6 +124,20 @@ TEST_F(ProgramTest, AnnotationFileThatCannotBeWrittenKeepsTheOldOne) {
   }
 }
 
+TEST_F(ProgramTest, WhatTheReaderAddsIsInTheAnnotationFileAtExit) {
+  terminal_.Press(0x50).Press(0x50).Press(0x41);  // Down, Down, F7 adds a stop at line 3
+  terminal_.Type("\x1b").Type("K").Type("A").Type("heart\r").Type("\x1b");  // a keyword
+  terminal_.Type("G").Type("O").Type("3\r").Type("\x1b").Type("\x1b");      // odd page setting
+  terminal_.Press(kAltX).Type("k");
+  ASSERT_EQ(Run({document_}), 0);
+  EXPECT_EQ(terminal_.keys_left(), 0u);
+  const std::string saved = dir_.Read("GUIDE.ARD");
+  EXPECT_EQ(saved.substr(0, saved.find("\r\n")), "1/1/3/15/1/14");
+  EXPECT_NE(saved.find("\r\nLINE 3/3\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\r\nheart\r\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("/-1\r\n"), std::string::npos) << saved;  // both page settings made
+}
+
 TEST_F(ProgramTest, LineNumbersCountPast65535) {
   document_ = dir_.Write("BIG.TXT", testing::NumberedLines(100000)).string();
   terminal_.Press(0x4F).Press(0x50).Press(kAltX).Type("k");
