@@ -154,7 +154,8 @@ bool IndexFitsDocument(const DocumentFiles& files) {
   if (stat(files.document_name.c_str(), &document) != 0) {
     return false;
   }
-  int fd = open(files.index_file_name.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a named pipe in the index's place is replaced instead of waited for.
+  int fd = open(files.index_file_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     return false;
   }

@@ -15,6 +15,7 @@
 #include "platform/scripted_terminal.h"
 #include "shell/program.h"
 #include "testing/fixture_document.h"
+#include "testing/screen_text.h"
 #include "testing/temp_dir.h"
 
 namespace velmorax {
@@ -50,17 +51,6 @@ std::vector<Fault> EveryFault(std::int64_t size, std::vector<std::int64_t> limit
     all.push_back({{Point::kNone, n}, n < size});
   }
   return all;
-}
-
-// The screens the reader saw, one text after the other.
-std::string Shown(const ScriptedTerminal& terminal) {
-  std::string text;
-  for (const ScriptedTerminal::Frame& frame : terminal.frames()) {
-    for (int row = 1; row <= frame.screen.rows(); ++row) {
-      text += frame.screen.RowText(row) + "\n";
-    }
-  }
-  return text;
 }
 
 class FaultInjectionTest : public ::testing::Test {
@@ -113,7 +103,7 @@ TEST_F(FaultInjectionTest, IndexBuildKeepsTheOldIndexOrWritesItWhole) {
         terminal.Press(kAltX).Type("k");
       }
       const int code = RunProgram(terminal, {Path("GUIDE.TXT")}, f.faults);
-      const std::string shown = Shown(terminal);
+      const std::string shown = testing::ShownText(terminal);
       const std::size_t cannot_create = shown.find("Could not create index!");
       if (f.fails) {
         EXPECT_EQ(code, 1);
@@ -168,9 +158,9 @@ TEST_F(FaultInjectionTest, FailedSaveKeepsTheOldAnnotationsWithoutAWord) {
         }
         EXPECT_EQ(RunProgram(terminal, {Path("GUIDE.TXT")}, f.faults), hangup ? 128 + SIGHUP : 0);
         EXPECT_EQ(terminal.bells(), 0);
-        EXPECT_EQ(Shown(terminal).find("Could not"), std::string::npos);
+        EXPECT_EQ(testing::ShownText(terminal).find("Could not"), std::string::npos);
         if (!hangup) {
-          EXPECT_NE(Shown(terminal).find("CAUTION"), std::string::npos);
+          EXPECT_NE(testing::ShownText(terminal).find("CAUTION"), std::string::npos);
         }
         if (f.fails) {
           EXPECT_EQ(dir_.Read("GUIDE.ARD"), had_file ? old_file : "");
@@ -229,7 +219,7 @@ TEST_F(FaultInjectionTest, FailedDumpKeepsWhatWasThereAndWrittenAndSaysSo) {
       terminal.Type("\x10Yk");
       EXPECT_EQ(RunProgram(terminal, {Path("GUIDE.TXT")}, f.faults), 0);
       EXPECT_EQ(terminal.keys_left(), 0u);
-      const std::string shown = Shown(terminal);
+      const std::string shown = testing::ShownText(terminal);
       EXPECT_EQ(shown.find("Could not open file!") != std::string::npos, !opens);
       EXPECT_EQ(shown.find("Could not write file!") != std::string::npos, opens && f.fails);
       const std::size_t written = !f.fails ? text.size()

@@ -32,3 +32,17 @@ std::string BoxText(const Screen& screen, int row) {
 }
 
 }  // namespace velmorax::testing
+
+namespace velmorax::testing {
+
+std::string ShownText(const ScriptedTerminal& terminal) {
+  std::string text;
+  for (const ScriptedTerminal::Frame& frame : terminal.frames()) {
+    for (int row = 1; row <= frame.screen.rows(); ++row) {
+      text += frame.screen.RowText(row) + "\n";
+    }
+  }
+  return text;
+}
+
+}  // namespace velmorax::testing

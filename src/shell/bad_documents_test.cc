@@ -1,0 +1,368 @@
+// Documents no one should have to read: empty, binary, one enormous line, not a file at all,
+// too large, changing under the reader, or in a directory the reader cannot write. Each run
+// happens in a child process, so that a hang fails the test instead of stopping it.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "document/line_access_check.h"
+#include "platform/files.h"
+#include "platform/keys.h"
+#include "platform/scripted_terminal.h"
+#include "shell/program.h"
+#include "testing/fixture_document.h"
+#include "testing/screen_text.h"
+#include "testing/temp_dir.h"
+
+namespace velmorax {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint8_t kAltX = 0x2D;
+// Longer than any run here takes under the sanitizers.
+constexpr unsigned kHangSeconds = 60;
+constexpr int kScriptRanOut = 200;
+
+struct Outcome {
+  bool hung = false;
+  int code = -1;
+  int bells = 0;
+  std::string shown;  // every screen read at a key
+};
+
+Outcome RunGuarded(ScriptedTerminal& terminal, const std::vector<std::string>& args,
+                   const FileFaults& faults = {}) {
+  int report[2];
+  if (pipe(report) != 0) {
+    ADD_FAILURE() << "pipe";
+    return {};
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    alarm(kHangSeconds);
+    int code = kScriptRanOut;
+    try {
+      code = RunProgram(terminal, args, faults);
+    } catch (const ScriptExhausted&) {
+    }
+    const std::string text = std::to_string(terminal.bells()) + "\n" + testing::ShownText(terminal);
+    for (std::size_t done = 0; done < text.size();) {
+      const ssize_t n = write(report[1], text.data() + done, text.size() - done);
+      if (n <= 0) {
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    _exit(code);
+  }
+  close(report[1]);
+  std::string text;
+  char buffer[65536];
+  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(report[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  Outcome outcome;
+  outcome.hung = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
+  outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const std::size_t end_of_bells = text.find('\n');
+  if (end_of_bells != std::string::npos) {
+    outcome.bells = std::stoi(text.substr(0, end_of_bells));
+    outcome.shown = text.substr(end_of_bells + 1);
+  }
+  return outcome;
+}
+
+bool Shows(const Outcome& outcome, const std::string& text) {
+  return outcome.shown.find(text) != std::string::npos;
+}
+
+class BadDocumentTest : public ::testing::Test {
+ protected:
+  std::string Path(const std::string& name) const { return (dir_.path() / name).string(); }
+
+  testing::TempDir dir_;
+};
+
+// The tour of a readable document: every move, a search that finds nothing, the first screen
+// dumped to a file, and a normal quit.
+void TypeTour(ScriptedTerminal& terminal, const std::string& dump_name) {
+  for (std::uint8_t move : {scan::kEnd, scan::kPgUp, scan::kUp, scan::kDown, scan::kPgDn,
+                            scan::kCtrlEnd, scan::kHome}) {
+    terminal.Press(move);
+  }
+  terminal.Press(scan::F(5)).Type("qzqzqzqz\r").Type("x");  // "Text not found"
+  terminal
+      .Type(
+          "\x1b"
+          "dsf")
+      .Type(dump_name + "\r");
+  terminal.Press(kAltX).Type("k");
+}
+
+// What the dump of lines 1 to 24 holds: each line as its record names it, with CR LF.
+std::string ExpectedDump(const IndexCase& c) {
+  std::string dump;
+  for (LineNumber n = 1; n <= 24; ++n) {
+    dump += ExpectedLine(c, n) + "\r\n";
+  }
+  return dump;
+}
+
+TEST_F(BadDocumentTest, OddContentsAreIndexedShownAndDumpedAsTheyAre) {
+  std::mt19937 random(31337);
+  std::string all_bytes;
+  for (int round = 0; round < 4; ++round) {
+    for (int b = 0; b < 256; ++b) {
+      all_bytes += static_cast<char>(b);
+    }
+  }
+  for (int k = 0; k < 65536; ++k) {
+    all_bytes += static_cast<char>(random());
+  }
+  std::string enormous(100 << 20, ' ');
+  for (std::size_t i = 0; i < enormous.size(); ++i) {
+    enormous[i] = static_cast<char>('a' + i % 26);
+  }
+  const struct {
+    const char* what;
+    std::string text;
+  } documents[] = {
+      {"empty", ""},
+      {"every byte value", all_bytes},
+      {"NUL bytes only", std::string(10000, '\0')},
+      {"line ends only", std::string(3000, '\r') + std::string(3000, '\n') + "\r\r\n\n\r"},
+      {"lines longer than a read", std::string(70000, 'w') + "\r\n" + std::string(3, 'v')},
+      {"one line of 100 MB without a line end", enormous},
+  };
+  for (const auto& d : documents) {
+    SCOPED_TRACE(d.what);
+    dir_.Write("GUIDE.TXT", d.text);
+    fs::remove(Path("GUIDE.ARI"));
+    fs::remove(Path("DUMP.TXT"));
+    ScriptedTerminal terminal;
+    TypeTour(terminal, Path("DUMP.TXT"));
+    const Outcome outcome = RunGuarded(terminal, {Path("GUIDE.TXT")});
+    ASSERT_FALSE(outcome.hung);
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_EQ(outcome.bells, 1);  // the search's only; document text never rings
+    EXPECT_TRUE(Shows(outcome, "Text not found"));
+    const IndexCase indexed{d.text, IndexOfText(d.text)};
+    EXPECT_TRUE(dir_.Read("GUIDE.ARI") == indexed.index);
+    EXPECT_EQ(dir_.Read("DUMP.TXT"), ExpectedDump(indexed));
+  }
+  fs::remove(Path("GUIDE.TXT"));  // 100 MB
+}
+
+TEST_F(BadDocumentTest, WhatIsNoFileIsNotFoundAndNothingWaits) {
+  fs::create_directory(Path("FOLDER"));
+  fs::create_directory(Path("FOLDER.TXT"));
+  ASSERT_EQ(mkfifo(Path("PIPE").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(Path("PIPE.TXT").c_str(), 0600), 0);
+  for (const std::string& name :
+       {Path("FOLDER"), Path("FOLDER") + "/", Path("PIPE"), std::string("/dev/null")}) {
+    SCOPED_TRACE(name);
+    ScriptedTerminal terminal;
+    terminal.Type("x");
+    const Outcome outcome = RunGuarded(terminal, {name});
+    ASSERT_FALSE(outcome.hung);
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_TRUE(Shows(outcome, "Could not find text file!"));
+  }
+  EXPECT_EQ(fs::status(Path("PIPE")).type(), fs::file_type::fifo);
+}
+
+TEST_F(BadDocumentTest, CompanionFilesThatArePipesAreReplaced) {
+  dir_.Write("GUIDE.TXT", testing::NumberedLines(50));
+  ASSERT_EQ(mkfifo(Path("GUIDE.ARI").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(Path("GUIDE.ARD").c_str(), 0600), 0);
+  ScriptedTerminal terminal;
+  terminal.Press(kAltX).Type("k");
+  const Outcome outcome = RunGuarded(terminal, {Path("GUIDE.TXT")});
+  ASSERT_FALSE(outcome.hung);
+  EXPECT_EQ(outcome.code, 0);
+  EXPECT_EQ(dir_.Read("GUIDE.ARI"), IndexOfText(testing::NumberedLines(50)));
+  EXPECT_EQ(dir_.Read("GUIDE.ARD"), "0/0/1/15/1/14\r\n/-1\r\n/-1\r\n");
+}
+
+TEST_F(BadDocumentTest, UnreadableDocumentIsNotFound) {
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "root reads every file";
+  }
+  dir_.Write("GUIDE.TXT", "text\r\n");
+  fs::permissions(Path("GUIDE.TXT"), fs::perms::none);
+  ScriptedTerminal terminal;
+  terminal.Type("x");
+  const Outcome outcome = RunGuarded(terminal, {Path("GUIDE.TXT")});
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_TRUE(Shows(outcome, "Could not find text file!"));
+  EXPECT_FALSE(fs::exists(Path("GUIDE.ARI")));
+}
+
+TEST_F(BadDocumentTest, DocumentOf2GiBOrMoreIsRefusedClearly) {
+  for (off_t size : {off_t{3} << 30, off_t{1} << 31}) {
+    SCOPED_TRACE(size);
+    const int fd = open(Path("HUGE.TXT").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, size), 0);  // sparse: no disk is used
+    close(fd);
+    ScriptedTerminal terminal;
+    terminal.Type("x");
+    const Outcome outcome = RunGuarded(terminal, {Path("HUGE.TXT")});
+    ASSERT_FALSE(outcome.hung);
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_TRUE(Shows(outcome, "Text file is too large (2 GiB or more)!"));
+    EXPECT_FALSE(fs::exists(Path("HUGE.ARI")));
+    EXPECT_FALSE(fs::exists(Path("HUGE.ARD")));
+  }
+}
+
+// Root writes anywhere, so there the file layer is told to fail every file it creates.
+class ReadOnlyDirectoryTest : public BadDocumentTest {
+ protected:
+  void MakeReadOnly() {
+    if (geteuid() == 0) {
+      faults_.fail_at = FileFaults::Point::kCreate;
+    } else {
+      fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    }
+  }
+
+  FileFaults faults_;
+};
+
+TEST_F(ReadOnlyDirectoryTest, WithoutAnIndexTheRunEnds) {
+  dir_.Write("GUIDE.TXT", testing::NumberedLines(50));
+  MakeReadOnly();
+  ScriptedTerminal terminal;
+  terminal.Type("ab");
+  const Outcome outcome = RunGuarded(terminal, {Path("GUIDE.TXT")}, faults_);
+  ASSERT_FALSE(outcome.hung);
+  EXPECT_EQ(outcome.code, 1);
+  const std::size_t create = outcome.shown.find("Could not create index!");
+  ASSERT_NE(create, std::string::npos);
+  EXPECT_NE(outcome.shown.find("Could not open text file or index file!", create),
+            std::string::npos);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), {}), 1);
+}
+
+TEST_F(ReadOnlyDirectoryTest, WithAnIndexReadingWorksAndTheSaveFailsQuietly) {
+  const std::string text = testing::NumberedLines(50);
+  dir_.Write("GUIDE.TXT", text);
+  {
+    ScriptedTerminal terminal;
+    terminal.Press(kAltX).Type("k");
+    ASSERT_EQ(RunProgram(terminal, {Path("GUIDE.TXT")}), 0);
+  }
+  const std::string saved = dir_.Read("GUIDE.ARD");
+  MakeReadOnly();
+  ScriptedTerminal terminal;
+  terminal.Press(scan::kDown).Press(scan::kDown).Press(kAltX).Type("k");
+  const Outcome outcome = RunGuarded(terminal, {Path("GUIDE.TXT")}, faults_);
+  ASSERT_FALSE(outcome.hung);
+  EXPECT_EQ(outcome.code, 0);
+  EXPECT_EQ(outcome.bells, 0);
+  EXPECT_TRUE(Shows(outcome, "Line 3"));
+  EXPECT_FALSE(Shows(outcome, "Could not"));
+  EXPECT_EQ(dir_.Read("GUIDE.ARD"), saved);
+  EXPECT_EQ(dir_.Read("GUIDE.ARI"), IndexOfText(text));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), {}), 3);
+}
+
+// Cuts the document short just before the program reads a given key.
+class ShrinkingTerminal : public ScriptedTerminal {
+ public:
+  ShrinkingTerminal(std::string document, off_t size, int at_key)
+      : document_(std::move(document)), size_(size), at_key_(at_key) {}
+
+  DosKey ReadKey() override {
+    if (++keys_read_ == at_key_) {
+      EXPECT_EQ(truncate(document_.c_str(), size_), 0);
+    }
+    return ScriptedTerminal::ReadKey();
+  }
+
+ private:
+  std::string document_;
+  off_t size_;
+  int at_key_;
+  int keys_read_ = 0;
+};
+
+TEST_F(BadDocumentTest, DocumentCutShortWhileReadShowsEmptyLinesPastTheNewEnd) {
+  const std::string text = testing::NumberedLines(500);
+  const off_t cut = 1000;
+  dir_.Write("GUIDE.TXT", text);
+  // Down to the end, cut there, then page back, search over the lost lines and dump them.
+  ShrinkingTerminal terminal(Path("GUIDE.TXT"), cut, 2);
+  terminal.Press(scan::kEnd).Press(scan::kPgUp).Press(scan::kPgDn).Press(scan::kUp);
+  terminal.Press(scan::F(5)).Type("Line 4\r").Type("x");
+  terminal
+      .Type(
+          "\x1b"
+          "dsf")
+      .Type(Path("DUMP.TXT") + "\r");
+  terminal.Press(kAltX).Type("k");
+  const Outcome outcome = RunGuarded(terminal, {Path("GUIDE.TXT")});
+  ASSERT_FALSE(outcome.hung);
+  EXPECT_EQ(outcome.code, 0);
+  EXPECT_TRUE(Shows(outcome, "Text not found"));
+  std::string empty_lines;
+  for (int k = 0; k < 24; ++k) {
+    empty_lines += "\r\n";
+  }
+  EXPECT_EQ(dir_.Read("DUMP.TXT"), empty_lines);
+}
+
+TEST(DocumentChangedUnderTheReaderTest, LinesAreReadAsTheFileNowHoldsThem) {
+  const std::string text = testing::NumberedLines(3000);
+  testing::FixtureDocument fixture(text);
+  const Document& document = fixture.document();
+  const std::string index = IndexOfText(text);
+  std::vector<IndexCase> versions = {{text, index}};
+  LineScanner running(document, 1, ScanDirection::kForward);
+  LineNumber n = 0;
+  ShortString<80> line;
+  for (int k = 0; k < 100; ++k) {
+    ASSERT_TRUE(running.Next(n, line));
+  }
+  for (const std::string& now :
+       {text.substr(0, 2000), std::string(), text.substr(0, 20000) + "changed",
+        text + std::string(5000, 'g')}) {
+    fixture.Overwrite(now);
+    versions.push_back({now, index});
+    const IndexCase& c = versions.back();
+    for (LineNumber k = 0; k <= document.line_count() + 2; ++k) {
+      ASSERT_EQ(FetchLine(document, k).view(), ExpectedLine(c, k)) << k;
+    }
+    // A scan started now reads the file as it is; one that ran before reads each line as one of
+    // the versions of the file held it.
+    for (ScanDirection direction : {ScanDirection::kForward, ScanDirection::kBackward}) {
+      LineScanner scan(document, direction == ScanDirection::kForward ? 1 : 3001, direction);
+      while (scan.Next(n, line)) {
+        ASSERT_EQ(line.view(), ExpectedLine(c, n)) << n;
+      }
+    }
+    for (int k = 0; k < 500 && running.Next(n, line); ++k) {
+      ASSERT_TRUE(std::any_of(versions.begin(), versions.end(), [&](const IndexCase& version) {
+        return line.view() == ExpectedLine(version, n);
+      })) << n;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmorax
