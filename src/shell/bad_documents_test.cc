@@ -335,7 +335,7 @@ TEST(DocumentChangedUnderTheReaderTest, LinesAreReadAsTheFileNowHoldsThem) {
   std::vector<IndexCase> versions = {{text, index}};
   LineScanner running(document, 1, ScanDirection::kForward);
   LineNumber n = 0;
-  ShortString<80> line;
+  std::string_view line;
   for (int k = 0; k < 100; ++k) {
     ASSERT_TRUE(running.Next(n, line));
   }
@@ -353,12 +353,12 @@ TEST(DocumentChangedUnderTheReaderTest, LinesAreReadAsTheFileNowHoldsThem) {
     for (ScanDirection direction : {ScanDirection::kForward, ScanDirection::kBackward}) {
       LineScanner scan(document, direction == ScanDirection::kForward ? 1 : 3001, direction);
       while (scan.Next(n, line)) {
-        ASSERT_EQ(line.view(), ExpectedLine(c, n)) << n;
+        ASSERT_EQ(line, ExpectedLine(c, n)) << n;
       }
     }
     for (int k = 0; k < 500 && running.Next(n, line); ++k) {
       ASSERT_TRUE(std::any_of(versions.begin(), versions.end(), [&](const IndexCase& version) {
-        return line.view() == ExpectedLine(version, n);
+        return line == ExpectedLine(version, n);
       })) << n;
     }
   }
