@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
+#include "terminal_checks.h"
 #include "testing/temp_dir.h"
 #include "tmux_session.h"
 #include "version.h"
@@ -22,18 +21,11 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using ::testing::IsSupersetOf;
-using ::testing::Not;
-
-std::string Binary() {
-  const char* binary = std::getenv("VELMORAX_BINARY");
-  return binary != nullptr ? binary : "";
-}
 
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (Binary().empty()) {
+    if (VelmoraxBinary().empty()) {
       GTEST_SKIP() << "VELMORAX_BINARY is not set";
     }
   }
@@ -48,34 +40,18 @@ class TmuxTest : public TerminalTest {
     }
   }
 
-  // The terminal is as the program found it (same settings, echo and canonical input on, the
-  // cursor showing), and the program said nothing on standard error (nor did a sanitizer).
-  static void ExpectTerminalRestored(TmuxSession& session) {
-    EXPECT_THAT(session.ErrorOutput(), IsEmpty());
-    EXPECT_THAT(session.TtyBefore(), Not(IsEmpty()));
-    EXPECT_EQ(session.TtyAfter(), session.TtyBefore());
-    std::vector<std::string> settings;
-    std::istringstream words(session.TtyAfterReadable());
-    for (std::string word; words >> word;) {
-      settings.push_back(word);
-    }
-    EXPECT_THAT(settings, IsSupersetOf({"echo", "icanon", "isig", "ixon"}));
-    EXPECT_EQ(session.Format("#{cursor_flag}"), "1");
-    EXPECT_EQ(session.Format("#{alternate_on}"), "0");
-  }
-
   TempDir dir_;
 };
 
 TEST_F(TerminalTest, VersionPrintsTheVersion) {
-  ProcessResult run = RunProcess({Binary(), "--version"});
+  ProcessResult run = RunProcess({VelmoraxBinary(), "--version"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, std::string("velmorax ") + kVersion + "\n");
   EXPECT_THAT(run.err, IsEmpty());
 }
 
 TEST_F(TerminalTest, HelpPrintsUsageWithEveryOption) {
-  ProcessResult run = RunProcess({Binary(), "--help"});
+  ProcessResult run = RunProcess({VelmoraxBinary(), "--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_THAT(run.out,
               HasSubstr("Usage: velmorax [document-name-or-pattern] [-Q] [-L<line>] [-B]\n"));
@@ -87,14 +63,14 @@ TEST_F(TerminalTest, HelpPrintsUsageWithEveryOption) {
 }
 
 TEST_F(TerminalTest, RefusesToRunWithoutATerminal) {
-  ProcessResult run = RunProcess({Binary(), "NOSUCH"});  // input from /dev/null
+  ProcessResult run = RunProcess({VelmoraxBinary(), "NOSUCH"});  // input from /dev/null
   EXPECT_EQ(run.status, 1);
   EXPECT_THAT(run.err, HasSubstr("terminal"));
   EXPECT_THAT(run.out, IsEmpty());
 }
 
 TEST_F(TmuxTest, CtrlCEndsAtOnceAndRestoresTheTerminal) {
-  TmuxSession session(dir_.path(), {Binary(), "NOSUCH"});
+  TmuxSession session(dir_.path(), {VelmoraxBinary(), "NOSUCH"});
   ASSERT_TRUE(session.WaitForText("Could not find text file!"));
   session.SendKeys({"C-c"});
   EXPECT_EQ(session.WaitForExit(), 130);
@@ -102,7 +78,7 @@ TEST_F(TmuxTest, CtrlCEndsAtOnceAndRestoresTheTerminal) {
 }
 
 TEST_F(TmuxTest, MissingDocumentShowsTheErrorBoxAndEndsWithOne) {
-  TmuxSession session(dir_.path(), {Binary(), "NOSUCH"});
+  TmuxSession session(dir_.path(), {VelmoraxBinary(), "NOSUCH"});
   ASSERT_TRUE(session.WaitForText("Could not find text file!"));
   std::vector<std::string> rows = session.Rows();
   ASSERT_GE(rows.size(), 14u);
@@ -142,7 +118,7 @@ TEST_F(TmuxTest, EndSignalsAndCrashesRestoreTheTerminal) {
   for (Case c : {Case{SIGTERM, 128 + SIGTERM}, Case{SIGHUP, 128 + SIGHUP}, Case{SIGINT, 130},
                  Case{SIGABRT, 128 + SIGABRT}}) {
     SCOPED_TRACE(strsignal(c.signal_number));
-    TmuxSession session(dir_.path(), {Binary(), "NOSUCH"});
+    TmuxSession session(dir_.path(), {VelmoraxBinary(), "NOSUCH"});
     ASSERT_TRUE(session.WaitForText("Could not find text file!"));
     session.SignalProgram(c.signal_number);
     EXPECT_EQ(session.WaitForExit(), c.status);
@@ -160,7 +136,7 @@ TEST_F(TmuxTest, ViewerScrollsWithAndWithoutColours) {
   dir_.Write("guide.txt", text);
   for (const char* term : {"xterm-256color", "vt100"}) {
     SCOPED_TRACE(term);
-    TmuxSession session(dir_.path(), {Binary(), "guide.txt", "-Q"}, {.term = term});
+    TmuxSession session(dir_.path(), {VelmoraxBinary(), "guide.txt", "-Q"}, {.term = term});
     ASSERT_TRUE(session.WaitForText("Line 1 of the test document"));
     session.SendKeys({"Down", "Down", "Down"});
     ASSERT_TRUE(session.WaitForText("LINE = 4 "));
@@ -214,7 +190,7 @@ TEST_F(TmuxTest, SampleDocumentPagesAndEndsWithZero) {
   dir_.Write("HEALTH.TXT", bytes);
   const std::vector<std::string> lines = DocumentLines(bytes);
   const int count = static_cast<int>(lines.size());
-  TmuxSession session(dir_.path(), {Binary(), "HEALTH.TXT"});
+  TmuxSession session(dir_.path(), {VelmoraxBinary(), "HEALTH.TXT"});
   ASSERT_TRUE(session.WaitForText("ESC for Menu"));
   // The text row r (1..23) shows line top + r - 1; the marker stands on row 1.
   auto expect_page = [&](int top) {

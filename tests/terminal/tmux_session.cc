@@ -162,7 +162,7 @@ std::vector<std::vector<PaneCell>> TmuxSession::Cells() {
   auto width = static_cast<std::size_t>(std::stoi(Format("#{pane_width}")));
   for (const std::string& line : Lines(Tmux({"capture-pane", "-p", "-e", "-N"}).out)) {
     rows.push_back(ParseRow(line, style));
-    rows.back().resize(width);  // tmux leaves out blanks at the end of a row
+    rows.back().resize(width, PaneCell{.captured = false});
   }
   return rows;
 }

@@ -20,6 +20,9 @@ struct PaneCell {
   int bg = -1;
   bool bold = false;
   bool reverse = false;
+  // Whether tmux reported the cell. It leaves out the end of a row that was only cleared, whose
+  // colours it then does not tell; such cells read as blanks in the default colours.
+  bool captured = true;
 };
 
 // A program in a detached tmux session with a server of its own, typed at and read as a user at

@@ -1,0 +1,32 @@
+#include "terminal_checks.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+namespace velmorax::testing {
+
+std::string VelmoraxBinary() {
+  const char* binary = std::getenv("VELMORAX_BINARY");
+  return binary != nullptr ? binary : "";
+}
+
+void ExpectTerminalRestored(TmuxSession& session) {
+  using ::testing::IsEmpty;
+  EXPECT_THAT(session.ErrorOutput(), IsEmpty());
+  EXPECT_THAT(session.TtyBefore(), ::testing::Not(IsEmpty()));
+  EXPECT_EQ(session.TtyAfter(), session.TtyBefore());
+  std::vector<std::string> settings;
+  std::istringstream words(session.TtyAfterReadable());
+  for (std::string word; words >> word;) {
+    settings.push_back(word);
+  }
+  EXPECT_THAT(settings, ::testing::IsSupersetOf({"echo", "icanon", "isig", "ixon"}));
+  EXPECT_EQ(session.Format("#{cursor_flag}"), "1");
+  EXPECT_EQ(session.Format("#{alternate_on}"), "0");
+}
+
+}  // namespace velmorax::testing
