@@ -277,6 +277,12 @@ Scenario OnGuide(std::string name, int start_line, std::vector<Step> steps,
   return scenario;
 }
 
+Scenario OnGuideWithNotes(std::string name, int start_line, std::vector<Step> steps) {
+  Scenario scenario = OnGuide(std::move(name), start_line, std::move(steps));
+  scenario.files.push_back({"guide.ARD", kGuideNotes});
+  return scenario;
+}
+
 void RunScenario(const Scenario& scenario) {
   TempDir dir;
   for (const FileBytes& file : scenario.files) {

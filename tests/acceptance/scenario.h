@@ -91,6 +91,14 @@ Step ShowsLine(std::vector<std::string> keys, int line);
 Scenario OnGuide(std::string name, int start_line, std::vector<Step> steps,
                  std::vector<std::string> more_arguments = {});
 
+// Annotations for guide.ARD: chapter stops INTRODUCTION at line 10, MIDDLE PART at 50 and LAST
+// PART at 90, and the keywords "line 4" and "NOWHERE" (which no line holds).
+inline constexpr char kGuideNotes[] =
+    "3/2/1/15/1/14\r\nINTRODUCTION/10\r\nMIDDLE PART/50\r\nLAST PART/90\r\nline 4\r\nNOWHERE\r\n"
+    "/-1\r\n/-1\r\n";
+// OnGuide with kGuideNotes beside the document.
+Scenario OnGuideWithNotes(std::string name, int start_line, std::vector<Step> steps);
+
 // Runs one scenario, reporting every check that fails as a test failure.
 void RunScenario(const Scenario& scenario);
 
