@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,8 +11,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 extern char** environ;
@@ -122,6 +126,33 @@ bool SpawnReading(const std::vector<std::string>& command, int fd, pid_t& pid) {
   return result == 0;
 }
 
+// Removes what earlier writes of the file named base left in dir when they were killed: their
+// temporary files, named after a process that no longer runs. Nothing else would ever remove
+// them, and an index's may be large.
+void RemoveLeftovers(const std::string& dir, const std::string& base) {
+  DIR* stream = opendir(dir.empty() ? "." : dir.c_str());
+  if (stream == nullptr) {
+    return;
+  }
+  const std::string prefix = "." + base + ".tmp";
+  while (const dirent* entry = readdir(stream)) {
+    std::string_view rest = entry->d_name;
+    if (!rest.starts_with(prefix)) {
+      continue;
+    }
+    rest.remove_prefix(prefix.size());
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
+    if (error != std::errc() || pid <= 0 || !rest.starts_with('-') ||
+        (kill(pid, 0) == 0 || errno != ESRCH)) {
+      continue;
+    }
+    unlinkat(dirfd(stream), entry->d_name, 0);
+  }
+  closedir(stream);
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(std::string target, const FileFaults& faults, Flush flush)
@@ -143,6 +174,7 @@ bool AtomicFile::Create() {
   std::size_t slash = target_.rfind('/');
   std::string dir = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+  RemoveLeftovers(dir, base);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name =
         dir + "." + base + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);

@@ -1,8 +1,12 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "testing/temp_dir.h"
 
@@ -58,6 +62,37 @@ TEST(AtomicFileTest, ReplacesTheFileALinkPointsAtAndKeepsItsPermissions) {
   EXPECT_EQ(dir.Read("real.ard"), "new");
   EXPECT_EQ(std::filesystem::status(real).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST(AtomicFileTest, TemporariesOfKilledWritersGoAtTheNextWrite) {
+  testing::TempDir dir;
+  const pid_t gone = fork();
+  if (gone == 0) {
+    _exit(0);
+  }
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = ".a.ard.tmp" + std::to_string(gone);
+  const std::set<std::string> kept = {
+      ".a.ard.tmp" + std::to_string(getpid()) + "-9",  // a writer that still runs
+      ".b.ard.tmp" + std::to_string(gone) + "-0",      // another file's
+      dead,
+      ".a.ard.tmpx-0",
+      dead.substr(1) + "-0",
+  };
+  for (const std::string& name : kept) {
+    dir.Write(name, "left");
+  }
+  dir.Write(dead + "-0", "left");
+  dir.Write(dead + "-3.old", "left");
+  AtomicFile file((dir.path() / "a.ard").string());
+  ASSERT_TRUE(file.Create() && file.Write("new") && file.Commit());
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  names.erase("a.ard");
+  EXPECT_EQ(names, kept);
 }
 
 TEST(AtomicFileTest, UnwritableDirectoryFailsToCreate) {

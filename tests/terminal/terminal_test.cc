@@ -227,5 +227,40 @@ TEST_F(TmuxTest, SampleDocumentPagesAndEndsWithZero) {
   EXPECT_THAT(dir_.Read("HEALTH.ARD"), ::testing::StartsWith("0/0/1/15/1/14\r\n"));
 }
 
+// Ended from outside while it shows a document: SIGTERM and SIGHUP save what a quit saves, Ctrl-C
+// ends at once without saving; the terminal comes back each time.
+TEST_F(TmuxTest, EndSignalsInTheViewerSaveAndCtrlCDoesNot) {
+  std::string text;
+  for (int n = 1; n <= 100; ++n) {
+    text += "Line " + std::to_string(n) + "\r\n";
+  }
+  dir_.Write("GUIDE.TXT", text);
+  const std::string old_file = "0/0/1/15/1/14\r\n/-1\r\n/-1\r\n";
+  struct Case {
+    const char* how;
+    int signal_number;  // 0: Ctrl-C typed
+    int status;
+    bool saves;
+  } cases[] = {{"SIGTERM", SIGTERM, 128 + SIGTERM, true},
+               {"SIGHUP", SIGHUP, 128 + SIGHUP, true},
+               {"Ctrl-C", 0, 130, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    dir_.Write("GUIDE.ARD", old_file);
+    TmuxSession session(dir_.path(), {VelmoraxBinary(), "GUIDE.TXT"});
+    ASSERT_TRUE(session.WaitForText("LINE = 1 "));
+    session.SendKeys({"Down", "Down"});
+    ASSERT_TRUE(session.WaitForText("LINE = 3 "));
+    if (c.signal_number != 0) {
+      session.SignalProgram(c.signal_number);
+    } else {
+      session.SendKeys({"C-c"});
+    }
+    EXPECT_EQ(session.WaitForExit(), c.status);
+    ExpectTerminalRestored(session);
+    EXPECT_EQ(dir_.Read("GUIDE.ARD"), c.saves ? "0/0/3/15/1/14\r\n/-1\r\n/-1\r\n" : old_file);
+  }
+}
+
 }  // namespace
 }  // namespace velmorax::testing

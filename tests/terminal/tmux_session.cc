@@ -141,7 +141,7 @@ void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
   Tmux(args);
 }
 
-void TmuxSession::SignalProgram(int signal_number) {
+pid_t TmuxSession::ProgramPid() {
   // The program is the last of the pane shell's line of descendants.
   pid_t pid = std::stoi(Format("#{pane_pid}"));
   for (pid_t child = 0;; pid = child) {
@@ -151,8 +151,10 @@ void TmuxSession::SignalProgram(int signal_number) {
       break;
     }
   }
-  kill(pid, signal_number);
+  return pid;
 }
+
+void TmuxSession::SignalProgram(int signal_number) { kill(ProgramPid(), signal_number); }
 
 std::vector<std::string> TmuxSession::Rows() { return Lines(Tmux({"capture-pane", "-p"}).out); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -54,6 +56,8 @@ class TmuxSession {
   void SendKeys(const std::vector<std::string>& keys);
   // Sends a signal to the program (the pane shell's child) by its process id.
   void SignalProgram(int signal_number);
+  // The program's process id, to signal it later without asking tmux again.
+  pid_t ProgramPid();
 
   std::vector<std::string> Rows();
   // The pane cell by cell with colours, top row first, each row as wide as the pane.
