@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <random>
@@ -31,6 +32,17 @@ constexpr int kKillRuns = 30;
 // The status line of the viewer, shown once the document is open.
 constexpr const char* kViewerShown = "LINE =";
 constexpr const char* kCautionShown = "IMPORTANT CAUTION";
+
+// Whether a process has ended: gone, or a zombie that nobody has waited for yet.
+bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) {
+    return true;
+  }
+  const std::size_t state = line.rfind(") ");
+  return state != std::string::npos && state + 2 < line.size() && line[state + 2] == 'Z';
+}
 
 // About size bytes of lines of every length up to 99, with CR LF, LF and CR line ends.
 std::string GeneratedDocument(std::size_t size) {
@@ -258,6 +270,19 @@ TEST_F(KillTest, KilledWhileSavingLeavesTheOldOrTheNewAnnotations) {
   ASSERT_TRUE(session.WaitForText(kViewerShown));
   session.SendKeys({"M-x", "x"});
   EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_EQ(Temporaries(), 0);
+}
+
+TEST_F(KillTest, ClosedTerminalSavesLikeAQuit) {
+  dir_.Write("GUIDE.TXT", GeneratedDocument(std::size_t{1} << 20));
+  TmuxSession session(dir_.path(), {VelmoraxBinary(), "GUIDE.TXT"});
+  ASSERT_TRUE(session.WaitForText(kViewerShown));
+  session.SendKeys({"Down", "Down", "Down"});
+  ASSERT_TRUE(session.WaitForText("LINE = 4 "));
+  const pid_t program = session.ProgramPid();
+  session.Close();
+  EXPECT_TRUE(session.WaitUntil([program] { return Ended(program); }));
+  EXPECT_EQ(dir_.Read("GUIDE.ARD"), "0/0/4/15/1/14\r\n/-1\r\n/-1\r\n");
   EXPECT_EQ(Temporaries(), 0);
 }
 

@@ -128,7 +128,9 @@ TmuxSession::TmuxSession(const std::filesystem::path& dir, const std::vector<std
   }
 }
 
-TmuxSession::~TmuxSession() { Tmux({"kill-server"}); }
+TmuxSession::~TmuxSession() { Close(); }
+
+void TmuxSession::Close() { Tmux({"kill-server"}); }
 
 ProcessResult TmuxSession::Tmux(std::vector<std::string> args) {
   args.insert(args.begin(), {"tmux", "-S", socket_, "-f", "/dev/null"});

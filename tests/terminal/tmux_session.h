@@ -58,6 +58,9 @@ class TmuxSession {
   void SignalProgram(int signal_number);
   // The program's process id, to signal it later without asking tmux again.
   pid_t ProgramPid();
+  // Closes the terminal, as a user closing its window: the program gets SIGHUP and loses its
+  // terminal, and the shell around it goes too, so no exit status is recorded.
+  void Close();
 
   std::vector<std::string> Rows();
   // The pane cell by cell with colours, top row first, each row as wide as the pane.
