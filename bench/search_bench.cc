@@ -88,7 +88,7 @@ void Search(benchmark::State& state, const std::string& word, const std::string&
   }
   for (auto _ : state) {
     LineNumber line = 1;
-    if (SearchLines(ui, document, Global, word, false, line)) {
+    if (SearchLines(ui, document, SearchMode::Global, word, false, line)) {
       state.SkipWithError("the word occurs in the document");
       break;
     }

@@ -142,7 +142,7 @@ void ReadAnnotations(LineReader& reader, Annotations& tables, LineNumber& curren
     auto [marker, column] = TextAndNumber<std::int16_t>(reader.ReadLine(), -1);
     *setting = {marker, column};
   }
-  SortChapters(tables.chapters, 1, tables.chapter_count, ByLine);
+  SortChapters(tables.chapters, 1, tables.chapter_count, ChapterSortMode::ByLine);
   SortKeywords(tables.keywords, 1, tables.keyword_count);
 }
 
@@ -272,8 +272,8 @@ std::string FormatAnnotations(Annotations& tables, LineNumber current_line,
   // twice over a sorted table it gives the table back, so sorting here as well makes what is
   // saved load and save again to the same bytes (two keywords differing in case would otherwise
   // trade places on every run).
-  sort_mode = ByLine;
-  SortChapters(tables.chapters, 1, tables.chapter_count, ByLine);
+  sort_mode = ChapterSortMode::ByLine;
+  SortChapters(tables.chapters, 1, tables.chapter_count, ChapterSortMode::ByLine);
   SortKeywords(tables.keywords, 1, tables.keyword_count);
   const std::array<ShortString<80>, 6> header = {IntToText(tables.chapter_count),
                                                  IntToText(tables.keyword_count),

@@ -26,7 +26,7 @@ inline std::string CheckAnnotationBytes(std::string_view bytes) {
       colors.viewer_highlight > 15) {
     return "colour out of range";
   }
-  ChapterSortMode sort_mode = ByTitle;
+  ChapterSortMode sort_mode = ChapterSortMode::ByTitle;
   std::string saved = FormatAnnotations(tables, current_line, colors, sort_mode);
   Annotations again;
   LineNumber again_line = 1;

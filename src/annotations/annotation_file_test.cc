@@ -23,7 +23,7 @@ struct Loaded {
   Annotations tables;
   LineNumber current_line = 1;
   ColorSettings colors;
-  ChapterSortMode sort_mode = ByLine;
+  ChapterSortMode sort_mode = ChapterSortMode::ByLine;
 
   std::vector<std::string> Titles() const {
     std::vector<std::string> titles;
@@ -280,7 +280,7 @@ TEST_F(SaveAnnotationsTest, NoFileAtStartWritesThreeLines) {
 
 TEST_F(SaveAnnotationsTest, WritesSlashesAsBlanksExceptInKeywords) {
   Loaded loaded;
-  loaded.sort_mode = ByTitle;
+  loaded.sort_mode = ChapterSortMode::ByTitle;
   loaded.tables.chapter_count = 3;
   loaded.tables.chapters[1] = {"Heart/Lungs", 10000};
   loaded.tables.chapters[2] = {"Allergies", 1450};
@@ -295,7 +295,7 @@ TEST_F(SaveAnnotationsTest, WritesSlashesAsBlanksExceptInKeywords) {
   EXPECT_EQ(bytes,
             "3/2/1450/15/1/14\r\nAllergies/1450\r\nHeart Lungs/10000\r\n Zinc /4294967295\r\n"
             "/\r\nand/or\r\nPage /70\r\n/0\r\n");
-  EXPECT_EQ(loaded.sort_mode, ByLine);
+  EXPECT_EQ(loaded.sort_mode, ChapterSortMode::ByLine);
   Loaded back = Load();
   EXPECT_THAT(back.Titles(),
               ElementsAre("Allergies@1450", "Heart Lungs@10000", " Zinc @4294967295"));

@@ -222,7 +222,7 @@ TEST_F(ChapterMakingTest, AnEmptyMarkerStopsAtEveryNonEmptyLineUpTo500) {
 
 TEST_F(ChapterMakingTest, TheMakersAddToTheStopsAndSortInTheCurrentOrder) {
   const FixtureDocument fixture(JoinLines({"x", "ZEBRA", "APPLE", "y"}));
-  state_.chapter_sort_mode = ByTitle;
+  state_.chapter_sort_mode = ChapterSortMode::ByTitle;
   AddChapter(notes_, 4, "MANGO");
   EXPECT_EQ(Run(fixture, "MU"), (Stops{{"APPLE", 3}, {"MANGO", 4}, {"ZEBRA", 2}}));
   EXPECT_EQ(Run(fixture, "MU").size(), 5u);  // twice doubles every stop

@@ -30,7 +30,7 @@ constexpr int kPickWidth = 41;
 constexpr std::string_view kTitlePrompt = "Text for chapter stop";
 
 std::string SortItemText(const ProgramState& state) {
-  return "Sort " + state.chapter_sort_names[state.chapter_sort_mode].str();
+  return "Sort " + state.chapter_sort_names[NameIndex(state.chapter_sort_mode)].str();
 }
 
 // The title as the reader leaves it in the edit box, in capitals.
@@ -48,7 +48,9 @@ void RemoveEntry(Annotations& notes, int k) {
 }
 
 void SwitchSortOrder(ProgramState& state, Annotations& notes, MenuBox& menu) {
-  state.chapter_sort_mode = state.chapter_sort_mode == ByLine ? ByTitle : ByLine;
+  state.chapter_sort_mode = state.chapter_sort_mode == ChapterSortMode::ByLine
+                                ? ChapterSortMode::ByTitle
+                                : ChapterSortMode::ByLine;
   SortAllChapters(notes, state.chapter_sort_mode);
   SetItem(kSort, SortItemText(state), menu);
   menu.drawn = false;
@@ -180,7 +182,7 @@ void DeleteChapter(UiKit& ui, Annotations& notes, int k) {
 }
 
 void RemoveDuplicateChapters(ChapterSortMode& mode, Annotations& notes) {
-  mode = ByLine;
+  mode = ChapterSortMode::ByLine;
   SortAllChapters(notes, mode);
   for (int i = 1; i < notes.chapter_count; ++i) {
     while (i < notes.chapter_count && notes.chapters[i + 1].line == notes.chapters[i].line) {

@@ -195,7 +195,7 @@ TEST_F(ChapterMenuTest, AddRefusedOrFullAddsNothing) {
 }
 
 TEST_F(ChapterMenuTest, AddSortsInTheCurrentOrderAndEditDoesNot) {
-  state_.chapter_sort_mode = ByTitle;
+  state_.chapter_sort_mode = ChapterSortMode::ByTitle;
   Add({{"ANATOMY", 30}, {"NUTRITION", 10}});
   current_ = 5;
   terminal_.Type("AY\r");                                                  // HEART DISEASE at 5
@@ -224,30 +224,30 @@ TEST_F(ChapterMenuTest, SortTwiceRestoresTheOrderAndTheItemText) {
   Run();
   EXPECT_EQ(Row(1, 7).substr(14, 10), "Sort ALPHA");
   EXPECT_EQ(Row(2, 7).substr(14, 10), "Sort LINE ");
-  EXPECT_EQ(state_.chapter_sort_mode, ByLine);
+  EXPECT_EQ(state_.chapter_sort_mode, ChapterSortMode::ByLine);
   EXPECT_EQ(Table(), (Stops{{"ZINC", 10}, {"MANGO", 20}, {"APPLE", 30}}));
 
   terminal_.Type("S\x1b");
   Run();
-  EXPECT_EQ(state_.chapter_sort_mode, ByTitle);
+  EXPECT_EQ(state_.chapter_sort_mode, ChapterSortMode::ByTitle);
   EXPECT_EQ(Table(), (Stops{{"APPLE", 30}, {"MANGO", 20}, {"ZINC", 10}}));
 
   notes_.chapter_count = 0;
   terminal_.Type("S\x1b");  // no stops: only the text changes
   Run();
-  EXPECT_EQ(state_.chapter_sort_mode, ByLine);
+  EXPECT_EQ(state_.chapter_sort_mode, ChapterSortMode::ByLine);
   EXPECT_EQ(TrimmedRow(terminal_.frames().back().screen, 7).substr(14, 10), "Sort LINE ");
 }
 
 TEST_F(ChapterMenuTest, RemoveKeepsOneStopPerLineAndSortsByLine) {
-  state_.chapter_sort_mode = ByTitle;
+  state_.chapter_sort_mode = ChapterSortMode::ByTitle;
   Add({{"C", 10}, {"D", 25}, {"A", 10}, {"B", 10}});
   terminal_.Type("R\x1b");
   Run();
   ASSERT_EQ(notes_.chapter_count, 2);
   EXPECT_EQ(notes_.chapters[1].line, 10u);
   EXPECT_EQ(Table()[1], Stops::value_type("D", 25));
-  EXPECT_EQ(state_.chapter_sort_mode, ByLine);
+  EXPECT_EQ(state_.chapter_sort_mode, ChapterSortMode::ByLine);
   using Tone = struct ScriptedTerminal::Tone;
   EXPECT_THAT(terminal_.tones(), ElementsAre(Tone{200, 200}, Tone{400, 200}, Tone{200, 200}));
 }

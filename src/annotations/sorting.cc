@@ -59,7 +59,7 @@ bool KeywordLess(const ShortString<40>& a, const ShortString<40>& b) {
 }  // namespace
 
 void SortChapters(ChapterTable& table, int first, int last, ChapterSortMode mode) {
-  if (mode == ByTitle) {
+  if (mode == ChapterSortMode::ByTitle) {
     PartitionExchangeSort(table, first, last, TitleLess);
   } else {
     PartitionExchangeSort(table, first, last, LineLess);

@@ -77,7 +77,7 @@ TEST(SortChaptersTest, ByLineComparesUnsigned) {
   for (int k = 1; k <= 5; ++k) {
     table[k].line = lines[k - 1];
   }
-  SortChapters(table, 1, 5, ByLine);
+  SortChapters(table, 1, 5, ChapterSortMode::ByLine);
   EXPECT_THAT(Lines(table, 5), ::testing::ElementsAre(20, 300, 1000, 40000, 4000000000u));
 }
 
@@ -87,7 +87,7 @@ TEST(SortChaptersTest, ByTitleIsCaseSignificantAndShorterFirst) {
   for (int k = 1; k <= 6; ++k) {
     table[k].title = titles[k - 1];
   }
-  SortChapters(table, 1, 6, ByTitle);
+  SortChapters(table, 1, 6, ChapterSortMode::ByTitle);
   EXPECT_THAT(Titles(table, 6),
               ::testing::ElementsAre("", "Liver", "Liver disease", "Zinc", "apple", "\x84tre"));
 }
@@ -124,13 +124,13 @@ TEST(SortChaptersTest, OrderOfEqualKeysMatchesTheRecursiveSort) {
   for (int round = 0; round < 300; ++round) {
     int n = round < 20 ? round : static_cast<int>(Draw(random, kMaxChapters + 1));
     LineNumber spread = round % 3 == 0 ? 3 : round % 3 == 1 ? 50 : 0xffffffffu;
-    ChapterSortMode mode = round % 2 == 0 ? ByLine : ByTitle;
+    ChapterSortMode mode = round % 2 == 0 ? ChapterSortMode::ByLine : ChapterSortMode::ByTitle;
     ChapterTable table;
     std::vector<ChapterEntry> reference(1);
     for (int k = 1; k <= n; ++k) {
       // The other field tells equal keys apart: titles from a small alphabet repeat often.
       ChapterEntry entry;
-      if (mode == ByLine) {
+      if (mode == ChapterSortMode::ByLine) {
         entry.line = Draw(random, spread) + (round % 5 == 0 ? 0x80000000u : 0);
         entry.title = std::to_string(k);
       } else {
@@ -145,7 +145,7 @@ TEST(SortChaptersTest, OrderOfEqualKeysMatchesTheRecursiveSort) {
     SortChapters(table, 1, n, mode);
     if (n > 1) {
       ReferenceSort(reference, 1, n, [mode](const ChapterEntry& a, const ChapterEntry& b) {
-        return mode == ByLine ? a.line < b.line : a.title.view() < b.title.view();
+        return mode == ChapterSortMode::ByLine ? a.line < b.line : a.title.view() < b.title.view();
       });
     }
     for (int k = 1; k <= n; ++k) {
@@ -213,7 +213,7 @@ TEST(SortChaptersTest, FullTablesInHostileOrdersSort) {
     for (int k = 1; k <= kMaxChapters; ++k) {
       table[k].line = order[k - 1];
     }
-    SortChapters(table, 1, kMaxChapters, ByLine);
+    SortChapters(table, 1, kMaxChapters, ChapterSortMode::ByLine);
     std::vector<LineNumber> sorted = order;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(Lines(table, kMaxChapters), sorted);

@@ -13,12 +13,12 @@ ScreenLayout MeasureScreenLayout(int top_row, int bottom_row) {
 }
 
 void InitDefaults(ProgramState& state) {
-  state.search_mode_names[Up] = "UP    ";
-  state.search_mode_names[Down] = "DOWN  ";
-  state.search_mode_names[Global] = "GLOBAL";
-  state.chapter_sort_names[ByLine] = "LINE ";
-  state.chapter_sort_names[ByTitle] = "ALPHA";
-  state.search_mode = Down;
+  state.search_mode_names[NameIndex(SearchMode::Up)] = "UP    ";
+  state.search_mode_names[NameIndex(SearchMode::Down)] = "DOWN  ";
+  state.search_mode_names[NameIndex(SearchMode::Global)] = "GLOBAL";
+  state.chapter_sort_names[NameIndex(ChapterSortMode::ByLine)] = "LINE ";
+  state.chapter_sort_names[NameIndex(ChapterSortMode::ByTitle)] = "ALPHA";
+  state.search_mode = SearchMode::Down;
   state.last_search_text = "F6";
 }
 

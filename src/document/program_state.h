@@ -28,8 +28,14 @@ struct ColorSettings {
   int viewer_highlight = 14;   // 0..15
 };
 
-enum SearchMode : std::uint8_t { Global = 0, Down = 1, Up = 2 };
-enum ChapterSortMode : std::uint8_t { ByLine = 0, ByTitle = 1 };
+enum class SearchMode : std::uint8_t { Global = 0, Down = 1, Up = 2 };
+enum class ChapterSortMode : std::uint8_t { ByLine = 0, ByTitle = 1 };
+
+// The position of a mode in its table of names.
+template <typename Mode>
+constexpr std::size_t NameIndex(Mode mode) {
+  return static_cast<std::size_t>(mode);
+}
 
 struct DocumentFiles {
   // Full paths; no length limit on Linux.
@@ -51,10 +57,10 @@ struct ProgramState {
   bool no_save = false;
   bool quit_requested = false;
   bool highlight_search = false;
-  SearchMode search_mode = Down;
+  SearchMode search_mode = SearchMode::Down;
   std::array<ShortString<40>, 3> search_mode_names;
   ShortString<80> last_search_text;
-  ChapterSortMode chapter_sort_mode = ByLine;
+  ChapterSortMode chapter_sort_mode = ChapterSortMode::ByLine;
   std::array<ShortString<40>, 2> chapter_sort_names;
 };
 

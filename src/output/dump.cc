@@ -90,8 +90,8 @@ LineRange AskLineRange(UiKit& ui, LineNumber line_count) {
 std::optional<LineRange> ChapterRange(Annotations& notes, ChapterSortMode& mode, LineNumber current,
                                       LineNumber line_count) {
   // Sorted by line already unless by title: sorting again could reorder stops of one line.
-  if (mode == ByTitle) {
-    mode = ByLine;
+  if (mode == ChapterSortMode::ByTitle) {
+    mode = ChapterSortMode::ByLine;
     SortAllChapters(notes, mode);
   }
   int k = 0;

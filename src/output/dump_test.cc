@@ -124,12 +124,12 @@ TEST_F(DumpMenuTest, ChapterRunsToTheLineBeforeTheNextLaterStopOrToTheEnd) {
     for (auto [line, title] : {std::pair{120u, "A"}, {50u, "B"}, {10u, "C"}, {50u, "D"}}) {
       AddChapter(notes_, line, title);
     }
-    state_.chapter_sort_mode = ByTitle;  // the stops above are in title order
+    state_.chapter_sort_mode = ChapterSortMode::ByTitle;  // the stops above are in title order
     ScriptToFile('C', "out.txt", FileExists(Name()) ? 'O' : 0);
     Run(c.current);
     EXPECT_EQ(Output(), c.expected) << c.current;
     EXPECT_TRUE(close_menu_bar_);
-    EXPECT_EQ(state_.chapter_sort_mode, ByLine);
+    EXPECT_EQ(state_.chapter_sort_mode, ChapterSortMode::ByLine);
     EXPECT_EQ(notes_.chapters[1].line, 10u);
     EXPECT_EQ(notes_.chapters[4].line, 120u);
   }

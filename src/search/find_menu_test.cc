@@ -92,7 +92,7 @@ TEST_F(FindMenuTest, LastFindRepeatsTheTextFromTheCurrentLine) {
 }
 
 TEST_F(FindMenuTest, AFailedFindKeepsTheMenuAndTheOldItemText) {
-  state_.search_mode = Up;
+  state_.search_mode = SearchMode::Up;
   terminal_.Type("F").Type("liver\r").Type(" ");  // Up from line 1: not found
   terminal_.Type("S");                            // Global
   terminal_.Type("L");
@@ -112,7 +112,7 @@ TEST_F(FindMenuTest, SeparatorAndThreeModeChangesLeaveTheMenuAsItWas) {
   EXPECT_EQ(Item(2, 4), "Search UP      ");
   EXPECT_EQ(Item(3, 4), "Search GLOBAL  ");
   EXPECT_EQ(Item(4, 4), "Search DOWN    ");
-  EXPECT_EQ(state_.search_mode, Down);
+  EXPECT_EQ(state_.search_mode, SearchMode::Down);
   EXPECT_FALSE(close_);
 }
 
@@ -125,12 +125,12 @@ TEST_F(FindMenuTest, TextsAtTheEdges) {
     LineNumber found;  // 0: "Text not found"
   };
   const Case cases[] = {
-      {"only on the last line", Global, 1, "zinc", 0},
-      {"Down from the line before the last", Down, 6, "zinc", 0},
-      {"Up from line 1", Up, 1, "Introduction", 0},
-      {"empty: the next line that is not empty", Down, 2, "", 4},
-      {"50 characters: the first 40 count", Global, 1, kForty + "0123456789", 5},
-      {"the case of the letters does not count", Global, 1, "heart FAILURE", 6},
+      {"only on the last line", SearchMode::Global, 1, "zinc", 0},
+      {"Down from the line before the last", SearchMode::Down, 6, "zinc", 0},
+      {"Up from line 1", SearchMode::Up, 1, "Introduction", 0},
+      {"empty: the next line that is not empty", SearchMode::Down, 2, "", 4},
+      {"50 characters: the first 40 count", SearchMode::Global, 1, kForty + "0123456789", 5},
+      {"the case of the letters does not count", SearchMode::Global, 1, "heart FAILURE", 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -175,13 +175,13 @@ TEST_F(LongGoMenuTest, LineNumbersAreNotCutTo16Bits) {
 
 TEST_F(GoMenuTest, SeparatorsAndTheSearchModeKeepTheMenuOpen) {
   Run("-S\x1b");
-  EXPECT_EQ(state_.search_mode, Up);
+  EXPECT_EQ(state_.search_mode, SearchMode::Up);
   EXPECT_FALSE(close_);
   EXPECT_EQ(current_, 40u);
   // The item shows the new mode at the next selection.
   EXPECT_EQ(TrimmedRow(terminal_.frames().at(2).screen, 12).substr(14, 13), "Search UP    ");
   Run("SS\x1b");
-  EXPECT_EQ(state_.search_mode, Down);
+  EXPECT_EQ(state_.search_mode, SearchMode::Down);
 }
 
 class PageGoMenuTest : public GoMenuTest {
@@ -302,7 +302,7 @@ TEST_F(SampleGoMenuTest, FindsPrintedPagesOfTheSampleDocument) {
   EXPECT_EQ(current_, 361u);
   Run("P12\r");
   EXPECT_EQ(current_, 661u);
-  state_.search_mode = Up;
+  state_.search_mode = SearchMode::Up;
   Run("P7\r");
   EXPECT_EQ(current_, 361u);
 }

@@ -94,7 +94,11 @@ TEST_F(KeywordMenuTest, FindSearchesTheChosenKeywordInTheSearchMode) {
     LineNumber found;
   };
   // Global finds the first occurrence every time.
-  const Case cases[] = {{Global, 4, 2}, {Global, 2, 2}, {Down, 2, 5}, {Down, 5, 6}, {Up, 5, 2}};
+  const Case cases[] = {{SearchMode::Global, 4, 2},
+                        {SearchMode::Global, 2, 2},
+                        {SearchMode::Down, 2, 5},
+                        {SearchMode::Down, 5, 6},
+                        {SearchMode::Up, 5, 2}};
   for (const Case& c : cases) {
     state_.search_mode = c.mode;
     state_.last_search_text = "F6";
@@ -103,7 +107,7 @@ TEST_F(KeywordMenuTest, FindSearchesTheChosenKeywordInTheSearchMode) {
     highlight_ = false;
     terminal_.Type("F").Press(scan::kDown).Type("\r");
     Run();
-    EXPECT_EQ(current_, c.found) << "from " << c.from << " mode " << int{c.mode};
+    EXPECT_EQ(current_, c.found) << "from " << c.from << " mode " << NameIndex(c.mode);
     EXPECT_TRUE(close_);
     EXPECT_TRUE(highlight_);
     EXPECT_EQ(state_.last_search_text, "heart");
@@ -131,7 +135,7 @@ TEST_F(KeywordMenuTest, EveryFailedFindSaysKeywordNotFoundAndKeepsTheMenu) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Keep(c.keywords);
-    state_.search_mode = Global;
+    state_.search_mode = SearchMode::Global;
     current_ = 4;
     highlight_ = false;
     terminal_.Type("F").Type(c.keys);
@@ -187,7 +191,7 @@ TEST_F(KeywordMenuTest, SeparatorAndThreeModeChangesLeaveTheMenuAsItWas) {
   EXPECT_EQ(Row(2, 7, 30, 13), "Search UP    ");
   EXPECT_EQ(Row(3, 7, 30, 13), "Search GLOBAL");
   EXPECT_EQ(Row(4, 7, 30, 13), "Search DOWN  ");
-  EXPECT_EQ(state_.search_mode, Down);
+  EXPECT_EQ(state_.search_mode, SearchMode::Down);
   EXPECT_FALSE(close_);
 }
 

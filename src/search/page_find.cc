@@ -94,8 +94,8 @@ void PageFind(UiKit& ui, const ProgramState& state, const Annotations& notes,
       current = line;
       return;
     }
-    if (mode == Global) {
-      mode = Down;
+    if (mode == SearchMode::Global) {
+      mode = SearchMode::Down;
     }
   }
   ShortString<80> message("Could not find page ");

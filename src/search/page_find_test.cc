@@ -164,10 +164,11 @@ TEST_F(FindPageTest, EachSearchModeGoesOnPastARejectedHit) {
     SearchMode mode;
     LineNumber from;
     LineNumber found;
-  } cases[] = {{Global, 6, 4}, {Global, 9, 4}, {Down, 1, 4}, {Down, 4, 8},
-               {Up, 9, 8},     {Up, 8, 4},     {Up, 7, 4}};
+  } cases[] = {{SearchMode::Global, 6, 4}, {SearchMode::Global, 9, 4}, {SearchMode::Down, 1, 4},
+               {SearchMode::Down, 4, 8},   {SearchMode::Up, 9, 8},     {SearchMode::Up, 8, 4},
+               {SearchMode::Up, 7, 4}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.mode) + " from " + std::to_string(c.from));
+    SCOPED_TRACE(std::to_string(NameIndex(c.mode)) + " from " + std::to_string(c.from));
     state_.search_mode = c.mode;
     LineNumber current = c.from;
     Find("5\r", current);
@@ -182,10 +183,10 @@ TEST_F(FindPageTest, NotFoundOrStoppedByAKeyLeavesTheLine) {
     SearchMode mode;
     LineNumber from;
     bool key;
-  } cases[] = {{"no line shows the page below", Down, 8, false},
-               {"no line shows the page above", Up, 4, false},
-               {"a key stops the scan", Down, 1, true},
-               {"a key stops a global scan", Global, 1, true}};
+  } cases[] = {{"no line shows the page below", SearchMode::Down, 8, false},
+               {"no line shows the page above", SearchMode::Up, 4, false},
+               {"a key stops the scan", SearchMode::Down, 1, true},
+               {"a key stops a global scan", SearchMode::Global, 1, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     state_.search_mode = c.mode;

@@ -17,11 +17,11 @@ bool SearchLines(UiKit& ui, const Document& document, SearchMode mode, std::stri
   const LineNumber end = document.line_count();
   ScanRequest request{.box_width = kProgressWidth};
   switch (mode) {
-    case Global:
+    case SearchMode::Global:
       request.first = 1;
       request.limit = end;
       break;
-    case Up:
+    case SearchMode::Up:
       request.first = line_no > 0 ? line_no - 1 : 0;
       request.limit = 0;
       request.direction = ScanDirection::kBackward;
@@ -42,12 +42,12 @@ bool SearchLines(UiKit& ui, const Document& document, SearchMode mode, std::stri
 }
 
 void CycleSearchMode(SearchMode& mode) {
-  mode = mode >= Up ? Global : static_cast<SearchMode>(mode + 1);
+  mode = mode >= SearchMode::Up ? SearchMode::Global : static_cast<SearchMode>(NameIndex(mode) + 1);
 }
 
 ShortString<40> SearchModeItem(const ProgramState& state) {
   ShortString<40> item("Search ");
-  item += state.search_mode_names[state.search_mode].view();
+  item += state.search_mode_names[NameIndex(state.search_mode)].view();
   return item;
 }
 

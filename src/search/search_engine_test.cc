@@ -48,42 +48,42 @@ TEST_F(SearchEngineTest, DirectionsBoundsAndFolding) {
     bool exact = false;
   };
   const Case cases[] = {
-      {Global, "heart", 6, 2},
-      {Global, "heart", 2, 2},  // a repeated Global search finds the same line
-      {Down, "heart", 2, 4},
-      {Down, "heart", 4, 6},
-      {Down, "heart", 6, 0},
-      {Up, "heart", 6, 4},
-      {Up, "heart", 2, 0},
-      {Up, "intro", 2, 1},
-      {Up, "intro", 1, 0},  // Up from line 1 examines nothing
-      {Up, "intro", 0, 0},
+      {SearchMode::Global, "heart", 6, 2},
+      {SearchMode::Global, "heart", 2, 2},  // a repeated Global search finds the same line
+      {SearchMode::Down, "heart", 2, 4},
+      {SearchMode::Down, "heart", 4, 6},
+      {SearchMode::Down, "heart", 6, 0},
+      {SearchMode::Up, "heart", 6, 4},
+      {SearchMode::Up, "heart", 2, 0},
+      {SearchMode::Up, "intro", 2, 1},
+      {SearchMode::Up, "intro", 1, 0},  // Up from line 1 examines nothing
+      {SearchMode::Up, "intro", 0, 0},
       // The forward scans stop before line_count.
-      {Global, "zinc", 1, 0},
-      {Down, "zinc", 5, 0},
-      {Down, "zinc", 7, 0},
-      {Up, "zinc", 9, 8},
-      {Global, "copper", 1, 0},
-      {Up, "copper", 10, 9},
-      {Down, "heart", 4'000'000'000u, 0},
+      {SearchMode::Global, "zinc", 1, 0},
+      {SearchMode::Down, "zinc", 5, 0},
+      {SearchMode::Down, "zinc", 7, 0},
+      {SearchMode::Up, "zinc", 9, 8},
+      {SearchMode::Global, "copper", 1, 0},
+      {SearchMode::Up, "copper", 10, 9},
+      {SearchMode::Down, "heart", 4'000'000'000u, 0},
       // Only a..z fold; the search text takes part with its first 40 characters.
-      {Global, "hEaRt", 1, 2},
-      {Global, "Heart", 1, 6, true},
-      {Global, "HEART", 1, 4, true},
-      {Global, "{NOTE}", 1, 0},
-      {Global, "[NOTE]", 1, 4},
-      {Global, "CAF\x90", 1, 0},  // E acute is not folded
-      {Global, "caf\x82", 1, 5},
-      {Global, kForty + "0123456789", 1, 7},
-      {Global, kForty.substr(0, 39) + "X" + "0123456789", 1, 0},
+      {SearchMode::Global, "hEaRt", 1, 2},
+      {SearchMode::Global, "Heart", 1, 6, true},
+      {SearchMode::Global, "HEART", 1, 4, true},
+      {SearchMode::Global, "{NOTE}", 1, 0},
+      {SearchMode::Global, "[NOTE]", 1, 4},
+      {SearchMode::Global, "CAF\x90", 1, 0},  // E acute is not folded
+      {SearchMode::Global, "caf\x82", 1, 5},
+      {SearchMode::Global, kForty + "0123456789", 1, 7},
+      {SearchMode::Global, kForty.substr(0, 39) + "X" + "0123456789", 1, 0},
       // An empty text is in every line but the empty ones.
-      {Down, "", 2, 4},
-      {Global, "", 5, 1},
+      {SearchMode::Down, "", 2, 4},
+      {SearchMode::Global, "", 5, 1},
   };
   for (const Case& c : cases) {
     LineNumber line = c.from;
     const bool found = Search(c.mode, c.text, line, c.exact);
-    EXPECT_EQ(found, c.found != 0) << c.text << " from " << c.from << " mode " << int{c.mode};
+    EXPECT_EQ(found, c.found != 0) << c.text << " from " << c.from << " mode " << NameIndex(c.mode);
     EXPECT_EQ(line, found ? c.found : c.from) << c.text << " from " << c.from;
   }
 }
@@ -91,10 +91,10 @@ TEST_F(SearchEngineTest, DirectionsBoundsAndFolding) {
 TEST_F(SearchEngineTest, AKeyStopsTheScanAsNotFoundAndIsConsumed) {
   terminal_.TypeWhileBusy("x").Type("y");
   LineNumber line = 5;
-  EXPECT_FALSE(Search(Global, "heart", line));
+  EXPECT_FALSE(Search(SearchMode::Global, "heart", line));
   EXPECT_EQ(line, 5u);
   EXPECT_EQ(terminal_.keys_left(), 1u);
-  EXPECT_TRUE(Search(Global, "heart", line));
+  EXPECT_TRUE(Search(SearchMode::Global, "heart", line));
   EXPECT_EQ(line, 2u);
 }
 
@@ -102,7 +102,7 @@ TEST_F(SearchEngineTest, TheScreenIsLeftAsItWas) {
   console_.Write("page");
   const Screen before = console_.screen();
   LineNumber line = 1;
-  Search(Down, "rate", line);
+  Search(SearchMode::Down, "rate", line);
   EXPECT_EQ(line, 6u);
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(console_.screen().RowText(row), before.RowText(row)) << "row " << row;
@@ -110,16 +110,16 @@ TEST_F(SearchEngineTest, TheScreenIsLeftAsItWas) {
 }
 
 TEST(CycleSearchModeTest, StepsThroughTheThreeModes) {
-  SearchMode mode = Global;
+  SearchMode mode = SearchMode::Global;
   CycleSearchMode(mode);
-  EXPECT_EQ(mode, Down);
+  EXPECT_EQ(mode, SearchMode::Down);
   CycleSearchMode(mode);
-  EXPECT_EQ(mode, Up);
+  EXPECT_EQ(mode, SearchMode::Up);
   CycleSearchMode(mode);
-  EXPECT_EQ(mode, Global);
+  EXPECT_EQ(mode, SearchMode::Global);
   mode = static_cast<SearchMode>(7);
   CycleSearchMode(mode);
-  EXPECT_EQ(mode, Global);
+  EXPECT_EQ(mode, SearchMode::Global);
 }
 
 }  // namespace

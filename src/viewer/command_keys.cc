@@ -52,9 +52,9 @@ bool ViewerCommandKeys::Run(ViewerCommand command, int number, LineNumber& curre
 }
 
 bool ViewerCommandKeys::NextChapter(LineNumber& current) const {
-  if (state_.chapter_sort_mode != ByLine) {
-    state_.chapter_sort_mode = ByLine;
-    SortAllChapters(notes_, ByLine);
+  if (state_.chapter_sort_mode != ChapterSortMode::ByLine) {
+    state_.chapter_sort_mode = ChapterSortMode::ByLine;
+    SortAllChapters(notes_, ChapterSortMode::ByLine);
   }
   int i = 1;
   while (i < notes_.chapter_count && notes_.chapters[i].line <= current) {

@@ -108,16 +108,16 @@ TEST_F(CommandKeysTest, NextChapterGoesToTheFirstStopBelowTheLine) {
 
 TEST_F(CommandKeysTest, NextChapterSortsByLineFirst) {
   AddStops({{"A", 90}, {"B", 40}, {"C", 60}});
-  state_.chapter_sort_mode = ByTitle;
+  state_.chapter_sort_mode = ChapterSortMode::ByTitle;
   terminal_.Press(scan::F(8));
   EXPECT_EQ(Run(50), 60u);
-  EXPECT_EQ(state_.chapter_sort_mode, ByLine);
+  EXPECT_EQ(state_.chapter_sort_mode, ChapterSortMode::ByLine);
   EXPECT_EQ(Table(), (Stops{{"B", 40}, {"C", 60}, {"A", 90}}));
 }
 
 TEST_F(CommandKeysTest, AddChapterTakesTheTrimmedLineInCapitalsWithoutRedrawing) {
   AddStops({{"ZEBRA", 5}});
-  state_.chapter_sort_mode = ByTitle;
+  state_.chapter_sort_mode = ChapterSortMode::ByTitle;
   terminal_.Press(scan::F(7)).Type("A");  // F7, then its plain twin on the same line
   EXPECT_EQ(Run(30), 30u);
   EXPECT_EQ(Table(), (Stops{{"HEART DISEASE", 30}, {"HEART DISEASE", 30}, {"ZEBRA", 5}}));
@@ -232,7 +232,7 @@ TEST_F(CommandKeysTest, RepeatFindSearchesTheLastTextAgain) {
   state_.last_search_text = "heart";
   terminal_.Press(scan::F(6)).Type("@");
   EXPECT_EQ(Run(50), 62u);
-  state_.search_mode = Global;  // from line 1 again: the same line every time
+  state_.search_mode = SearchMode::Global;  // from line 1 again: the same line every time
   terminal_.Press(scan::F(6)).Press(scan::F(6));
   EXPECT_EQ(Run(50), 30u);
 }

@@ -137,7 +137,7 @@ void DrawStatusLines(Console& console, const ProgramState& state, LineNumber n) 
   std::string bottom_text = "  LINE = ";
   bottom_text += WordToText(n).view();
   bottom_text += "     SEARCH = ";
-  bottom_text += state.search_mode_names[state.search_mode].view();
+  bottom_text += state.search_mode_names[NameIndex(state.search_mode)].view();
   bottom_text += "     FILE = ";
   bottom_text += state.files.document_name;
   ClearRow(screen, bottom, status);
