@@ -9,9 +9,6 @@
 namespace velmorax::testing {
 namespace {
 
-// Why the keyword and text finds cannot run yet.
-constexpr char kFindsPending[] = "F3, F5 and F6 are not joined to the viewer's keys yet";
-
 // A key by its name in the scenario's name and by its tmux name.
 struct Key {
   std::string name;
@@ -235,11 +232,7 @@ std::vector<Scenario> Scenarios() {
   std::vector<Scenario> scenarios;
   AddHelpScenarios(scenarios);
   AddChapterScenarios(scenarios);
-  const std::size_t first_find = scenarios.size();
   AddFindScenarios(scenarios);
-  for (std::size_t i = first_find; i < scenarios.size(); ++i) {
-    scenarios[i].skip = kFindsPending;
-  }
   AddBookmarkScenarios(scenarios);
   AddExitWithoutSaveScenarios(scenarios);
   AddScrollScenarios(scenarios);
