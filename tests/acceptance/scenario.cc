@@ -267,6 +267,29 @@ Step ShowsLine(std::vector<std::string> keys, int line) {
   return {.keys = std::move(keys), .rows = {StatusLine(line), {.row = 2, .text = text + "◄"}}};
 }
 
+RowCheck TopStatusLine() { return {.row = 1, .text = " VELMORAX         ESC for Menu"}; }
+
+RowCheck MenuBarRow() { return {.row = 1, .text = " VELMORAX:    Go   Chapter"}; }
+
+std::vector<Step> OpenPullDown(const std::string& letter, const std::string& shows) {
+  return {{.keys = {"Escape"}, .rows = {MenuBarRow()}},
+          {.keys = {letter}, .shows = {shows}, .rows = {MenuBarRow()}}};
+}
+
+std::vector<Step> LeaveMenus(const std::string& text) {
+  return {{.keys = {"Escape"}, .hides = {text}, .rows = {MenuBarRow()}},
+          {.keys = {"Escape"}, .rows = {TopStatusLine()}}};
+}
+
+std::vector<Step> Join(std::vector<std::vector<Step>> parts) {
+  std::vector<Step> steps;
+  for (std::vector<Step>& part : parts) {
+    steps.insert(steps.end(), std::make_move_iterator(part.begin()),
+                 std::make_move_iterator(part.end()));
+  }
+  return steps;
+}
+
 Scenario OnGuide(std::string name, int start_line, std::vector<Step> steps,
                  std::vector<std::string> more_arguments) {
   Scenario scenario{.name = std::move(name),
@@ -286,9 +309,21 @@ Scenario OnGuideWithNotes(std::string name, int start_line, std::vector<Step> st
 void RunScenario(const Scenario& scenario) {
   TempDir dir;
   for (const FileBytes& file : scenario.files) {
-    dir.Write(file.name, file.bytes);
+    std::filesystem::create_directories((dir.path() / file.name).parent_path());
+    std::filesystem::path path = dir.Write(file.name, file.bytes);
+    if (file.executable) {
+      std::filesystem::permissions(path, std::filesystem::perms::owner_exec,
+                                   std::filesystem::perm_options::add);
+    }
   }
-  std::vector<std::string> command = {VelmoraxBinary()};
+  std::vector<std::string> command = {"env"};
+  for (std::string setting : scenario.environment) {
+    if (std::size_t at = setting.find("{dir}"); at != std::string::npos) {
+      setting.replace(at, 5, dir.path().string());
+    }
+    command.push_back(setting);
+  }
+  command.push_back(VelmoraxBinary());
   command.insert(command.end(), scenario.arguments.begin(), scenario.arguments.end());
   TmuxSession session(dir.path(), command, scenario.terminal);
   if (!RunStep(session, {.shows = {scenario.ready}}, 0)) {

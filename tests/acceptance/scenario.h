@@ -15,6 +15,7 @@ namespace velmorax::testing {
 struct FileBytes {
   std::string name{};
   std::string bytes{};
+  bool executable = false;
 };
 
 // Text that a row must show from a column on (1-based; row 0 and below count from the bottom, so
@@ -56,9 +57,10 @@ struct Step {
 struct Scenario {
   std::string name{};  // letters, digits and underscores
   TmuxSession::Options terminal{};
-  std::vector<FileBytes> files{};        // written into a fresh directory first
-  std::vector<std::string> arguments{};  // the command line after the program's name
-  std::string ready = "ESC for Menu";    // shown once the program reads keys
+  std::vector<FileBytes> files{};          // written into a fresh directory (and its folders) first
+  std::vector<std::string> arguments{};    // the command line after the program's name
+  std::vector<std::string> environment{};  // NAME=value for the program; {dir} is the directory
+  std::string ready = "ESC for Menu";      // shown once the program reads keys
   std::vector<Step> steps{};
   bool quit = true;  // after the steps: Alt-X, then a key for the caution box
   int exit_status = 0;
@@ -86,6 +88,17 @@ RowCheck StatusLine(int line);
 // A step after which the numbered document shows line as the current line, on the first text
 // row (an empty row for line 0), with the marker.
 Step ShowsLine(std::vector<std::string> keys, int line);
+// The top row with the viewer's status line, the menu bar closed.
+RowCheck TopStatusLine();
+// The top row with the menu bar.
+RowCheck MenuBarRow();
+// Esc, then the letter of a menu-bar title: the bar open and the pull-down under it showing text.
+std::vector<Step> OpenPullDown(const std::string& letter, const std::string& shows);
+// Esc in a pull-down (which hides text), then Esc on the bar: back in the viewer.
+std::vector<Step> LeaveMenus(const std::string& text);
+// The steps of each part, one part after the other.
+std::vector<Step> Join(std::vector<std::vector<Step>> parts);
+
 // A scenario on the numbered document of 100 lines as guide.txt, started at a line, with the
 // arguments given after the -L option.
 Scenario OnGuide(std::string name, int start_line, std::vector<Step> steps,

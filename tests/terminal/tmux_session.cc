@@ -138,7 +138,7 @@ ProcessResult TmuxSession::Tmux(std::vector<std::string> args) {
 }
 
 void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
-  std::vector<std::string> args = {"send-keys", "-t", "0"};
+  std::vector<std::string> args = {"send-keys", "-t", "0", "--"};  // "-1" is a key, not a flag
   args.insert(args.end(), keys.begin(), keys.end());
   Tmux(args);
 }
