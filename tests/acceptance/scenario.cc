@@ -344,6 +344,7 @@ void RunScenario(const Scenario& scenario) {
   EXPECT_EQ(session.WaitForExit(), scenario.exit_status);
   ExpectTerminalRestored(session);
   for (const FileBytes& file : scenario.files_after) {
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / file.name)) << file.name;
     ExpectBytes(file.name, FileText(dir.path() / file.name), file.bytes);
   }
   for (const std::string& name : scenario.files_absent) {
