@@ -169,7 +169,7 @@ std::vector<Scenario> Scenarios() {
         Scenario scenario =
             OnGuide("Chapter_RemoveDeletesStopsSharingALine", 30,
                     Join({OpenPullDown("c", kFind),
-                          {{.keys = {"r"}}},
+                          {{.keys = {"r"}, .rang = true}},
                           {ShowsList({"f"}, 4, {"SAME", "OTHER"})},
                           {{.keys = {"Escape"}, .hides = {"OTHER"}, .rows = {TopStatusLine()}}}}));
         scenario.files.push_back(

@@ -75,7 +75,8 @@ void AddChapterScenarios(std::vector<Scenario>& scenarios) {
 
   const std::vector<Key> adds = {{"F7", "F7"}, {"AltA", "M-a"}, {"CtrlCaret", "C-^"}, {"A", "A"}};
   AddForEach(scenarios, adds, "AddsAChapterStopHere", [](const Key& key) {
-    Scenario scenario = OnGuide("", 42, {ShowsLine({key.tmux}, 42)});
+    // No question and no drawing: only the tones tell.
+    Scenario scenario = OnGuide("", 42, {{.rang = false}, {.keys = {key.tmux}, .rang = true}});
     scenario.files_after = {
         {"guide.ARD", "1/0/42/15/1/14\r\nLINE 42 OF THE TEST DOCUMENT/42\r\n/-1\r\n/-1\r\n"}};
     return scenario;
@@ -110,7 +111,8 @@ void AddFindScenarios(std::vector<Scenario>& scenarios) {
                                          {{.keys = {"F3"}, .shows = {"NOWHERE"}},
                                           {.keys = esc ? std::vector<std::string>{"Escape"}
                                                        : std::vector<std::string>{"Down", "Enter"},
-                                           .shows = {"Keyword not found!"}},
+                                           .shows = {"Keyword not found!"},
+                                           .rang = true},
                                           ShowsLine({"x"}, 7)}));
     scenarios.back().steps.back().hides = {"Keyword not found!"};
   }
@@ -166,7 +168,8 @@ void AddBookmarkScenarios(std::vector<Scenario>& scenarios) {
          {Key{"ShiftF" + number, "S-F" + number}, Key{kPlainSetNames[n - 1], kPlainSets[n - 1]}}) {
       scenarios.push_back(
           OnGuide(key.name + "_SetsBookmark" + number, 20 + n,
-                  {ShowsLine({key.tmux}, 20 + n),
+                  {{.rang = false},
+                   {.keys = {key.tmux}, .rang = true},
                    {.keys = {"F4"}, .rows = {{.row = row, .column = 60, .text = entry}}},
                    {.keys = {"Escape"}, .hides = {"Not Set"}}}));
     }

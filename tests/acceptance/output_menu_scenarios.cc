@@ -32,8 +32,9 @@ std::vector<Step> PickColour(const std::string& letter, int n, const std::string
                 {.keys = {"Escape"}, .hides = {item}, .rows = {TopStatusLine(), StatusLine(30)}}}});
 }
 
-// Screen Offset answered with each number in turn.
-std::vector<Step> Offsets(const std::vector<std::pair<std::string, int>>& answers) {
+// Screen Offset answered with each number in turn, with the offset it gives; whether the first
+// answer sounds the tone of a refusal.
+std::vector<Step> Offsets(const std::vector<std::pair<std::string, int>>& answers, bool refused) {
   std::vector<Step> steps = OpenPullDown("s", kForeground);
   for (const auto& [answer, offset] : answers) {
     steps.push_back({.keys = {"s"}, .shows = {"Offset by how many lines?"}});
@@ -41,6 +42,7 @@ std::vector<Step> Offsets(const std::vector<std::pair<std::string, int>>& answer
                      .shows = {"Screen Offset: " + std::to_string(offset) + " "},
                      .hides = {"Offset by how many lines?"}});
   }
+  steps[3].rang = refused;
   steps.push_back({.keys = {"Escape"}, .rows = {TopStatusLine(), StatusLine(30)}});
   return steps;
 }
@@ -88,10 +90,11 @@ std::vector<Scenario> ScreenScenarios() {
                                 {.row = 2, .first = 1, .last = 28, .fg = 15, .bg = 4}}}}}),
               15, 1, 11),
       OnGuide("Screen_OffsetShowsLinesAboveTheCurrentOne", 30,
-              Join({Offsets({{"5", 5}}), {ShowsOffset(5)}})),
+              Join({Offsets({{"5", 5}}, false), {ShowsOffset(5)}})),
       // 0, 22 and -1 are refused with a low tone; 21 (text rows - 2) is the most.
-      OnGuide("Screen_OffsetRefusesNumbersOutsideItsRange", 30,
-              Join({Offsets({{"0", 0}, {"22", 0}, {"-1", 0}, {"21", 21}}), {ShowsOffset(21)}})),
+      OnGuide(
+          "Screen_OffsetRefusesNumbersOutsideItsRange", 30,
+          Join({Offsets({{"0", 0}, {"22", 0}, {"-1", 0}, {"21", 21}}, true), {ShowsOffset(21)}})),
   };
 }
 

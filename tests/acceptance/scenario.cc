@@ -127,7 +127,7 @@ std::string Fault(const CellCheck& check, const Cells& cells) {
 }
 
 // The checks of a step that the screen does not meet.
-std::vector<std::string> Unmet(const Step& step, const Cells& cells) {
+std::vector<std::string> Unmet(const Step& step, const Cells& cells, bool rang) {
   std::string screen;
   for (const std::vector<PaneCell>& row : cells) {
     screen += RowText(row) + "\n";
@@ -152,6 +152,9 @@ std::vector<std::string> Unmet(const Step& step, const Cells& cells) {
     if (std::string fault = Fault(check, cells); !fault.empty()) {
       unmet.push_back(fault);
     }
+  }
+  if (step.rang && *step.rang != rang) {
+    unmet.push_back(*step.rang ? "the bell has rung" : "the bell has not rung");
   }
   return unmet;
 }
@@ -179,7 +182,7 @@ bool RunStep(TmuxSession& session, const Step& step, std::size_t number) {
   std::vector<std::string> unmet;
   bool met = session.WaitUntil([&] {
     cells = session.Cells();
-    unmet = Unmet(step, cells);
+    unmet = Unmet(step, cells, step.rang && session.Format("#{window_bell_flag}") == "1");
     return unmet.empty();
   });
   if (!met) {

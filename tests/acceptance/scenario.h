@@ -50,6 +50,8 @@ struct Step {
   std::vector<std::string> hides{};  // nowhere on the screen
   std::vector<RowCheck> rows{};
   std::vector<CellCheck> cells{};
+  // Whether the bell (or a tone, which a terminal sounds as the bell) has rung by now in the run.
+  std::optional<bool> rang{};
 };
 
 // One run of the built program in tmux: the terminal, the files it finds, what is typed and seen,
