@@ -119,7 +119,14 @@ TEST_F(KillTest, KilledWhileIndexingLeavesNoIndexTheOldOneOrAWholeOne) {
                           fs::last_write_time(Path("BIG.TXT")) - std::chrono::hours(1));
     }
     TmuxSession session(dir_.path(), {VelmoraxBinary(), "BIG.TXT"});
-    SleepUpTo(build_time * 13 / 10);
+    // Kills come at moments drawn from the build; the last once the viewer shows, so that a
+    // whole index is tried however much slower than the timed build the machine runs now.
+    if (run == kKillRuns - 1) {
+      ASSERT_TRUE(session.WaitUntil([&] { return session.Shows(kViewerShown); },
+                                    std::chrono::seconds(60)));
+    } else {
+      SleepUpTo(build_time * 13 / 10);
+    }
     session.SignalProgram(SIGKILL);
     ASSERT_TRUE(session.WaitForExit().has_value());
     const bool exists = fs::exists(Path("BIG.ARI"));
