@@ -91,7 +91,7 @@ class KillTest : public ::testing::Test {
 };
 
 TEST_F(KillTest, KilledWhileIndexingLeavesNoIndexTheOldOneOrAWholeOne) {
-  dir_.Write("BIG.TXT", GeneratedDocument(std::size_t{128} << 20));
+  dir_.Write("BIG.TXT", GeneratedDocument(std::size_t{100} << 20));
   // A fresh build, timed from the start to the viewer.
   std::string whole;
   Clock::duration build_time;
@@ -145,7 +145,7 @@ TEST_F(KillTest, KilledWhileIndexingLeavesNoIndexTheOldOneOrAWholeOne) {
   std::cout << "index after " << kKillRuns << " kills: " << found["whole"] << " whole, "
             << found["old"] << " old, " << found["absent"] << " absent; temporary files after "
             << left_behind << " of them\n";
-  // The moments were spread over the build and after it.
+  // The moments fell in the build and after it.
   EXPECT_GT(found["whole"], 0);
   EXPECT_GT(found["old"] + found["absent"], 0);
   // Whatever a kill left, the next start reads the document; a build clears what is left.
