@@ -206,26 +206,25 @@ bool AtomicFile::Commit() {
       faults_.fail_at != FileFaults::Point::kSync && (flush_ == Flush::kToCache || fsync(fd_) == 0);
   ok = close(fd_) == 0 && ok;
   fd_ = -1;
-  // Renaming over an existing file makes some file systems write the new data out first, the
-  // very wait kToCache is for, so the old file steps aside and is put back if the rename fails.
-  std::string old_copy = temporary_ + ".old";
-  bool stepped_aside =
-      ok && flush_ == Flush::kToCache && rename(target_.c_str(), old_copy.c_str()) == 0;
-  ok = ok && faults_.fail_at != FileFaults::Point::kRename &&
-       rename(temporary_.c_str(), target_.c_str()) == 0;
-  if (stepped_aside) {
-    if (ok) {
-      unlink(old_copy.c_str());
-    } else {
-      rename(old_copy.c_str(), target_.c_str());
-    }
-  }
+  ok = ok && faults_.fail_at != FileFaults::Point::kRename && Replace();
   if (!ok) {
     Abandon();
     return false;
   }
   temporary_.clear();
   return true;
+}
+
+bool AtomicFile::Replace() {
+  // Renaming over an existing file makes some file systems (ext4) write the new data out first,
+  // the very wait kToCache is for. Exchanging the two names does not, and the target name still
+  // always holds a whole file; the old one, now under the temporary name, is then removed.
+  if (flush_ == Flush::kToCache &&
+      renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
+    unlink(temporary_.c_str());
+    return true;
+  }
+  return rename(temporary_.c_str(), target_.c_str()) == 0;
 }
 
 void AtomicFile::Abandon() {

@@ -22,8 +22,8 @@ class AtomicFile {
  public:
   // kToDisk waits for the bytes to reach the disk before the rename, so even a power cut leaves
   // the old or the new file. kToCache is for files that can be made again from others: it skips
-  // that wait; a kill of the program in the middle of the commit may leave no file at all, never
-  // part of one.
+  // that wait, so only a crash of the whole system can leave a damaged file; a kill of the
+  // program still leaves the old or the new one.
   enum class Flush { kToDisk, kToCache };
 
   explicit AtomicFile(std::string target, const FileFaults& faults = {},
@@ -42,6 +42,9 @@ class AtomicFile {
   const std::string& temporary() const { return temporary_; }
 
  private:
+  // Puts the temporary file in the target's place.
+  bool Replace();
+
   std::string target_;
   std::string temporary_;
   FileFaults faults_;
