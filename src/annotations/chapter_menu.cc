@@ -117,20 +117,8 @@ void ChapterMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Docum
 }
 
 int PickChapter(UiKit& ui, const Annotations& notes, const MenuBox* menu) {
-  if (notes.chapter_count == 0) {
-    return 0;
-  }
-  MenuBox list;
-  InitMenu(list);
-  list.count = std::min(notes.chapter_count, kPickRows);
-  list.width = kPickWidth;
-  const bool opened = menu ? OpenSubMenu(ui, *menu, list) : OpenPullDown(ui, 20, 2, list);
-  if (!opened) {
-    return 0;
-  }
-  int index = 0;
   const ItemFormatter titles = [&notes](int n) { return FormatChapterItem(notes, n); };
-  return PickList(ui, titles, notes.chapter_count, index, list) ? index : 0;
+  return ChooseFromList(ui, titles, notes.chapter_count, kPickRows, kPickWidth, {menu, 20, 2});
 }
 
 ShortString<40> FormatChapterItem(const Annotations& notes, int n) {

@@ -74,17 +74,8 @@ void MarkMenu(UiKit& ui, BookmarkTable& bookmarks, const Document& document, con
 }
 
 int PickBookmark(UiKit& ui, const BookmarkTable& bookmarks, const MenuBox* menu) {
-  MenuBox list;
-  InitMenu(list);
-  list.count = kBookmarkCount;
-  list.width = kPickWidth;
-  const bool opened = menu ? OpenSubMenu(ui, *menu, list) : OpenPullDown(ui, 60, 2, list);
-  if (!opened) {
-    return 0;
-  }
-  int index = 0;
   const ItemFormatter slots = [&bookmarks](int k) { return FormatBookmarkItem(bookmarks, k); };
-  return PickList(ui, slots, kBookmarkCount, index, list) ? index : 0;
+  return ChooseFromList(ui, slots, kBookmarkCount, kBookmarkCount, kPickWidth, {menu, 60, 2});
 }
 
 ShortString<40> FormatBookmarkItem(const BookmarkTable& bookmarks, int k) {

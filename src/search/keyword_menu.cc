@@ -68,20 +68,8 @@ bool FindKeyword(UiKit& ui, ProgramState& state, const Annotations& notes, const
 }
 
 int PickKeyword(UiKit& ui, const Annotations& notes, const MenuBox* menu) {
-  if (notes.keyword_count == 0) {
-    return 0;
-  }
-  MenuBox list;
-  InitMenu(list);
-  list.count = std::min(notes.keyword_count, kPickRows);
-  list.width = kPickWidth;
-  const bool opened = menu ? OpenSubMenu(ui, *menu, list) : OpenPullDown(ui, 35, 2, list);
-  if (!opened) {
-    return 0;
-  }
-  int index = 0;
   const ItemFormatter keywords = [&notes](int n) { return FormatKeywordItem(notes, n); };
-  return PickList(ui, keywords, notes.keyword_count, index, list) ? index : 0;
+  return ChooseFromList(ui, keywords, notes.keyword_count, kPickRows, kPickWidth, {menu, 35, 2});
 }
 
 ShortString<40> FormatKeywordItem(const Annotations& notes, int n) {

@@ -1,5 +1,7 @@
 #include "ui/pick_list.h"
 
+#include <algorithm>
+
 #include "platform/keys.h"
 #include "ui/windows.h"
 
@@ -115,6 +117,21 @@ bool PickList(UiKit& ui, const ItemFormatter& formatter, int total, int& index, 
   CloseBox(ui, box);
   ui.console.SetAttr(remembered);
   return chosen;
+}
+
+int ChooseFromList(UiKit& ui, const ItemFormatter& formatter, int total, int rows, int width,
+                   const ListPlace& place) {
+  if (total == 0) {
+    return 0;
+  }
+  MenuBox list;
+  InitMenu(list);
+  list.count = std::min(total, rows);
+  list.width = width;
+  const bool opened = place.menu != nullptr ? OpenSubMenu(ui, *place.menu, list)
+                                            : OpenPullDown(ui, place.column, place.row, list);
+  int index = 0;
+  return opened && PickList(ui, formatter, total, index, list) ? index : 0;
 }
 
 }  // namespace velmorax

@@ -19,4 +19,17 @@ void FillPickList(const ItemFormatter& formatter, int first, int rows, MenuBox& 
 // the list closes it. Returns whether an entry was chosen, and then its number in index.
 bool PickList(UiKit& ui, const ItemFormatter& formatter, int total, int& index, MenuBox& box);
 
+// Where a list opens: cascaded from the highlighted item of menu, or without one at column, row.
+struct ListPlace {
+  const MenuBox* menu = nullptr;
+  int column = 1;
+  int row = 1;
+};
+
+// Opens a pick list of total entries, at most rows of them visible and width columns wide, and
+// lets the reader choose: the number of the entry, or 0 when none was chosen, the list is empty
+// or its box could not be opened.
+int ChooseFromList(UiKit& ui, const ItemFormatter& formatter, int total, int rows, int width,
+                   const ListPlace& place);
+
 }  // namespace velmorax
