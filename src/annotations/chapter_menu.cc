@@ -1,6 +1,5 @@
 #include "annotations/chapter_menu.h"
 
-#include <algorithm>
 #include <string>
 
 #include "annotations/chapter_making.h"

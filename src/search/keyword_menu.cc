@@ -1,6 +1,5 @@
 #include "search/keyword_menu.h"
 
-#include <algorithm>
 
 #include "annotations/sorting.h"
 #include "search/search_engine.h"
