@@ -70,11 +70,7 @@ void ChapterMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Docum
   SetItem(kClear, "Clear", menu);
   SetItem(kMake, "Make", menu);
   SetItem(kRemove, "Remove", menu);
-  OpenSubMenu(ui, bar, menu);
-  close_menu_bar = false;
-  int choice = 0;
-  do {
-    choice = SelectPullDown(ui, menu);
+  RunPullDown(ui, bar, menu, close_menu_bar, [&](int choice) {
     switch (choice) {
       case kFind:
         if (const int k = PickChapter(ui, notes, &menu); k > 0) {
@@ -111,8 +107,7 @@ void ChapterMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Docum
       default:  // the separator, Esc
         break;
     }
-  } while (choice != 0 && !close_menu_bar);
-  CloseBox(ui, menu);
+  });
 }
 
 int PickChapter(UiKit& ui, const Annotations& notes, const MenuBox* menu) {

@@ -41,11 +41,7 @@ void MarkMenu(UiKit& ui, BookmarkTable& bookmarks, const Document& document, con
   SetItem(kAddCurrent, "Add Current", menu);
   SetItem(kEnter, "Enter", menu);
   SetItem(kDelete, "Delete", menu);
-  OpenSubMenu(ui, bar, menu);
-  close_menu_bar = false;
-  int choice = 0;
-  do {
-    choice = SelectPullDown(ui, menu);
+  RunPullDown(ui, bar, menu, close_menu_bar, [&](int choice) {
     switch (choice) {
       case kFind:
         if (const int k = PickBookmark(ui, bookmarks, &menu); k > 0 && bookmarks[k] != 0) {
@@ -69,8 +65,7 @@ void MarkMenu(UiKit& ui, BookmarkTable& bookmarks, const Document& document, con
       default:  // Esc
         break;
     }
-  } while (choice != 0 && !close_menu_bar);
-  CloseBox(ui, menu);
+  });
 }
 
 int PickBookmark(UiKit& ui, const BookmarkTable& bookmarks, const MenuBox* menu) {

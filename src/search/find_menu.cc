@@ -35,11 +35,7 @@ void FindMenu(UiKit& ui, ProgramState& state, const Document& document, const Me
   SetItem(kLastFind, last_find.view(), box);
   SetItem(kSeparator, "---------------", box);
   SetItem(kSearchMode, SearchModeItem(state).view(), box);
-  OpenSubMenu(ui, bar, box);
-  close_menu_bar = false;
-  int choice = 0;
-  do {
-    choice = SelectPullDown(ui, box);
+  RunPullDown(ui, bar, box, close_menu_bar, [&](int choice) {
     switch (choice) {
       case kFindText:
         AskSearchText(ui, state);
@@ -54,8 +50,7 @@ void FindMenu(UiKit& ui, ProgramState& state, const Document& document, const Me
       default:  // the separator does nothing
         break;
     }
-  } while (choice != 0 && !close_menu_bar);
-  CloseBox(ui, box);
+  });
 }
 
 }  // namespace velmorax

@@ -48,7 +48,6 @@ bool GoToLineNumber(UiKit& ui, const ProgramState& state, LineNumber& current) {
 
 void GoMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
             const MenuBox& bar, LineNumber& current, bool& close_menu_bar) {
-  close_menu_bar = false;
   MenuBox menu;
   InitMenu(menu);
   SetItem(kTop, "Top    ^Home", menu);
@@ -61,10 +60,7 @@ void GoMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& 
   SetItem(kOddPageSet, "Odd Page Set", menu);
   SetItem(kEvenPageSet, "Even Page Set", menu);
   SetItem(kSearchMode, SearchModeItem(state).view(), menu);
-  OpenSubMenu(ui, bar, menu);
-  int choice = 0;
-  do {
-    choice = SelectPullDown(ui, menu);
+  RunPullDown(ui, bar, menu, close_menu_bar, [&](int choice) {
     switch (choice) {
       case kTop:
         current = 1;
@@ -98,8 +94,7 @@ void GoMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& 
       default:  // the separators, Esc
         break;
     }
-  } while (choice != 0 && !close_menu_bar);
-  CloseBox(ui, menu);
+  });
 }
 
 }  // namespace velmorax

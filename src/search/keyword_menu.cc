@@ -1,6 +1,5 @@
 #include "search/keyword_menu.h"
 
-
 #include "annotations/sorting.h"
 #include "search/search_engine.h"
 #include "ui/pick_list.h"
@@ -26,11 +25,7 @@ void KeywordMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Docum
   SetItem(kDelete, "Delete", menu);
   SetItem(kSeparator, "--------", menu);
   SetItem(kSearchMode, SearchModeItem(state).view(), menu);
-  OpenSubMenu(ui, bar, menu);
-  close_menu_bar = false;
-  int choice = 0;
-  do {
-    choice = SelectPullDown(ui, menu);
+  RunPullDown(ui, bar, menu, close_menu_bar, [&](int choice) {
     switch (choice) {
       case kFind:
         close_menu_bar = FindKeyword(ui, state, notes, document, &menu, current, highlight_search);
@@ -49,8 +44,7 @@ void KeywordMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Docum
       default:  // the separator, Esc
         break;
     }
-  } while (choice != 0 && !close_menu_bar);
-  CloseBox(ui, menu);
+  });
 }
 
 bool FindKeyword(UiKit& ui, ProgramState& state, const Annotations& notes, const Document& document,

@@ -338,4 +338,15 @@ void CloseBox(UiKit& ui, MenuBox& box) {
   ShowCursor(ui.console);
 }
 
+void RunPullDown(UiKit& ui, const MenuBox& bar, MenuBox& menu, bool& close_menu_bar,
+                 const std::function<void(int)>& act) {
+  OpenSubMenu(ui, bar, menu);
+  close_menu_bar = false;
+  for (int choice = SelectPullDown(ui, menu); choice != 0;
+       choice = close_menu_bar ? 0 : SelectPullDown(ui, menu)) {
+    act(choice);
+  }
+  CloseBox(ui, menu);
+}
+
 }  // namespace velmorax

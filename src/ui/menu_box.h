@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "platform/short_string.h"
@@ -71,5 +72,10 @@ bool OpenSubMenu(UiKit& ui, const MenuBox& parent, MenuBox& box);
 int SelectPullDown(UiKit& ui, MenuBox& box);
 // Puts the screen under the box back (when saved); the items stay for the next opening.
 void CloseBox(UiKit& ui, MenuBox& box);
+
+// A pull-down of the menu bar: opens menu under the bar's highlighted entry, hands each chosen
+// item to act until Esc or until an action sets close_menu_bar, then closes the menu.
+void RunPullDown(UiKit& ui, const MenuBox& bar, MenuBox& menu, bool& close_menu_bar,
+                 const std::function<void(int)>& act);
 
 }  // namespace velmorax
