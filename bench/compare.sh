@@ -8,7 +8,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-bench}
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORAX_BENCH=ON -DVELMORAX_TESTS=OFF >/dev/null
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORAX_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target velmorax_bench >/dev/null
 bench=$build/bench/velmorax_bench
 

@@ -12,7 +12,7 @@ targets=("$@")
 build=$top/build-fuzz
 
 "$top/scripts/deps"
-CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DVELMORAX_FUZZ=ON -DVELMORAX_TESTS=OFF >/dev/null
+CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DVELMORAX_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target "${targets[@]/%/_fuzzer}"
 
 mkdir -p "$build/crashes"
