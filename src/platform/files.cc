@@ -2,16 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -24,10 +23,11 @@ namespace velmorax {
 namespace {
 
 // Writes all of bytes, or as much as the byte limit of the faults leaves, as on a full disk.
-bool WriteUpToLimit(int fd, std::string_view bytes, const FileFaults& faults,
-                    std::int64_t& written) {
-  if (fd < 0 || faults.fail_at == FileFaults::Point::kWrite) {
-    return false;
+// Returns 0, or the error that stopped the writing.
+int WriteUpToLimit(int fd, std::string_view bytes, const FileFaults& faults,
+                   std::int64_t& written) {
+  if (faults.fail_at == FileFaults::Point::kWrite) {
+    return EIO;
   }
   bool full = false;
   if (faults.byte_limit >= 0 &&
@@ -41,12 +41,138 @@ bool WriteUpToLimit(int fd, std::string_view bytes, const FileFaults& faults,
       if (errno == EINTR) {
         continue;
       }
-      return false;
+      return errno;
     }
     written += n;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  return !full;
+  return full ? ENOSPC : 0;
+}
+
+constexpr const char* kNotRegular = "not a regular file";
+
+// True for no error; otherwise keeps the system's words for it in failure.
+bool NoError(int error, std::string& failure) {
+  if (error != 0) {
+    failure = std::strerror(error);
+  }
+  return error == 0;
+}
+
+// Where a write of a name lands once its links are followed, and whether it may.
+struct Destination {
+  Destination() = default;
+  ~Destination() {
+    if (dir >= 0) {
+      close(dir);
+    }
+  }
+  Destination(const Destination&) = delete;
+  Destination& operator=(const Destination&) = delete;
+
+  TargetKind kind = TargetKind::kRefused;
+  std::string failure;  // why it is refused
+  int dir = -1;         // the directory holding the file, opened as a path only
+  std::string base;     // the file's name in dir
+  std::string path;     // dir and base as one name, relative when the target was
+  bool exists = false;
+  mode_t mode = 0;  // the permission bits of the file replaced
+};
+
+// Links are followed by hand, each from the directory it is in, so that no name ever needs the
+// working directory's in full (which may be longer than the system takes). This many make a loop.
+constexpr int kMaxLinks = 40;
+
+void Refuse(Destination& destination, int error) {
+  destination.kind = TargetKind::kRefused;
+  NoError(error, destination.failure);
+}
+
+// Writable when this user may add the temporary file to the directory and rename it there.
+void RefuseUnlessDirectoryWritable(Destination& destination) {
+  if (faccessat(destination.dir, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    Refuse(destination, errno);
+    return;
+  }
+  destination.kind = TargetKind::kWritable;
+}
+
+// The text of the link base in dir, or empty with errno set.
+std::string ReadLink(int dir, const std::string& base) {
+  std::string text(PATH_MAX, '\0');
+  const ssize_t n = readlinkat(dir, base.c_str(), text.data(), text.size());
+  if (n < 0 || static_cast<std::size_t>(n) == text.size()) {
+    errno = n < 0 ? errno : ENAMETOOLONG;
+    return {};
+  }
+  text.resize(static_cast<std::size_t>(n));
+  return text;
+}
+
+// Follows the links of target to the name a write would land on, and judges what is there.
+void Resolve(const std::string& target, Destination& destination) {
+  std::string name = target;
+  std::string prefix;  // the directory part of destination.path
+  for (int links = 0;; ++links) {
+    if (name.empty() || name.back() == '/') {
+      Refuse(destination, name.empty() ? ENOENT : EISDIR);
+      return;
+    }
+    const std::size_t slash = name.rfind('/');
+    const std::string dir_part = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+    destination.base = name.substr(dir_part.size());
+    prefix = name.front() == '/' ? dir_part : prefix + dir_part;
+    destination.path = prefix + destination.base;
+    // A link's relative text starts from the directory the link is in.
+    const int from = destination.dir >= 0 ? destination.dir : AT_FDCWD;
+    const int dir =
+        openat(from, dir_part.empty() ? "." : dir_part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int open_error = errno;
+    if (destination.dir >= 0) {
+      close(destination.dir);
+    }
+    destination.dir = dir;
+    if (dir < 0) {
+      Refuse(destination, open_error);
+      return;
+    }
+    struct stat st {};
+    if (fstatat(dir, destination.base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      // A new file, unless a link led here.
+      if (errno != ENOENT || links > 0) {
+        Refuse(destination, errno);
+      } else {
+        RefuseUnlessDirectoryWritable(destination);
+      }
+      return;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (links == kMaxLinks) {
+        Refuse(destination, ELOOP);
+        return;
+      }
+      name = ReadLink(dir, destination.base);
+      if (name.empty()) {
+        Refuse(destination, errno);
+        return;
+      }
+      continue;
+    }
+    if (S_ISCHR(st.st_mode)) {
+      destination.kind = TargetKind::kDiscard;
+    } else if (!S_ISREG(st.st_mode)) {
+      destination.kind = TargetKind::kRefused;
+      destination.failure = kNotRegular;
+    } else if ((st.st_mode & S_IWUSR) == 0) {
+      // Root could write it, but its owner said it is not to change.
+      Refuse(destination, EACCES);
+    } else {
+      destination.exists = true;
+      destination.mode = st.st_mode & 0777;
+      RefuseUnlessDirectoryWritable(destination);
+    }
+    return;
+  }
 }
 
 // Holds SIGPIPE back while it lives, so that writing to a program that has ended fails with
@@ -80,26 +206,23 @@ class SigpipeHeld {
 constexpr char kEndOfFileMark = 0x1A;
 constexpr off_t kEndOfFileWindow = 128;
 
-bool CutAtEndOfFileMark(int fd) {
-  struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    return true;
-  }
-  const off_t start = std::max<off_t>(0, st.st_size - kEndOfFileWindow);
+// Returns 0, or the error that stopped the cut.
+int CutAtEndOfFileMark(int fd, off_t size) {
+  const off_t start = std::max<off_t>(0, size - kEndOfFileWindow);
   char tail[kEndOfFileWindow];
-  const ssize_t n = pread(fd, tail, static_cast<std::size_t>(st.st_size - start), start);
+  const ssize_t n = pread(fd, tail, static_cast<std::size_t>(size - start), start);
   if (n < 0) {
-    return false;
+    return errno;
   }
   const void* mark = std::memchr(tail, kEndOfFileMark, static_cast<std::size_t>(n));
-  return mark == nullptr || ftruncate(fd, start + (static_cast<const char*>(mark) - tail)) == 0;
+  return mark == nullptr || ftruncate(fd, start + (static_cast<const char*>(mark) - tail)) == 0
+             ? 0
+             : errno;
 }
 
 // Starts the program with its standard input reading from fd and its output going nowhere.
-bool SpawnReading(const std::vector<std::string>& command, int fd, pid_t& pid) {
+// Returns 0, or the error that kept it from starting.
+int SpawnReading(const std::vector<std::string>& command, int fd, pid_t& pid) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fd, STDIN_FILENO);
@@ -123,15 +246,19 @@ bool SpawnReading(const std::vector<std::string>& command, int fd, pid_t& pid) {
       posix_spawnp(&pid, command[0].c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  return result == 0;
+  return result;
 }
 
 // Removes what earlier writes of the file named base left in dir when they were killed: their
 // temporary files, named after a process that no longer runs. Nothing else would ever remove
 // them, and an index's may be large.
-void RemoveLeftovers(const std::string& dir, const std::string& base) {
-  DIR* stream = opendir(dir.empty() ? "." : dir.c_str());
+void RemoveLeftovers(int dir, const std::string& base) {
+  const int listing = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* stream = listing < 0 ? nullptr : fdopendir(listing);
   if (stream == nullptr) {
+    if (listing >= 0) {
+      close(listing);
+    }
     return;
   }
   const std::string prefix = "." + base + ".tmp";
@@ -155,6 +282,12 @@ void RemoveLeftovers(const std::string& dir, const std::string& base) {
 
 }  // namespace
 
+TargetKind ClassifyTarget(const std::string& target) {
+  Destination destination;
+  Resolve(target, destination);
+  return destination.kind;
+}
+
 AtomicFile::AtomicFile(std::string target, const FileFaults& faults, Flush flush)
     : target_(std::move(target)), faults_(faults), flush_(flush) {}
 
@@ -162,69 +295,102 @@ AtomicFile::~AtomicFile() { Abandon(); }
 
 bool AtomicFile::Create() {
   if (faults_.fail_at == FileFaults::Point::kCreate) {
-    return false;
+    return NoError(EIO, failure_);
   }
-  // Replace what a link points at, not the link, and keep the permissions the file had.
-  if (char* real = realpath(target_.c_str(), nullptr); real != nullptr) {
-    target_ = real;
-    free(real);
+  Destination destination;
+  Resolve(target_, destination);
+  target_ = destination.path;
+  if (destination.kind != TargetKind::kWritable) {
+    failure_ = destination.failure;
+    discard_ = destination.kind == TargetKind::kDiscard;
+    return discard_;
   }
-  struct stat old_file {};
-  bool replacing = stat(target_.c_str(), &old_file) == 0;
-  std::size_t slash = target_.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-  RemoveLeftovers(dir, base);
+  dir_fd_ = std::exchange(destination.dir, -1);
+  base_ = destination.base;
+  RemoveLeftovers(dir_fd_, base_);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name =
-        dir + "." + base + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-    // 0666 lets the umask decide, as for any file the user creates.
-    fd_ = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        "." + base_ + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    // A new file gets 0666 less the umask, as any file the user creates; a replaced one starts
+    // no more open than it was, and then gets its bits exactly.
+    fd_ = openat(dir_fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                 destination.exists ? destination.mode : 0666);
     if (fd_ >= 0) {
       temporary_ = std::move(name);
-      if (replacing) {
-        fchmod(fd_, old_file.st_mode & 07777);
+      if (destination.exists && fchmod(fd_, destination.mode) != 0) {
+        const int error = errno;
+        Abandon();
+        return NoError(error, failure_);
       }
       return true;
     }
     if (errno != EEXIST) {
-      return false;
+      return NoError(errno, failure_);
     }
   }
-  return false;
+  return NoError(EEXIST, failure_);
 }
 
 bool AtomicFile::Write(std::string_view bytes) {
-  return WriteUpToLimit(fd_, bytes, faults_, written_);
+  if (discard_) {
+    return true;
+  }
+  return fd_ >= 0 && NoError(WriteUpToLimit(fd_, bytes, faults_, written_), failure_);
 }
 
 bool AtomicFile::Commit() {
+  if (discard_) {
+    return true;
+  }
   if (fd_ < 0) {
     return false;
   }
-  bool ok =
-      faults_.fail_at != FileFaults::Point::kSync && (flush_ == Flush::kToCache || fsync(fd_) == 0);
-  ok = close(fd_) == 0 && ok;
-  fd_ = -1;
-  ok = ok && faults_.fail_at != FileFaults::Point::kRename && Replace();
-  if (!ok) {
-    Abandon();
-    return false;
+  int error = faults_.fail_at == FileFaults::Point::kSync    ? EIO
+              : flush_ == Flush::kToCache || fsync(fd_) == 0 ? 0
+                                                             : errno;
+  if (close(fd_) != 0 && error == 0) {
+    error = errno;
   }
-  temporary_.clear();
-  return true;
+  fd_ = -1;
+  if (error == 0 && faults_.fail_at == FileFaults::Point::kRename) {
+    error = EIO;
+  }
+  const bool ok = NoError(error, failure_) && Replace();
+  if (ok) {
+    temporary_.clear();
+  }
+  Abandon();
+  return ok;
 }
 
 bool AtomicFile::Replace() {
   // Renaming over an existing file makes some file systems (ext4) write the new data out first,
   // the very wait kToCache is for. Exchanging the two names does not, and the target name still
-  // always holds a whole file; the old one, now under the temporary name, is then removed.
+  // always holds a whole file; the old one, now under the temporary name, is then removed. The
+  // name may have changed hands since Create, so what was swapped away is swapped back unless
+  // it is a regular file.
   if (flush_ == Flush::kToCache &&
-      renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
-    unlink(temporary_.c_str());
-    return true;
+      renameat2(dir_fd_, temporary_.c_str(), dir_fd_, base_.c_str(), RENAME_EXCHANGE) == 0) {
+    struct stat old_file {};
+    if (fstatat(dir_fd_, temporary_.c_str(), &old_file, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(old_file.st_mode)) {
+      unlinkat(dir_fd_, temporary_.c_str(), 0);
+      return true;
+    }
+    if (renameat2(dir_fd_, temporary_.c_str(), dir_fd_, base_.c_str(), RENAME_EXCHANGE) != 0) {
+      temporary_.clear();  // it holds what was swapped away, which is not ours to remove
+    }
+    failure_ = kNotRegular;
+    return false;
   }
-  return rename(temporary_.c_str(), target_.c_str()) == 0;
+  struct stat old_file {};
+  if (fstatat(dir_fd_, base_.c_str(), &old_file, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !S_ISREG(old_file.st_mode)) {
+    failure_ = kNotRegular;
+    return false;
+  }
+  return NoError(renameat(dir_fd_, temporary_.c_str(), dir_fd_, base_.c_str()) == 0 ? 0 : errno,
+                 failure_);
 }
 
 void AtomicFile::Abandon() {
@@ -233,8 +399,12 @@ void AtomicFile::Abandon() {
     fd_ = -1;
   }
   if (!temporary_.empty()) {
-    unlink(temporary_.c_str());
+    unlinkat(dir_fd_, temporary_.c_str(), 0);
     temporary_.clear();
+  }
+  if (dir_fd_ >= 0) {
+    close(dir_fd_);
+    dir_fd_ = -1;
   }
 }
 
@@ -243,38 +413,63 @@ OutputFile::OutputFile(const FileFaults& faults) : faults_(faults) {}
 OutputFile::~OutputFile() { Close(); }
 
 bool OutputFile::Open(const std::string& name, Mode mode) {
-  if (fd_ >= 0 || faults_.fail_at == FileFaults::Point::kCreate) {
+  if (fd_ >= 0 || discard_) {
     return false;
   }
-  // Appending reads the end of the file for its mark.
-  const int flags =
-      mode == Mode::kAppend ? O_RDWR | O_CREAT | O_APPEND : O_WRONLY | O_CREAT | O_TRUNC;
-  fd_ = open(name.c_str(), flags | O_CLOEXEC, 0666);
+  if (faults_.fail_at == FileFaults::Point::kCreate) {
+    return NoError(EIO, failure_);
+  }
+  Destination destination;
+  Resolve(name, destination);
+  if (destination.kind != TargetKind::kWritable) {
+    failure_ = destination.failure;
+    discard_ = destination.kind == TargetKind::kDiscard;
+    return discard_;
+  }
+  // Appending reads the end of the file for its mark. Nothing is emptied before it is seen to
+  // be a regular file, and what took the name meanwhile is not waited for.
+  const int flags = mode == Mode::kAppend ? O_RDWR | O_APPEND : O_WRONLY;
+  fd_ = openat(destination.dir, destination.base.c_str(),
+               flags | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd_ < 0) {
-    return false;
+    return NoError(errno, failure_);
   }
   written_ = 0;
-  if (mode == Mode::kAppend && !CutAtEndOfFileMark(fd_)) {
+  struct stat st {};
+  int error = fstat(fd_, &st) != 0 ? errno : 0;
+  if (error == 0 && !S_ISREG(st.st_mode)) {
     Close();
+    failure_ = kNotRegular;
     return false;
   }
-  return true;
+  if (error == 0) {
+    error = mode == Mode::kAppend    ? CutAtEndOfFileMark(fd_, st.st_size)
+            : ftruncate(fd_, 0) == 0 ? 0
+                                     : errno;
+  }
+  if (error != 0) {
+    Close();
+  }
+  return NoError(error, failure_);
 }
 
 bool OutputFile::OpenPipe(const std::vector<std::string>& command) {
-  if (fd_ >= 0 || command.empty() || faults_.fail_at == FileFaults::Point::kCreate) {
+  if (fd_ >= 0 || discard_ || command.empty()) {
     return false;
+  }
+  if (faults_.fail_at == FileFaults::Point::kCreate) {
+    return NoError(EIO, failure_);
   }
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) {
-    return false;
+    return NoError(errno, failure_);
   }
   pid_t pid = -1;
-  const bool started = SpawnReading(command, ends[0], pid);
+  const int spawn_error = SpawnReading(command, ends[0], pid);
   close(ends[0]);
-  if (!started) {
+  if (spawn_error != 0) {
     close(ends[1]);
-    return false;
+    return NoError(spawn_error, failure_);
   }
   fd_ = ends[1];
   child_ = pid;
@@ -283,15 +478,22 @@ bool OutputFile::OpenPipe(const std::vector<std::string>& command) {
 }
 
 bool OutputFile::Write(std::string_view bytes) {
+  if (discard_) {
+    return true;
+  }
   const SigpipeHeld held;
-  return WriteUpToLimit(fd_, bytes, faults_, written_);
+  return fd_ >= 0 && NoError(WriteUpToLimit(fd_, bytes, faults_, written_), failure_);
 }
 
 bool OutputFile::Close() {
+  if (discard_) {
+    discard_ = false;
+    return true;
+  }
   if (fd_ < 0) {
     return false;
   }
-  bool ok = close(fd_) == 0;
+  bool ok = NoError(close(fd_) == 0 ? 0 : errno, failure_);
   fd_ = -1;
   if (child_ > 0) {
     int status = 0;
@@ -299,7 +501,10 @@ bool OutputFile::Close() {
     do {
       ended = waitpid(child_, &status, 0);
     } while (ended < 0 && errno == EINTR);
-    ok = ok && ended == child_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (ended != child_ || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      failure_ = "the program did not end with success";
+      ok = false;
+    }
     child_ = -1;
   }
   return ok;

@@ -15,9 +15,23 @@ struct FileFaults {
   std::int64_t byte_limit = -1;
 };
 
+// What a write of a name would do. Only a regular file is ever replaced, and only when its owner
+// may write it (root included); a character device, such as /dev/null, means "keep nothing".
+enum class TargetKind {
+  kWritable,  // a regular file is created or replaced, where the links lead
+  kDiscard,   // a character device, itself or through links: nothing is written or created
+  kRefused,   // a directory, FIFO, socket, block device, dangling link or read-only file
+};
+
+// Decides without writing anything, by the same rules as AtomicFile::Create and OutputFile::Open.
+// Writable also needs the directory the links lead to to let this user add and rename names in
+// it; a read-only file system refuses.
+TargetKind ClassifyTarget(const std::string& target);
+
 // Writes a file so that readers only ever see the old or the complete new contents: the bytes
 // go to a temporary file in the same directory, which replaces the target when committed.
 // Dropping the object before Commit removes the temporary file and leaves the target as it was.
+// A target that is a link is followed: the file it leads to is replaced and the link kept.
 class AtomicFile {
  public:
   // kToDisk waits for the bytes to reach the disk before the rename, so even a power cut leaves
@@ -32,30 +46,41 @@ class AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
+  // Fails for a target ClassifyTarget refuses. For one it discards, this and the rest succeed
+  // and nothing is written or created.
   bool Create();
   bool Write(std::string_view bytes);
   // Flushes to disk, then renames over the target. On failure the target is untouched.
   bool Commit();
   void Abandon();
 
+  // The name written: the target as given until Create has followed its links.
   const std::string& target() const { return target_; }
-  const std::string& temporary() const { return temporary_; }
+  // Why the last step failed, as the system words it ("Permission denied"), or "not a regular
+  // file" for a target of the wrong kind.
+  const std::string& failure() const { return failure_; }
 
  private:
   // Puts the temporary file in the target's place.
   bool Replace();
 
   std::string target_;
-  std::string temporary_;
   FileFaults faults_;
   Flush flush_;
+  std::string failure_;
   std::int64_t written_ = 0;
+  bool discard_ = false;
+  int dir_fd_ = -1;        // the target's directory, opened as a path only
+  std::string base_;       // the target's name in it
+  std::string temporary_;  // the temporary file's name in it
   int fd_ = -1;
 };
 
 // Writes in sequence and in place, for output that is not replaced atomically (dumps): a file
 // created or emptied, or extended at its end, or the standard input of a program (the print
-// spooler). Faults: kCreate fails the opening, kWrite and byte_limit the writes.
+// spooler). Faults: kCreate fails the opening, kWrite and byte_limit the writes. Names are taken
+// as AtomicFile takes them: what ClassifyTarget refuses is not opened, what it discards takes
+// every write and keeps nothing.
 class OutputFile {
  public:
   enum class Mode { kOverwrite, kAppend };
@@ -79,9 +104,14 @@ class OutputFile {
   // program did not end with success.
   bool Close();
 
+  // Why the last step failed, worded as AtomicFile::failure is.
+  const std::string& failure() const { return failure_; }
+
  private:
   FileFaults faults_;
+  std::string failure_;
   std::int64_t written_ = 0;
+  bool discard_ = false;
   int fd_ = -1;
   int child_ = -1;  // the program's process id
 };
