@@ -1,6 +1,7 @@
 #include "annotations/annotation_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,8 +9,10 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <tuple>
 #include <utility>
 
+#include "annotations/annotation_merge.h"
 #include "annotations/sorting.h"
 #include "platform/string_utils.h"
 
@@ -146,7 +149,7 @@ void ReadAnnotations(LineReader& reader, Annotations& tables, LineNumber& curren
   SortKeywords(tables.keywords, 1, tables.keyword_count);
 }
 
-// A file descriptor closed with its owner.
+// A file descriptor closed with its owner (which also releases a lock taken on it).
 class Descriptor {
  public:
   explicit Descriptor(int fd) : fd_(fd) {}
@@ -155,17 +158,28 @@ class Descriptor {
       close(fd_);
     }
   }
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor& operator=(Descriptor&&) = delete;
   int get() const { return fd_; }
 
  private:
   int fd_;
 };
 
-bool IsRegularFile(int fd) {
+FileVersion VersionOf(const struct stat& status) {
+  return {status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec,
+          status.st_mtim.tv_nsec};
+}
+
+// The version of an ordinary file; none for anything else, or no file at all.
+std::optional<FileVersion> OrdinaryFileVersion(int fd) {
   struct stat status {};
-  return fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    return std::nullopt;
+  }
+  return VersionOf(status);
 }
 
 // Bytes from fd; a read error ends the file where it happened.
@@ -188,6 +202,91 @@ void LineBreaksToSpaces(ShortString<N>& text) {
     if (text[i] == '\r' || text[i] == '\n' || text[i] == kEndOfFile) {
       text[i] = ' ';
     }
+  }
+}
+
+void ReadAnnotationFile(int fd, Annotations& tables, LineNumber& current_line,
+                        ColorSettings& colors) {
+  LineReader reader([fd](char* buffer, std::size_t size) { return ReadSome(fd, buffer, size); });
+  ReadAnnotations(reader, tables, current_line, colors);
+}
+
+// The file a name refers to, locked against other saves until it is closed.
+struct LockedFile {
+  Descriptor file;
+  FileVersion version;
+};
+
+// None when the name holds no ordinary file that can be read. A save that held the lock before
+// has replaced the file it locked, so the lock only counts once the name still refers to it.
+std::optional<LockedFile> LockCurrentFile(const std::string& file_name) {
+  for (;;) {
+    // O_NONBLOCK: a FIFO in the file's place must not hang the save.
+    Descriptor file(open(file_name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    std::optional<FileVersion> opened = OrdinaryFileVersion(file.get());
+    if (!opened) {
+      return std::nullopt;
+    }
+    // Where locks are not supported the save still merges, only unguarded.
+    while (flock(file.get(), LOCK_EX) != 0 && errno == EINTR) {
+    }
+    struct stat named {};
+    if (stat(file_name.c_str(), &named) == 0 && named.st_dev == opened->device &&
+        named.st_ino == opened->inode) {
+      return LockedFile{std::move(file), *opened};
+    }
+  }
+}
+
+// The version of the file under the name if it holds exactly bytes. Once a save has renamed its
+// file into place the lock no longer covers it, and another save may already have replaced it;
+// without a version, the next save merges with whatever is there.
+std::optional<FileVersion> VersionIfHolding(const std::string& file_name, std::string_view bytes) {
+  Descriptor file(open(file_name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  std::optional<FileVersion> version = OrdinaryFileVersion(file.get());
+  if (!version || version->size != static_cast<std::int64_t>(bytes.size())) {
+    return std::nullopt;
+  }
+  std::string held(bytes.size() + 1, '\0');  // one more, to see that the file ends there
+  std::size_t length = 0;
+  while (std::size_t n = ReadSome(file.get(), held.data() + length, held.size() - length)) {
+    length += n;
+  }
+  held.resize(length);
+  return held == bytes ? version : std::nullopt;
+}
+
+// Whether another reader saved the file now under the name since base was read: it is another
+// file or the same one changed, and not older than the one read. An older one is what a save to
+// the other of the two places annotations are kept finds left there from before; it is simply
+// replaced.
+bool SavedSince(const FileVersion& current, const std::optional<FileVersion>& read) {
+  if (!read) {
+    return true;
+  }
+  return current != *read && std::tie(current.modified_seconds, current.modified_nanoseconds) >=
+                                 std::tie(read->modified_seconds, read->modified_nanoseconds);
+}
+
+// The form the file holds the tables in.
+void PutInFileForm(Annotations& tables, ChapterSortMode& sort_mode) {
+  // The loader sorts both tables once more. The sort leaves equal keys in another order, but
+  // twice over a sorted table it gives the table back, so sorting here as well makes what is
+  // saved load and save again to the same bytes (two keywords differing in case would otherwise
+  // trade places on every run).
+  sort_mode = ChapterSortMode::ByLine;
+  SortChapters(tables.chapters, 1, tables.chapter_count, ChapterSortMode::ByLine);
+  SortKeywords(tables.keywords, 1, tables.keyword_count);
+  for (int k = 1; k <= tables.chapter_count; ++k) {
+    SlashesToSpaces(tables.chapters[k].title);
+    LineBreaksToSpaces(tables.chapters[k].title);
+  }
+  for (int k = 1; k <= tables.keyword_count; ++k) {
+    LineBreaksToSpaces(tables.keywords[k]);
+  }
+  for (PageFindSetting* setting : {&tables.odd_page_find, &tables.even_page_find}) {
+    SlashesToSpaces(setting->marker_text);
+    LineBreaksToSpaces(setting->marker_text);
   }
 }
 
@@ -242,21 +341,21 @@ void ParseAnnotations(std::string_view bytes, Annotations& tables, LineNumber& c
   ReadAnnotations(reader, tables, current_line, colors);
 }
 
-void LoadAnnotations(const std::string& file_name, Annotations& tables, LineNumber& current_line,
-                     ColorSettings& colors) {
+AnnotationBase LoadAnnotations(const std::string& file_name, Annotations& tables,
+                               LineNumber& current_line, ColorSettings& colors) {
   // O_NONBLOCK: a FIFO in the file's place must not hang the start-up.
   Descriptor file(open(file_name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!IsRegularFile(file.get())) {
+  std::optional<FileVersion> version = OrdinaryFileVersion(file.get());
+  if (!version) {
     tables.chapter_count = 0;
     tables.keyword_count = 0;
     tables.odd_page_find = {};
     tables.even_page_find = {};
     current_line = 1;
-    return;
+  } else {
+    ReadAnnotationFile(file.get(), tables, current_line, colors);
   }
-  LineReader reader(
-      [fd = file.get()](char* buffer, std::size_t size) { return ReadSome(fd, buffer, size); });
-  ReadAnnotations(reader, tables, current_line, colors);
+  return {tables, version};
 }
 
 LineNumber BringIntoDocument(LineNumber line, LineNumber line_count) {
@@ -268,13 +367,7 @@ LineNumber BringIntoDocument(LineNumber line, LineNumber line_count) {
 
 std::string FormatAnnotations(Annotations& tables, LineNumber current_line,
                               const ColorSettings& colors, ChapterSortMode& sort_mode) {
-  // The loader sorts both tables once more. The sort leaves equal keys in another order, but
-  // twice over a sorted table it gives the table back, so sorting here as well makes what is
-  // saved load and save again to the same bytes (two keywords differing in case would otherwise
-  // trade places on every run).
-  sort_mode = ChapterSortMode::ByLine;
-  SortChapters(tables.chapters, 1, tables.chapter_count, ChapterSortMode::ByLine);
-  SortKeywords(tables.keywords, 1, tables.keyword_count);
+  PutInFileForm(tables, sort_mode);
   const std::array<ShortString<80>, 6> header = {IntToText(tables.chapter_count),
                                                  IntToText(tables.keyword_count),
                                                  WordToText(current_line),
@@ -290,30 +383,39 @@ std::string FormatAnnotations(Annotations& tables, LineNumber current_line,
   }
   out += kLineEnd;
   for (int k = 1; k <= tables.chapter_count; ++k) {
-    ChapterEntry& entry = tables.chapters[k];
-    SlashesToSpaces(entry.title);
-    LineBreaksToSpaces(entry.title);
-    AppendTextAndNumber(out, entry.title, WordToText(entry.line));
+    AppendTextAndNumber(out, tables.chapters[k].title, WordToText(tables.chapters[k].line));
   }
   for (int k = 1; k <= tables.keyword_count; ++k) {
-    LineBreaksToSpaces(tables.keywords[k]);
     out += tables.keywords[k];
     out += kLineEnd;
   }
-  for (PageFindSetting* setting : {&tables.odd_page_find, &tables.even_page_find}) {
-    SlashesToSpaces(setting->marker_text);
-    LineBreaksToSpaces(setting->marker_text);
+  for (const PageFindSetting* setting : {&tables.odd_page_find, &tables.even_page_find}) {
     AppendTextAndNumber(out, setting->marker_text, IntToText(setting->column));
   }
   return out;
 }
 
 bool SaveAnnotations(const std::string& file_name, Annotations& tables, LineNumber current_line,
-                     const ColorSettings& colors, ChapterSortMode& sort_mode,
+                     const ColorSettings& colors, ChapterSortMode& sort_mode, AnnotationBase& base,
                      const FileFaults& faults) {
+  // Held until the new file has taken the name: declared before the AtomicFile, it goes after.
+  std::optional<LockedFile> current = LockCurrentFile(file_name);
+  if (current && SavedSince(current->version, base.version)) {
+    Annotations theirs;
+    LineNumber their_line = 1;
+    ColorSettings their_colors;
+    ReadAnnotationFile(current->file.get(), theirs, their_line, their_colors);
+    // Texts as the file holds them, so that a new title with a "/" equals the other's.
+    PutInFileForm(tables, sort_mode);
+    MergeAnnotations(tables, base.tables, theirs);
+  }
   std::string bytes = FormatAnnotations(tables, current_line, colors, sort_mode);
   AtomicFile file(file_name, faults);
-  return file.Create() && file.Write(bytes) && file.Commit();
+  if (!file.Create() || !file.Write(bytes) || !file.Commit()) {
+    return false;
+  }
+  base = {tables, VersionIfHolding(file_name, bytes)};
+  return true;
 }
 
 }  // namespace velmorax

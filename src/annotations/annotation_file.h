@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,10 +56,30 @@ void SlashesToSpaces(ShortString<N>& text) {
 void ParseAnnotations(std::string_view bytes, Annotations& tables, LineNumber& current_line,
                       ColorSettings& colors);
 
+// Which file a name held and how it stood: a save puts a new file (a new inode) in the name's
+// place, an edit in place changes the size or the modification time.
+struct FileVersion {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modified_seconds = 0;
+  std::int64_t modified_nanoseconds = 0;
+
+  friend bool operator==(const FileVersion&, const FileVersion&) = default;
+};
+
+// What this reader last read from the annotation file or wrote to it, so that its next save can
+// tell what another reader saved in between.
+struct AnnotationBase {
+  Annotations tables;                  // the chapter stops and keywords the file held
+  std::optional<FileVersion> version;  // none when there was no file
+};
+
 // ParseAnnotations on the file. A file that does not exist, cannot be read or is not an ordinary
-// file gives empty tables and current line 1, colours unchanged. Reports nothing.
-void LoadAnnotations(const std::string& file_name, Annotations& tables, LineNumber& current_line,
-                     ColorSettings& colors);
+// file gives empty tables and current line 1, colours unchanged. Reports nothing. Returns what
+// was read, for SaveAnnotations.
+AnnotationBase LoadAnnotations(const std::string& file_name, Annotations& tables,
+                               LineNumber& current_line, ColorSettings& colors);
 
 // A saved current line can lie beyond a document that has since become shorter: the last line
 // then (line 1 for an empty document). Called once line_count is known.
@@ -70,10 +91,15 @@ LineNumber BringIntoDocument(LineNumber line, LineNumber line_count);
 std::string FormatAnnotations(Annotations& tables, LineNumber current_line,
                               const ColorSettings& colors, ChapterSortMode& sort_mode);
 
-// Writes FormatAnnotations to the file, replacing it atomically. False when the file could not be
-// written; the old file is then left as it was. Reports nothing.
+// Writes FormatAnnotations to the file, replacing it atomically, under an exclusive lock so that
+// two saves never interleave. When another reader has saved since base was read (the file under
+// the name is another one or has changed, and is not older than the one read, or it has
+// appeared), its chapter stops and keywords are merged into the tables first
+// (MergeAnnotations); the current line, colours and page-find settings stay this reader's. base
+// then becomes what was written. False when the file could not be written; the old file and
+// base are then left as they were. Reports nothing.
 bool SaveAnnotations(const std::string& file_name, Annotations& tables, LineNumber current_line,
-                     const ColorSettings& colors, ChapterSortMode& sort_mode,
+                     const ColorSettings& colors, ChapterSortMode& sort_mode, AnnotationBase& base,
                      const FileFaults& faults = {});
 
 }  // namespace velmorax

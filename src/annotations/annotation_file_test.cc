@@ -1,12 +1,18 @@
 #include "annotations/annotation_file.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "annotations/annotation_file_check.h"
@@ -17,6 +23,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::UnorderedElementsAre;
 
 // What the loader fills, as a start-up holds it before loading.
 struct Loaded {
@@ -24,6 +31,28 @@ struct Loaded {
   LineNumber current_line = 1;
   ColorSettings colors;
   ChapterSortMode sort_mode = ChapterSortMode::ByLine;
+  AnnotationBase base;
+
+  void AddChapter(std::string_view title, LineNumber line) {
+    tables.chapters[++tables.chapter_count] = {title, line};
+  }
+  void AddKeyword(std::string_view word) { tables.keywords[++tables.keyword_count] = word; }
+  void RemoveChapter(std::string_view title) {
+    for (int k = 1; k <= tables.chapter_count; ++k) {
+      if (tables.chapters[k].title == title) {
+        tables.chapters[k] = tables.chapters[tables.chapter_count--];
+        return;
+      }
+    }
+  }
+  void RemoveKeyword(std::string_view word) {
+    for (int k = 1; k <= tables.keyword_count; ++k) {
+      if (tables.keywords[k] == word) {
+        tables.keywords[k] = tables.keywords[tables.keyword_count--];
+        return;
+      }
+    }
+  }
 
   std::vector<std::string> Titles() const {
     std::vector<std::string> titles;
@@ -256,16 +285,17 @@ TEST(BringIntoDocumentTest, KeepsLinesInsideAndBringsLaterOnesToTheLast) {
 
 class SaveAnnotationsTest : public ::testing::Test {
  protected:
-  std::string Save(Loaded& loaded, const FileFaults& faults = {}) {
+  std::string Save(Loaded& loaded) {
     EXPECT_TRUE(SaveAnnotations(file_, loaded.tables, loaded.current_line, loaded.colors,
-                                loaded.sort_mode, faults));
+                                loaded.sort_mode, loaded.base));
     return dir_.Read("a.ard");
   }
-  Loaded Load() {
+  Loaded Load(const std::string& file_name) {
     Loaded loaded;
-    LoadAnnotations(file_, loaded.tables, loaded.current_line, loaded.colors);
+    loaded.base = LoadAnnotations(file_name, loaded.tables, loaded.current_line, loaded.colors);
     return loaded;
   }
+  Loaded Load() { return Load(file_); }
 
   testing::TempDir dir_;
   std::string file_ = (dir_.path() / "a.ard").string();
@@ -389,17 +419,197 @@ TEST_F(SaveAnnotationsTest, AFailedSaveKeepsTheOldFile) {
         FileFaults{Point::kRename, -1}, FileFaults{Point::kNone, 10}}) {
     Loaded loaded;
     EXPECT_FALSE(SaveAnnotations(file_, loaded.tables, loaded.current_line, loaded.colors,
-                                 loaded.sort_mode, faults));
+                                 loaded.sort_mode, loaded.base, faults));
     EXPECT_EQ(dir_.Read("a.ard"), "old");
   }
   std::filesystem::create_directory(dir_.path() / "dir.ard");
   Loaded loaded;
   EXPECT_FALSE(SaveAnnotations((dir_.path() / "dir.ard").string(), loaded.tables,
-                               loaded.current_line, loaded.colors, loaded.sort_mode));
+                               loaded.current_line, loaded.colors, loaded.sort_mode, loaded.base));
   EXPECT_FALSE(SaveAnnotations((dir_.path() / "no" / "a.ard").string(), loaded.tables,
-                               loaded.current_line, loaded.colors, loaded.sort_mode));
+                               loaded.current_line, loaded.colors, loaded.sort_mode, loaded.base));
   EXPECT_TRUE(std::filesystem::is_directory(dir_.path() / "dir.ard"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 2);
+}
+
+// Two readers of one document, each saving what it read and added, one after the other.
+class TwoReadersTest : public SaveAnnotationsTest {
+ protected:
+  TwoReadersTest() {
+    dir_.Write("a.ard", "2/2/1/15/1/14\r\nIntro/1\r\nHeart/50\r\nliver\r\nzinc\r\n/-1\r\n/-1\r\n");
+  }
+};
+
+TEST_F(TwoReadersTest, BothReadersAdditionsAreKeptAndEqualOnesOnce) {
+  Loaded a = Load();
+  Loaded b = Load();
+  a.AddChapter("Lungs", 80);
+  a.AddChapter("Both", 60);
+  a.AddKeyword("iron");
+  b.AddChapter("Kidney", 70);
+  b.AddChapter("Both", 60);
+  b.AddChapter("Both", 61);
+  b.AddKeyword("iron");
+  b.AddKeyword("Iron");
+  for (Loaded* reader : {&a, &b}) {
+    reader->AddChapter("Heart/Lungs", 90);  // equal as the file holds it: "Heart Lungs"
+  }
+  Save(a);
+  Save(b);
+  Loaded back = Load();
+  EXPECT_THAT(back.Titles(), ElementsAre("Intro@1", "Heart@50", "Both@60", "Both@61", "Kidney@70",
+                                         "Lungs@80", "Heart Lungs@90"));
+  EXPECT_THAT(back.Keywords(), UnorderedElementsAre("iron", "Iron", "liver", "zinc"));
+}
+
+TEST_F(TwoReadersTest, WhatOneReaderRemovedStaysRemoved) {
+  Loaded a = Load();
+  Loaded b = Load();
+  b.RemoveChapter("Heart");
+  b.RemoveKeyword("zinc");
+  Save(b);
+  a.AddChapter("Lungs", 80);
+  Save(a);
+  Loaded back = Load();
+  EXPECT_THAT(back.Titles(), ElementsAre("Intro@1", "Lungs@80"));
+  EXPECT_THAT(back.Keywords(), ElementsAre("liver"));
+}
+
+// What came in with a save is what the next save of the same reader starts from: removing it
+// then removes it for good.
+TEST_F(TwoReadersTest, ASecondSaveStartsFromWhatTheFirstWrote) {
+  Loaded a = Load();
+  Loaded b = Load();
+  b.AddChapter("Kidney", 70);
+  Save(b);
+  Save(a);
+  EXPECT_THAT(a.Titles(), ElementsAre("Intro@1", "Heart@50", "Kidney@70"));
+  a.RemoveChapter("Kidney");
+  Save(a);
+  EXPECT_THAT(Load().Titles(), ElementsAre("Intro@1", "Heart@50"));
+}
+
+TEST_F(TwoReadersTest, TheLastSaverKeepsItsPositionColoursAndPageFinds) {
+  Loaded a = Load();
+  Loaded b = Load();
+  b.current_line = 300;
+  b.colors = {7, 0, 15};
+  b.tables.odd_page_find = {"Page", 70};
+  Save(b);
+  a.current_line = 12;
+  a.colors = {2, 3, 4};
+  a.tables.even_page_find = {"- ", 3};
+  EXPECT_EQ(Save(a), "2/2/12/2/3/4\r\nIntro/1\r\nHeart/50\r\nliver\r\nzinc\r\n/-1\r\n- /3\r\n");
+}
+
+// Waits until some process waits for a lock on the file (Linux lists the waiters in /proc/locks
+// with "->"). Gives up after a while, as where /proc is missing: the test then still runs, only
+// without knowing the saver came first.
+void WaitForLockWaiter(const std::string& file_name) {
+  struct stat status {};
+  ASSERT_EQ(stat(file_name.c_str(), &status), 0);
+  const std::string inode = ":" + std::to_string(status.st_ino) + " ";
+  for (int attempt = 0; attempt < 10000; ++attempt) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+      if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) {
+        return;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// A save that waited for another to finish must merge with the file that save put in place,
+// not with the one it found under the name and waited on.
+TEST_F(TwoReadersTest, ASaveThatWaitedMergesWithTheFileThatReplacedTheLockedOne) {
+  Loaded a = Load();
+  a.AddChapter("Lungs", 80);
+  const int locked = open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(locked, LOCK_EX), 0);
+  std::thread saver([&] { Save(a); });
+  WaitForLockWaiter(file_);
+  dir_.Write("other.ard", "1/2/1/15/1/14\r\nKidney/70\r\nliver\r\nzinc\r\n/-1\r\n/-1\r\n");
+  std::filesystem::rename(dir_.path() / "other.ard", file_);
+  close(locked);
+  saver.join();
+  EXPECT_THAT(Load().Titles(), ElementsAre("Kidney@70", "Lungs@80"));
+}
+
+// A merge would take the equal entries once: a file nobody saved over since it was read or
+// written is written as before.
+TEST_F(SaveAnnotationsTest, AFileUnchangedSinceReadingIsSavedAsBefore) {
+  Loaded first;
+  first.current_line = 9;
+  for (const char* title : {"Two", "One", "One"}) {
+    first.AddChapter(title, 5);
+  }
+  for (const char* word : {"apple", "Apple", "apple"}) {
+    first.AddKeyword(word);
+  }
+  first.tables.odd_page_find = {"P", 1};
+  const std::string bytes = Save(first);
+  Loaded a = Load();
+  EXPECT_EQ(Save(a), bytes);
+  Save(a);  // from what the first save wrote
+  EXPECT_THAT(Load().Keywords(), UnorderedElementsAre("apple", "Apple", "apple"));
+}
+
+TEST_F(SaveAnnotationsTest, AFileThatAppearedSinceReadingIsMerged) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> titles;
+    std::vector<std::string> keywords;
+  } cases[] = {
+      {"another reader's",
+       "1/1/1/15/1/14\r\nKidney/70\r\nzinc\r\nPage/4\r\n/-1\r\n",
+       {"Kidney@70", "Lungs@80"},
+       {"iron", "zinc"}},
+      {"empty", "", {"Lungs@80"}, {"iron"}},
+      {"garbage",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0\xff/\r\n\x1a",
+                   14),
+       {"Lungs@80"},
+       {"iron"}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(file_);
+    Loaded a = Load();
+    dir_.Write("a.ard", c.bytes);
+    a.AddChapter("Lungs", 80);
+    a.AddKeyword("iron");
+    a.current_line = 5;
+    Save(a);
+    Loaded back = Load();
+    EXPECT_THAT(back.Titles(), ElementsAreArray(c.titles)) << c.what;
+    EXPECT_THAT(back.Keywords(), ElementsAreArray(c.keywords)) << c.what;
+    EXPECT_EQ(back.current_line, 5u) << c.what;
+    EXPECT_EQ(back.PageFinds(), "@-1 @-1") << c.what;
+  }
+}
+
+// The annotations may be read from one of two places and saved to the other. What the other
+// held before the file read is simply replaced; what another reader saved there since is merged.
+TEST_F(SaveAnnotationsTest, TheOtherPlaceIsMergedOnlyWhenSavedSinceReading) {
+  struct Case {
+    const char* what;
+    std::filesystem::file_time_type::duration age;
+    std::vector<std::string> titles;
+  } cases[] = {
+      {"older", std::chrono::hours(1), {"Kept@5"}},
+      {"saved since", -std::chrono::hours(1), {"Kidney@70"}},
+  };
+  const std::string read = (dir_.path() / "read.ard").string();
+  dir_.Write("read.ard", "1/0/1/15/1/14\r\nKept/5\r\n/-1\r\n/-1\r\n");
+  for (const Case& c : cases) {
+    dir_.Write("a.ard", "1/0/1/15/1/14\r\nKidney/70\r\n/-1\r\n/-1\r\n");
+    std::filesystem::last_write_time(file_, std::filesystem::last_write_time(read) - c.age);
+    Loaded a = Load(read);
+    Save(a);
+    EXPECT_THAT(Load().Titles(), ElementsAreArray(c.titles)) << c.what;
+  }
 }
 
 // Mutated and random files, the same ones on every run: loading returns with everything in range,

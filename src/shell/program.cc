@@ -25,8 +25,8 @@ void StartUp(Program& p) {
   InitDefaults(state);
   state.layout = MeasureScreenLayout(1, p.console.rows());
   LocateDocument(p.ui, p.args, state.files);
-  LoadAnnotations(state.files.annotation_file_name, p.annotations, state.current_line,
-                  state.colors);
+  p.annotation_base = LoadAnnotations(state.files.annotation_file_name, p.annotations,
+                                      state.current_line, state.colors);
   PrepareDocument(p.ui, state, p.document, p.file_faults);
   if (state.document_ready) {
     state.current_line = BringIntoDocument(state.current_line, state.line_count);
@@ -60,7 +60,7 @@ void KeepOrDiscard(Program& p) {
   ProgramState& state = p.state;
   if (!state.no_save) {
     SaveAnnotations(state.files.annotation_file_name, p.annotations, state.current_line,
-                    state.colors, state.chapter_sort_mode, p.file_faults);
+                    state.colors, state.chapter_sort_mode, p.annotation_base, p.file_faults);
   } else if (state.index_rebuilt) {
     p.document.CloseIndex();
     unlink(state.files.index_file_name.c_str());

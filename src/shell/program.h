@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "annotations/annotation_file.h"
 #include "annotations/annotation_tables.h"
 #include "document/line_access.h"
 #include "document/program_state.h"
@@ -23,6 +24,7 @@ struct Program {
   UiKit ui;
   ProgramState state;
   Annotations annotations;
+  AnnotationBase annotation_base;  // what the annotation file held when last read or written
   Document document;
 };
 
