@@ -50,8 +50,8 @@ struct QuietUi {
 
 bool EnsureIndex(benchmark::State& state, const DocumentFiles& files) {
   QuietUi quiet;
-  if (!IndexIsCurrent(files) &&
-      !BuildLineIndex(quiet.ui, files.document_name, files.index_file_name)) {
+  if (!IndexIsCurrent(files.document_name, files.index_file_name) &&
+      !BuildLineIndex(quiet.ui, files.document_name, files.index_file_name).ok) {
     state.SkipWithError("cannot build the index");
     return false;
   }
@@ -61,7 +61,7 @@ bool EnsureIndex(benchmark::State& state, const DocumentFiles& files) {
 void BuildIndex(benchmark::State& state, const DocumentFiles& files) {
   QuietUi quiet;
   for (auto _ : state) {
-    if (!BuildLineIndex(quiet.ui, files.document_name, files.index_file_name)) {
+    if (!BuildLineIndex(quiet.ui, files.document_name, files.index_file_name).ok) {
       state.SkipWithError("cannot build the index");
       break;
     }

@@ -82,7 +82,7 @@ void Search(benchmark::State& state, const std::string& word, const std::string&
   Console console(terminal);
   UiKit ui(console);
   Document document;
-  if (!BuildLineIndex(ui, name, index_name) || !document.Open(name, index_name)) {
+  if (!BuildLineIndex(ui, name, index_name).ok || !document.Open(name, index_name)) {
     state.SkipWithError("cannot open the document");
     return;
   }

@@ -39,7 +39,9 @@ install(CODE "
 install(FILES ${compressed_dir}/velmorax.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${compressed_dir}/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/samples/HEALTH.TXT DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The document the program reads, not its documentation: users open it in place, and its
+# companion files go to their own store.
+install(FILES ${PROJECT_SOURCE_DIR}/samples/HEALTH.TXT DESTINATION ${CMAKE_INSTALL_DATADIR}/velmorax)
 install(FILES ${PROJECT_SOURCE_DIR}/completion/velmorax.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME velmorax)
 install(FILES ${PROJECT_SOURCE_DIR}/completion/_velmorax

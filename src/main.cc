@@ -44,15 +44,20 @@ int main(int argc, char** argv) {
     std::fputs("velmorax: standard input and output must be a terminal\n", stderr);
     return 1;
   }
+  velmorax::RunResult result;
   try {
     std::unique_ptr<velmorax::Terminal> terminal = velmorax::OpenCursesTerminal();
     try {
-      return velmorax::RunProgram(*terminal, args);
+      result = velmorax::RunProgram(*terminal, args);
     } catch (const velmorax::TerminalHangup& hangup) {
-      return 128 + hangup.signal_number;
+      result.exit_code = 128 + hangup.signal_number;
     }
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "velmorax: %s\n", error.what());
-    return 1;
+    result = {1, error.what()};
   }
+  // The terminal is given back by now, so the line stays in view after the program.
+  if (!result.message.empty()) {
+    std::fprintf(stderr, "velmorax: %s\n", result.message.c_str());
+  }
+  return result.exit_code;
 }

@@ -395,9 +395,10 @@ std::string FormatAnnotations(Annotations& tables, LineNumber current_line,
   return out;
 }
 
-bool SaveAnnotations(const std::string& file_name, Annotations& tables, LineNumber current_line,
-                     const ColorSettings& colors, ChapterSortMode& sort_mode, AnnotationBase& base,
-                     const FileFaults& faults) {
+WriteResult SaveAnnotations(const std::string& file_name, Annotations& tables,
+                            LineNumber current_line, const ColorSettings& colors,
+                            ChapterSortMode& sort_mode, AnnotationBase& base,
+                            const FileFaults& faults) {
   // Held until the new file has taken the name: declared before the AtomicFile, it goes after.
   std::optional<LockedFile> current = LockCurrentFile(file_name);
   if (current && SavedSince(current->version, base.version)) {
@@ -412,10 +413,10 @@ bool SaveAnnotations(const std::string& file_name, Annotations& tables, LineNumb
   std::string bytes = FormatAnnotations(tables, current_line, colors, sort_mode);
   AtomicFile file(file_name, faults);
   if (!file.Create() || !file.Write(bytes) || !file.Commit()) {
-    return false;
+    return {false, file.failure()};
   }
   base = {tables, VersionIfHolding(file_name, bytes)};
-  return true;
+  return {true, ""};
 }
 
 }  // namespace velmorax

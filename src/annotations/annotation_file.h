@@ -96,10 +96,11 @@ std::string FormatAnnotations(Annotations& tables, LineNumber current_line,
 // the name is another one or has changed, and is not older than the one read, or it has
 // appeared), its chapter stops and keywords are merged into the tables first
 // (MergeAnnotations); the current line, colours and page-find settings stay this reader's. base
-// then becomes what was written. False when the file could not be written; the old file and
-// base are then left as they were. Reports nothing.
-bool SaveAnnotations(const std::string& file_name, Annotations& tables, LineNumber current_line,
-                     const ColorSettings& colors, ChapterSortMode& sort_mode, AnnotationBase& base,
-                     const FileFaults& faults = {});
+// then becomes what was written. When the file could not be written, the old file and base are
+// left as they were. Reports nothing.
+WriteResult SaveAnnotations(const std::string& file_name, Annotations& tables,
+                            LineNumber current_line, const ColorSettings& colors,
+                            ChapterSortMode& sort_mode, AnnotationBase& base,
+                            const FileFaults& faults = {});
 
 }  // namespace velmorax

@@ -6,11 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 #include <utility>
 
+#include "document/companion_store.h"
 #include "document/file_picker.h"
 #include "platform/program_exit.h"
 #include "platform/string_utils.h"
@@ -25,16 +29,22 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
                     [](char x, char y) { return UpperChar(x) == UpperChar(y); });
 }
 
-// path itself when it is a readable ordinary file; otherwise the first name of its directory, in
-// byte order, that differs from its file name only in the case of letters and is one.
+// An ordinary file, readable or not: an unreadable document is reported as such.
+bool IsOrdinaryFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// path itself when it is an ordinary file; otherwise the first name of its directory, in byte
+// order, that differs from its file name only in the case of letters and is one.
 std::optional<std::string> FindInAnyCase(const std::string& path) {
-  if (FileExists(path)) {
+  if (IsOrdinaryFile(path)) {
     return path;
   }
   std::size_t slash = path.rfind('/');
-  std::string dir = path.substr(0, slash + 1);
+  std::string dir = path.substr(0, slash + 1);  // empty for a name of the working directory
   std::string_view file = std::string_view(path).substr(slash + 1);
-  DIR* stream = opendir(dir.c_str());
+  DIR* stream = opendir(dir.empty() ? "." : dir.c_str());
   if (stream == nullptr) {
     return std::nullopt;
   }
@@ -45,7 +55,7 @@ std::optional<std::string> FindInAnyCase(const std::string& path) {
       continue;
     }
     std::string candidate = dir + entry->d_name;
-    if ((!best || candidate < *best) && FileExists(candidate)) {
+    if ((!best || candidate < *best) && IsOrdinaryFile(candidate)) {
       best = std::move(candidate);
     }
   }
@@ -56,11 +66,28 @@ std::optional<std::string> FindInAnyCase(const std::string& path) {
 // The companion file: an existing one whose name differs only in case, else the name itself.
 std::string CompanionName(const std::string& path) { return FindInAnyCase(path).value_or(path); }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {};
-  struct stat sb {};
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+constexpr std::string_view kAnnotationExtension = ".ARD";
+constexpr std::string_view kIndexExtension = ".ARI";
+
+// The document that name names (as given, with .DOC, with .TXT, each in any case of its
+// letters), with the companion names beside it in files; nothing when there is none.
+std::optional<std::string> FindDocument(std::string name, DocumentFiles& files) {
+  files.annotation_file_name = CompanionName(SiblingName(name, kAnnotationExtension));
+  files.index_file_name = CompanionName(SiblingName(name, kIndexExtension));
+  // A directory's name cannot name a document beside it.
+  if (name.empty() || name.back() == '/') {
+    return std::nullopt;
+  }
+  for (const std::string& candidate :
+       {name, SiblingName(name, ".DOC"), SiblingName(name, ".TXT")}) {
+    std::optional<std::string> found = FindInAnyCase(candidate);
+    // A document that is its own index or annotation file would be overwritten.
+    if (found && !SameFile(*found, files.annotation_file_name) &&
+        !SameFile(*found, files.index_file_name)) {
+      return found;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -69,7 +96,9 @@ std::string SiblingName(std::string& name, std::string_view extension) {
   std::error_code error;
   // "." makes an empty name the current directory.
   std::filesystem::path full = std::filesystem::absolute(name.empty() ? "." : name, error);
-  if (error) {
+  // A full path longer than the system takes cannot be opened; below a working directory that
+  // deep only the relative name can.
+  if (error || full.native().size() >= PATH_MAX) {
     full = name;
   }
   name = full.lexically_normal().string();
@@ -80,6 +109,13 @@ std::string SiblingName(std::string& name, std::string_view extension) {
     sibling += extension;
   }
   return sibling.string();
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {};
+  struct stat sb {};
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 bool FileExists(const std::string& name) {
@@ -95,29 +131,29 @@ bool FileExists(const std::string& name) {
 }
 
 void LocateDocument(UiKit& ui, const std::vector<std::string>& args, DocumentFiles& files) {
-  std::string name = args.empty() ? "*.*" : args.front();
-  if (name.find_first_of("*?") != std::string::npos) {
-    name = PickFile(ui, 20, 5, 12, name);  // empty when nothing was chosen
-  }
-  if (!name.empty()) {
-    files.annotation_file_name = CompanionName(SiblingName(name, ".ARD"));
-    files.index_file_name = CompanionName(SiblingName(name, ".ARI"));
-    // A directory's name cannot name a document beside it.
-    if (name.back() != '/') {
-      for (const std::string& candidate :
-           {name, SiblingName(name, ".DOC"), SiblingName(name, ".TXT")}) {
-        std::optional<std::string> found = FindInAnyCase(candidate);
-        // A document that is its own index or annotation file would be overwritten.
-        if (found && !SameFile(*found, files.annotation_file_name) &&
-            !SameFile(*found, files.index_file_name)) {
-          files.document_name = *found;
-          return;
-        }
-      }
+  const std::string given = args.empty() ? "*.*" : args.front();
+  std::optional<std::string> found = FindDocument(given, files);
+  // A pattern is for choosing among the files it matches, unless it names one itself.
+  if (!found && given.find_first_of("*?[") != std::string::npos) {
+    if (std::string chosen = PickFile(ui, 20, 5, 12, given); !chosen.empty()) {
+      found = FindDocument(chosen, files);
     }
   }
-  ReportError(ui, "Could not find text file!");
-  throw ProgramExit{1};
+  if (!found) {
+    ReportFatalError(ui, "Could not find text file!", "could not find text file " + given);
+  }
+  const int fd = open(found->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    ReportFatalError(ui, "Could not open text file!",
+                     "could not open text file " + *found + ": " + std::strerror(errno));
+  }
+  close(fd);
+  files.document_name = *found;
+  std::error_code error;
+  const std::string absolute = std::filesystem::absolute(*found, error).lexically_normal();
+  files.stored_annotation_file_name =
+      StoredCompanionName(StorePlace::kState, absolute, kAnnotationExtension);
+  files.stored_index_file_name = StoredCompanionName(StorePlace::kCache, absolute, kIndexExtension);
 }
 
 }  // namespace velmorax

@@ -14,6 +14,9 @@ namespace velmorax {
 // the current directory, ending in "/".
 std::string SiblingName(std::string& name, std::string_view extension);
 
+// True when both names exist and are one file.
+bool SameFile(const std::string& a, const std::string& b);
+
 // True when name is an ordinary file that can be opened for reading.
 bool FileExists(const std::string& name);
 

@@ -172,15 +172,16 @@ TEST_F(DocumentNamesTest, MissingDocumentEndsTheProgram) {
   EXPECT_EQ(code, 1);
 }
 
-TEST_F(DocumentNamesTest, UnreadableDocumentCountsAsMissing) {
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "root reads every file";
+TEST_F(DocumentNamesTest, ANameWithPatternCharactersThatNamesAFileOpensIt) {
+  for (const char* name : {"[draft].txt", "why?.txt", "*.TXT", "notes[1]"}) {
+    dir_.Write(name, "A\r\n");
+    int code = 0;
+    EXPECT_EQ(Locate(name, &code).document_name, Full(name)) << name;
+    EXPECT_EQ(code, 0) << name;
+    EXPECT_EQ(shown_.find("\xB3 "), std::string::npos) << "no file list for " << name;
   }
-  dir_.Write("guide.txt", "A\r\n");
-  fs::permissions(dir_.path() / "guide.txt", fs::perms::none);
-  int code = 0;
-  Locate("guide", &code);
-  EXPECT_EQ(code, 1);
+  // With the extension added, too.
+  EXPECT_EQ(Locate("[draft]").document_name, Full("[draft].txt"));
 }
 
 }  // namespace

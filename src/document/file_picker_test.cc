@@ -242,7 +242,7 @@ TEST_F(FilePickerTest, LongNamesWidenTheList) {
   const std::string ninety = std::string(86, 'o') + ".txt";
   struct Case {
     std::string file;
-    int left_border;   // moved left when column 20 + text width + 3 passes column 80
+    int left_border;  // moved left when column 20 + text width + 3 passes column 80
     int right_border;
     std::string shown;
   } cases[] = {
@@ -324,7 +324,7 @@ TEST_F(FilePickerTest, WholeRunWithAPattern) {
   dir_.Write("GUIDE.TXT", testing::NumberedLines(50));
   dir_.Write("OTHER.TXT", testing::NumberedLines(80));
   terminal_.Press(scan::kDown).Type("\r").Press(0x2D).Type("k");
-  EXPECT_EQ(RunProgram(terminal_, {Full("*.TXT")}), 0);
+  EXPECT_EQ(RunProgram(terminal_, {Full("*.TXT")}).exit_code, 0);
   EXPECT_TRUE(fs::exists(dir_.path() / "OTHER.ARD"));
   EXPECT_TRUE(fs::exists(dir_.path() / "OTHER.ARI"));
   EXPECT_FALSE(fs::exists(dir_.path() / "GUIDE.ARD"));

@@ -13,9 +13,13 @@ namespace velmorax {
 Document::~Document() { Close(); }
 
 bool Document::Open(const std::string& document_name, const std::string& index_name) {
+  return Open(document_name, open(index_name.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
+bool Document::Open(const std::string& document_name, int index_fd) {
   Close();
+  index_fd_ = index_fd;
   document_fd_ = open(document_name.c_str(), O_RDONLY | O_CLOEXEC);
-  index_fd_ = open(index_name.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat index {};
   if (document_fd_ < 0 || index_fd_ < 0 || fstat(index_fd_, &index) != 0 ||
       index.st_size < static_cast<off_t>(kRecordSize)) {

@@ -20,6 +20,8 @@ class Document {
 
   // Opens both files for reading; false (and nothing open) when either fails.
   bool Open(const std::string& document_name, const std::string& index_name);
+  // The same with an index already open, which this object then owns (closed even on failure).
+  bool Open(const std::string& document_name, int index_fd);
   void CloseIndex();
   void Close();
 

@@ -1,12 +1,15 @@
 #include "document/line_index.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <tuple>
@@ -15,6 +18,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "document/companion_store.h"
 #include "document/index_record.h"
 #include "platform/program_exit.h"
 #include "ui/prompts.h"
@@ -105,9 +109,12 @@ class LineEndScanner {
   bool cr_pending_ = false;  // the previous block ended with a CR
 };
 
-// Reads the document and writes the records; false on a failed read or write, or when the
+// Takes the records in order; false when they could not be kept.
+using RecordSink = std::function<bool(std::string_view)>;
+
+// Reads the document and hands on the records; false on a failed read or write, or when the
 // document has grown to 2 GiB or more.
-bool WriteRecords(int document_fd, AtomicFile& index) {
+bool WriteRecords(int document_fd, const RecordSink& sink) {
   std::unique_ptr<char[]> block(new char[kReadSize]);
   std::unique_ptr<char[]> records(new char[kWriteSize + kRecordSize * (kReadSize + 2)]);
   char* end = records.get();
@@ -132,45 +139,115 @@ bool WriteRecords(int document_fd, AtomicFile& index) {
     }
     end = scanner.Scan(block.get(), static_cast<std::size_t>(n), end);
     if (static_cast<std::size_t>(end - records.get()) >= kWriteSize) {
-      if (!index.Write({records.get(), static_cast<std::size_t>(end - records.get())})) {
+      if (!sink({records.get(), static_cast<std::size_t>(end - records.get())})) {
         return false;
       }
       end = records.get();
     }
   }
   end = scanner.Finish(end);
-  return index.Write({records.get(), static_cast<std::size_t>(end - records.get())}) &&
-         index.Commit();
+  return sink({records.get(), static_cast<std::size_t>(end - records.get())});
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno != EINTR) {
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+  }
+  return true;
 }
 
 void ReportCannotOpen(UiKit& ui, const std::string& name) {
   ui.console.Write("Could not open " + name + "!\a\r\n");
 }
 
-// Whole records, no more of them than the document has bytes plus one, and a last offset that
-// lies inside the document or at its end.
-bool IndexFitsDocument(const DocumentFiles& files) {
-  struct stat document {};
-  if (stat(files.document_name.c_str(), &document) != 0) {
-    return false;
-  }
-  // Non-blocking, so that a named pipe in the index's place is replaced instead of waited for.
-  int fd = open(files.index_file_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// Opens the document for a build, saying in the progress box when it cannot.
+int OpenForBuild(UiKit& ui, const std::string& document_name, std::string& failure) {
+  const int fd = open(document_name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    return false;
+    failure = "cannot read " + document_name + ": " + std::strerror(errno);
+    ReportCannotOpen(ui, document_name);
+  } else {
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
+  return fd;
+}
+
+// The index of a document in a file that has no name: for a document whose index cannot be kept
+// anywhere. -1 when it could not be built.
+int BuildIndexInMemory(UiKit& ui, const std::string& document_name, std::string& failure) {
+  const int document_fd = OpenForBuild(ui, document_name, failure);
+  if (document_fd < 0) {
+    return -1;
+  }
+  int index_fd = memfd_create("velmorax-index", MFD_CLOEXEC);
+  if (index_fd < 0 || !WriteRecords(document_fd, [index_fd](std::string_view bytes) {
+        return WriteAll(index_fd, bytes);
+      })) {
+    failure = std::strerror(errno);
+    if (index_fd >= 0) {
+      close(index_fd);
+    }
+    index_fd = -1;
+  }
+  close(document_fd);
+  return index_fd;
+}
+
+// Whether byte offset of the document begins a line: it is 0 or follows a line end (an LF, or a
+// CR that no LF follows).
+bool BeginsLine(int document_fd, std::int64_t offset, std::int64_t document_size) {
+  if (offset == 0) {
+    return true;
+  }
+  char around[2];
+  const std::size_t wanted = offset < document_size ? 2 : 1;
+  return pread(document_fd, around, wanted, offset - 1) == static_cast<ssize_t>(wanted) &&
+         (around[0] == '\n' || (around[0] == '\r' && (wanted == 1 || around[1] != '\n')));
+}
+
+// Records read to check that an index belongs to its document: few, so opening costs the same
+// for any size, and spread, so an index of another document with a similar start is caught.
+constexpr off_t kSampledRecords = 32;
+
+// Whole records, no more of them than the document has bytes plus one, a first offset of 0, and
+// sampled records (the last among them) rising, inside the document, each at a line's start.
+bool IndexFitsDocument(const std::string& document_name, const std::string& index_name) {
+  // Non-blocking, so that a named pipe in either place is refused instead of waited for.
+  const int document_fd = open(document_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int index_fd = open(index_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat document {};
   struct stat index {};
-  char last[kRecordSize];
-  bool whole = fstat(fd, &index) == 0 && index.st_size > 0 && index.st_size % kRecordSize == 0 &&
-               index.st_size / static_cast<off_t>(kRecordSize) <= document.st_size + 1 &&
-               pread(fd, last, kRecordSize, index.st_size - static_cast<off_t>(kRecordSize)) ==
-                   static_cast<ssize_t>(kRecordSize);
-  close(fd);
-  if (!whole) {
-    return false;
+  bool fits = document_fd >= 0 && index_fd >= 0 && fstat(document_fd, &document) == 0 &&
+              fstat(index_fd, &index) == 0 && S_ISREG(document.st_mode) && S_ISREG(index.st_mode) &&
+              index.st_size > 0 && index.st_size % static_cast<off_t>(kRecordSize) == 0 &&
+              index.st_size / static_cast<off_t>(kRecordSize) <= document.st_size + 1;
+  const off_t records = index.st_size / static_cast<off_t>(kRecordSize);
+  off_t previous_record = -1;
+  std::int64_t previous_offset = -1;
+  for (off_t k = 0; fits && k <= kSampledRecords; ++k) {
+    const off_t record = (records - 1) * k / kSampledRecords;  // the first, ..., the last
+    if (record == previous_record) {
+      continue;
+    }
+    char bytes[kRecordSize];
+    fits = pread(index_fd, bytes, kRecordSize, record * static_cast<off_t>(kRecordSize)) ==
+           static_cast<ssize_t>(kRecordSize);
+    const std::int64_t offset = fits ? LoadRecord(bytes) : -1;
+    fits = fits && (record == 0 ? offset == 0 : offset > previous_offset) &&
+           offset <= document.st_size && BeginsLine(document_fd, offset, document.st_size);
+    previous_record = record;
+    previous_offset = offset;
   }
-  std::int32_t last_offset = LoadRecord(last);
-  return last_offset >= 0 && last_offset <= document.st_size;
+  for (const int fd : {document_fd, index_fd}) {
+    if (fd >= 0) {
+      close(fd);
+    }
+  }
+  return fits;
 }
 
 }  // namespace
@@ -216,62 +293,115 @@ bool FileStamp::NotOlderThan(const FileStamp& other) const {
                   other.nanosecond);
 }
 
-bool IndexIsCurrent(const DocumentFiles& files) {
+bool IndexIsCurrent(const std::string& document_name, const std::string& index_name) {
   FileStamp index;
   FileStamp document;
-  return index.SetFromFile(files.index_file_name) && document.SetFromFile(files.document_name) &&
-         index.NotOlderThan(document) && IndexFitsDocument(files);
+  return index.SetFromFile(index_name) && document.SetFromFile(document_name) &&
+         index.NotOlderThan(document) && IndexFitsDocument(document_name, index_name);
 }
 
-bool BuildLineIndex(UiKit& ui, const std::string& document_name, const std::string& index_name,
-                    const FileFaults& faults) {
-  int document_fd = open(document_name.c_str(), O_RDONLY | O_CLOEXEC);
+WriteResult BuildLineIndex(UiKit& ui, const std::string& document_name,
+                           const std::string& index_name, const FileFaults& faults) {
+  WriteResult build;
+  const int document_fd = OpenForBuild(ui, document_name, build.failure);
   if (document_fd < 0) {
-    ReportCannotOpen(ui, document_name);
-    return false;
+    return build;
   }
   // The index is made again from the document whenever it is in doubt, so it need not wait for
   // the disk.
   AtomicFile index(index_name, faults, AtomicFile::Flush::kToCache);
   if (!index.Create()) {
-    close(document_fd);
     ReportCannotOpen(ui, index_name);
-    return false;
+  } else {
+    build.ok = WriteRecords(document_fd,
+                            [&index](std::string_view bytes) { return index.Write(bytes); }) &&
+               index.Commit();
   }
-  posix_fadvise(document_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  bool written = WriteRecords(document_fd, index);
+  if (!build.ok && build.failure.empty()) {
+    build.failure = index.failure().empty() ? std::strerror(errno) : index.failure();
+  }
   close(document_fd);
-  return written;
+  return build;
 }
 
-void PrepareDocument(UiKit& ui, ProgramState& state, Document& document, const FileFaults& faults) {
-  const DocumentFiles& files = state.files;
+namespace {
+
+// Where the index is read from, and whether it must be built there first. An empty name is an
+// index kept only in memory, for a document whose index can be kept nowhere.
+struct IndexPlace {
+  std::string name;
+  bool build = false;
+};
+
+IndexPlace ChooseIndexPlace(const DocumentFiles& files) {
+  const std::string& beside = files.index_file_name;
+  if (IndexIsCurrent(files.document_name, beside)) {
+    return {beside, false};
+  }
+  switch (ClassifyTarget(beside)) {
+    case TargetKind::kWritable:
+      return {beside, true};
+    case TargetKind::kDiscard:
+      return {"", true};
+    case TargetKind::kRefused:
+      break;
+  }
+  const std::string& stored = files.stored_index_file_name;
+  if (stored.empty()) {
+    return {"", true};
+  }
+  if (IndexIsCurrent(files.document_name, stored)) {
+    return {stored, false};
+  }
+  const bool keepable =
+      MakeStoreDirectory(stored) && ClassifyTarget(stored) == TargetKind::kWritable;
+  return {keepable ? stored : "", true};
+}
+
+}  // namespace
+
+std::string PrepareDocument(UiKit& ui, ProgramState& state, Document& document,
+                            const FileFaults& faults) {
+  DocumentFiles& files = state.files;
   struct stat st {};
   if (stat(files.document_name.c_str(), &st) == 0 && st.st_size > kMaxDocumentSize) {
-    ReportError(ui, "Text file is too large (2 GiB or more)!");
-    throw ProgramExit{1};
+    ReportFatalError(ui, "Text file is too large (2 GiB or more)!",
+                     "text file " + files.document_name + " is too large (2 GiB or more)");
   }
-  state.document_ready = true;
-  state.index_rebuilt = false;
-  if (!IndexIsCurrent(files)) {
+  const IndexPlace place = ChooseIndexPlace(files);
+  files.index_file_name = place.name;
+  state.index_rebuilt = place.build;
+  std::string failure;
+  int index_fd = -1;
+  if (place.build) {
     std::string text =
         ("Please wait... indexing " + files.document_name).substr(0, kProgressTextLimit);
     SavedWindow box;
     OpenPromptBox(ui, static_cast<int>(text.size()) + 2, 1, box);
     ui.console.Write(text);
     ui.console.Present();  // the build may take a while and reads no key
-    state.document_ready = BuildLineIndex(ui, files.document_name, files.index_file_name, faults);
+    if (place.name.empty()) {
+      index_fd = BuildIndexInMemory(ui, files.document_name, failure);
+    } else if (WriteResult build = BuildLineIndex(ui, files.document_name, place.name, faults);
+               !build) {
+      failure = std::move(build.failure);
+    }
     ClosePromptBox(ui, box);
-    state.index_rebuilt = true;
   }
+  state.document_ready = failure.empty();
   if (!state.document_ready) {
     ReportError(ui, "Could not create index!");
-    return;
+    return "could not create index " + (place.name.empty() ? "in memory" : place.name) + ": " +
+           failure;
   }
-  state.document_ready = document.Open(files.document_name, files.index_file_name);
-  if (state.document_ready) {
-    state.line_count = document.line_count();
+  state.document_ready = place.name.empty() ? document.Open(files.document_name, index_fd)
+                                            : document.Open(files.document_name, place.name);
+  if (!state.document_ready) {
+    return "could not open text file " + files.document_name +
+           " or its index: " + std::strerror(errno);
   }
+  state.line_count = document.line_count();
+  return "";
 }
 
 }  // namespace velmorax

@@ -34,16 +34,21 @@ struct FileStamp : ClockTime {
   int day = 1;
 };
 
-// Makes sure the line index is current (rebuilding it behind a progress box), opens document
-// and index, and sets document_ready, index_rebuilt and line_count. A document of 2 GiB or more
+// Makes sure a line index is current and opens document and index; sets document_ready,
+// index_rebuilt, line_count, and files.index_file_name to the index in use. The index beside the
+// document is used, or rebuilt there behind a progress box; where that place cannot take it,
+// the one in the per-user store; where nothing can be kept, one built in memory. Returns what
+// went wrong, for standard error, when the document is not ready. A document of 2 GiB or more
 // is reported and ends the program (1).
-void PrepareDocument(UiKit& ui, ProgramState& state, Document& document,
-                     const FileFaults& faults = {});
+std::string PrepareDocument(UiKit& ui, ProgramState& state, Document& document,
+                            const FileFaults& faults = {});
 // True when the index is not older than the document and fits it: whole records, and no more
-// of them, and no last offset, than the document can have.
-bool IndexIsCurrent(const DocumentFiles& files);
-// Writes the index of the document atomically; false when it could not.
-bool BuildLineIndex(UiKit& ui, const std::string& document_name, const std::string& index_name,
-                    const FileFaults& faults = {});
+// of them than the document can have; sampled records, the last among them, each at the start
+// of a line of the document.
+bool IndexIsCurrent(const std::string& document_name, const std::string& index_name);
+
+// Writes the index of the document atomically.
+WriteResult BuildLineIndex(UiKit& ui, const std::string& document_name,
+                           const std::string& index_name, const FileFaults& faults = {});
 
 }  // namespace velmorax

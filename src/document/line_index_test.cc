@@ -47,7 +47,7 @@ class LineIndexTest : public ::testing::Test {
   // Builds the index of text and returns its bytes.
   std::string Build(const std::string& text) {
     dir_.Write("guide.txt", text);
-    EXPECT_TRUE(BuildLineIndex(ui_, files_.document_name, files_.index_file_name));
+    EXPECT_TRUE(BuildLineIndex(ui_, files_.document_name, files_.index_file_name).ok);
     return dir_.Read("guide.ARI");
   }
 
@@ -154,7 +154,7 @@ TEST_F(LineIndexTest, FailedBuildReportsAndKeepsTheOldIndex) {
 
 TEST_F(LineIndexTest, MissingDocumentIsReportedInTheBox) {
   terminal_.Type(" ");
-  EXPECT_FALSE(BuildLineIndex(ui_, files_.document_name, files_.index_file_name));
+  EXPECT_FALSE(BuildLineIndex(ui_, files_.document_name, files_.index_file_name).ok);
   EXPECT_EQ(terminal_.bells(), 1);
   EXPECT_FALSE(fs::exists(files_.index_file_name));
   Document document;
@@ -217,13 +217,13 @@ TEST_F(LineIndexTest, IndexIsCurrentWhenNotOlderAndFitting) {
     dir_.Write("guide.ARI", c.index);
     SetModified(files_.document_name, 1700000000, 500);
     SetModified(files_.index_file_name, 1700000000, c.index_nanoseconds);
-    EXPECT_EQ(IndexIsCurrent(files_), c.current) << c.what;
+    EXPECT_EQ(IndexIsCurrent(files_.document_name, files_.index_file_name), c.current) << c.what;
   }
   fs::remove(files_.index_file_name);
-  EXPECT_FALSE(IndexIsCurrent(files_));
+  EXPECT_FALSE(IndexIsCurrent(files_.document_name, files_.index_file_name));
   dir_.Write("guide.ARI", IndexBytes({0}));
   fs::remove(files_.document_name);
-  EXPECT_FALSE(IndexIsCurrent(files_));
+  EXPECT_FALSE(IndexIsCurrent(files_.document_name, files_.index_file_name));
 }
 
 TEST_F(LineIndexTest, ChangedDocumentIsIndexedAgain) {

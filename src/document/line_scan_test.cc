@@ -24,7 +24,7 @@ class LineScanTest : public ::testing::Test {
     ScriptedTerminal terminal;
     Console console(terminal);
     UiKit ui(console);
-    ASSERT_TRUE(BuildLineIndex(ui, document_name(), index_name()));
+    ASSERT_TRUE(BuildLineIndex(ui, document_name(), index_name()).ok);
     ASSERT_TRUE(document_.Open(document_name(), index_name()));
   }
 

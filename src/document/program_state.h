@@ -40,8 +40,13 @@ constexpr std::size_t NameIndex(Mode mode) {
 struct DocumentFiles {
   // Full paths; no length limit on Linux.
   std::string document_name;
+  // Beside the document. The index's becomes the one in use once the document is prepared: the
+  // stored one, or empty for an index kept only in memory.
   std::string annotation_file_name;
   std::string index_file_name;
+  // In the per-user store, for a document whose directory cannot take its companions.
+  std::string stored_annotation_file_name;
+  std::string stored_index_file_name;
 };
 
 // The program-wide variables that more than one part of the program uses.

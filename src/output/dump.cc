@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "annotations/chapter_menu.h"
 #include "document/document_names.h"
@@ -40,6 +43,37 @@ std::optional<LineRange> DumpRange(UiKit& ui, int item, ProgramState& state, Ann
   }
 }
 
+// A typed name starting with "~/" is in the home directory, as in a shell.
+std::string ExpandHome(std::string name) {
+  if (name.starts_with("~/")) {
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+      name.replace(0, 1, home);
+    }
+  }
+  return name;
+}
+
+// The name with links and "." and ".." resolved as far as it exists.
+std::filesystem::path Resolved(const std::string& name) {
+  std::error_code error;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(name, error);
+  return error ? std::filesystem::path(name) : resolved;
+}
+
+// The document and its companion files, wherever they live and whether they exist yet, are
+// never written over by a dump.
+bool IsOwnFile(const std::string& name, const DocumentFiles& own) {
+  const std::filesystem::path target = Resolved(name);
+  for (const std::string* file :
+       {&own.document_name, &own.annotation_file_name, &own.index_file_name,
+        &own.stored_annotation_file_name, &own.stored_index_file_name}) {
+    if (!file->empty() && (Resolved(*file) == target || SameFile(*file, name))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<DumpDestination> ChooseDestination(UiKit& ui) {
@@ -49,7 +83,7 @@ std::optional<DumpDestination> ChooseDestination(UiKit& ui) {
   }
   ShortString<80> name;
   AskText(ui, "File name?", name, 40);
-  DumpDestination destination{name.str(), false};
+  DumpDestination destination{ExpandHome(name.str()), false};
   if (FileExists(destination.name)) {
     const std::uint8_t how = AskOneKey(ui, "Append or Overwrite existing file? A/O");
     if (how == 'A' || how == 'a') {
@@ -61,12 +95,14 @@ std::optional<DumpDestination> ChooseDestination(UiKit& ui) {
   return destination;
 }
 
-bool OpenDestination(UiKit& ui, const DumpDestination& destination, OutputFile& output) {
+bool OpenDestination(UiKit& ui, const DumpDestination& destination, const DocumentFiles& own,
+                     OutputFile& output) {
   const bool printer = destination.name == kPrinterName;
-  const bool opened =
-      printer ? output.OpenPipe({kSpooler})
-              : output.Open(destination.name, destination.append ? OutputFile::Mode::kAppend
-                                                                 : OutputFile::Mode::kOverwrite);
+  const bool opened = printer ? output.OpenPipe({kSpooler})
+                              : !IsOwnFile(destination.name, own) &&
+                                    output.Open(destination.name,
+                                                destination.append ? OutputFile::Mode::kAppend
+                                                                   : OutputFile::Mode::kOverwrite);
   if (printer) {
     ShowNotice(ui, "Please turn on printer");
   }
@@ -140,7 +176,7 @@ void DumpMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document
       break;
     }
     OutputFile output(faults);
-    if (!OpenDestination(ui, *destination, output)) {
+    if (!OpenDestination(ui, *destination, state.files, output)) {
       continue;
     }
     // A chapter dump without a chapter leaves the output opened and closed again, empty.

@@ -28,13 +28,16 @@ struct LineRange {
   friend bool operator==(const LineRange&, const LineRange&) = default;
 };
 
-// Asks for file or printer (any key but F is the printer), the file's name, and for a file that
-// exists whether to append or overwrite; nothing when that answer is neither, which cancels.
+// Asks for file or printer (any key but F is the printer), the file's name ("~/" at its start
+// is the home directory), and for a file that exists whether to append or overwrite; nothing when
+// that answer is neither, which cancels.
 std::optional<DumpDestination> ChooseDestination(UiKit& ui);
 
 // Opens the file (created, emptied or appended to) or starts the spooler for the printer, and
-// asks for the printer to be turned on. Reports "Could not open file!" when it cannot.
-bool OpenDestination(UiKit& ui, const DumpDestination& destination, OutputFile& output);
+// asks for the printer to be turned on. Reports "Could not open file!" when it cannot, and for
+// the open document or one of its companion files.
+bool OpenDestination(UiKit& ui, const DumpDestination& destination, const DocumentFiles& own,
+                     OutputFile& output);
 
 // Asks for the first and the last line; the last is brought down to line_count. Anything else
 // than first..last within 1..line_count gives line 1 alone.

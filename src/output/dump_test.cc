@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/keys.h"
 #include "platform/scripted_terminal.h"
 #include "testing/fixture_document.h"
+#include "testing/scoped_env.h"
 #include "testing/temp_dir.h"
 
 namespace velmorax {
@@ -242,21 +244,44 @@ TEST_F(DumpMenuTest, ADestinationThatCannotBeOpenedIsReportedAndTheMenuStaysOpen
   EXPECT_FALSE(std::filesystem::exists(Name()));
 }
 
-// Runs with PATH set to path and puts the old one back afterwards.
-class ScopedPath {
- public:
-  explicit ScopedPath(const std::string& path) {
-    const char* old = getenv("PATH");
-    old_ = old == nullptr ? "" : old;
-    setenv("PATH", path.c_str(), 1);
+TEST_F(DumpMenuTest, TheDocumentItsCompanionsAndPipesAreNeverWrittenTo) {
+  const std::filesystem::path dir = fixture_.dir().path();
+  state_.files = {fixture_.name(), Name("GUIDE.ARD"), fixture_.index_name(),
+                  Name("store/GUIDE-1.ARD"), Name("store/GUIDE-1.ARI")};
+  const std::string document = fixture_.dir().Read("GUIDE.TXT");
+  const std::string index = fixture_.dir().Read("GUIDE.ARI");
+  ASSERT_EQ(mkfifo(Name("pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink(fixture_.name(), dir / "link");
+  std::filesystem::create_directory(dir / "store");
+  struct Case {
+    std::string name;
+    std::string answer;  // to the question about an existing file
+  } cases[] = {
+      {fixture_.name(), "O"},  {Name("link"), "A"},          {Name("sub/../GUIDE.TXT"), "O"},
+      {Name("GUIDE.ARD"), ""}, {fixture_.index_name(), "O"}, {Name("store/GUIDE-1.ARD"), ""},
+      {Name("pipe"), ""},
+  };
+  std::filesystem::create_directory(dir / "sub");
+  for (const Case& c : cases) {
+    terminal_.Type("SF" + c.name + "\r" + c.answer + " ");
   }
-  ~ScopedPath() { setenv("PATH", old_.c_str(), 1); }
-  ScopedPath(const ScopedPath&) = delete;
-  ScopedPath& operator=(const ScopedPath&) = delete;
+  terminal_.Type("\x1b");
+  Run(1);
+  EXPECT_EQ(terminal_.bells(), static_cast<int>(std::size(cases)));
+  EXPECT_FALSE(close_menu_bar_);
+  EXPECT_EQ(fixture_.dir().Read("GUIDE.TXT"), document);
+  EXPECT_EQ(fixture_.dir().Read("GUIDE.ARI"), index);
+  EXPECT_FALSE(std::filesystem::exists(Name("GUIDE.ARD")));
+  EXPECT_FALSE(std::filesystem::exists(Name("store/GUIDE-1.ARD")));
+  EXPECT_EQ(std::filesystem::status(Name("pipe")).type(), std::filesystem::file_type::fifo);
+}
 
- private:
-  std::string old_;
-};
+TEST_F(DumpMenuTest, ANameStartingWithTildeIsInTheHomeDirectory) {
+  const testing::ScopedEnv home("HOME", fixture_.dir().path().string());
+  terminal_.Type("SF~/home.txt\r");
+  Run(1);
+  EXPECT_EQ(Output("home.txt"), Dumped(1, 24));
+}
 
 TEST_F(DumpMenuTest, ThePrinterIsThePrintSpooler) {
   testing::TempDir bin;
@@ -264,7 +289,7 @@ TEST_F(DumpMenuTest, ThePrinterIsThePrintSpooler) {
   bin.Write("lp", "#!/bin/sh\nexec cat > '" + printed + "'\n");
   std::filesystem::permissions(bin.path() / "lp", std::filesystem::perms::owner_all);
   const char* old = getenv("PATH");
-  const ScopedPath path(bin.path().string() + ":" + (old == nullptr ? "" : old));
+  const testing::ScopedEnv path("PATH", bin.path().string() + ":" + (old == nullptr ? "" : old));
   terminal_.Type("SP ");  // P, then a key for the printer notice
   Run(100);
   EXPECT_EQ(bin.Read("printed"), Dumped(100, 123));
@@ -281,7 +306,7 @@ TEST_F(DumpMenuTest, ThePrinterIsThePrintSpooler) {
 
 TEST_F(DumpMenuTest, APrinterWithoutASpoolerCannotBeOpened) {
   testing::TempDir empty;
-  const ScopedPath path(empty.path().string());
+  const testing::ScopedEnv path("PATH", empty.path().string());
   terminal_.Type("SP  \x1b");
   Run(100);
   EXPECT_TRUE(Shown("Please turn on printer"));

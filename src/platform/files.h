@@ -15,6 +15,14 @@ struct FileFaults {
   std::int64_t byte_limit = -1;
 };
 
+// How writing a file went: the reason, for the reader, when it did not.
+struct WriteResult {
+  bool ok = false;
+  std::string failure;  // empty when ok
+
+  explicit operator bool() const { return ok; }
+};
+
 // What a write of a name would do. Only a regular file is ever replaced, and only when its owner
 // may write it (root included); a character device, such as /dev/null, means "keep nothing".
 enum class TargetKind {

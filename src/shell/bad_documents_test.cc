@@ -20,6 +20,7 @@
 #include "platform/scripted_terminal.h"
 #include "shell/program.h"
 #include "testing/fixture_document.h"
+#include "testing/guarded_run.h"
 #include "testing/screen_text.h"
 #include "testing/temp_dir.h"
 
@@ -29,66 +30,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint8_t kAltX = 0x2D;
-// Longer than any run here takes under the sanitizers.
-constexpr unsigned kHangSeconds = 60;
-constexpr int kScriptRanOut = 200;
 
-struct Outcome {
-  bool hung = false;
-  int code = -1;
-  int bells = 0;
-  std::string shown;  // every screen read at a key
-};
+using testing::Outcome;
+using testing::RunGuarded;
 
-Outcome RunGuarded(ScriptedTerminal& terminal, const std::vector<std::string>& args,
-                   const FileFaults& faults = {}) {
-  int report[2];
-  if (pipe(report) != 0) {
-    ADD_FAILURE() << "pipe";
-    return {};
-  }
-  const pid_t child = fork();
-  if (child == 0) {
-    close(report[0]);
-    alarm(kHangSeconds);
-    int code = kScriptRanOut;
-    try {
-      code = RunProgram(terminal, args, faults);
-    } catch (const ScriptExhausted&) {
-    }
-    const std::string text = std::to_string(terminal.bells()) + "\n" + testing::ShownText(terminal);
-    for (std::size_t done = 0; done < text.size();) {
-      const ssize_t n = write(report[1], text.data() + done, text.size() - done);
-      if (n <= 0) {
-        break;
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    _exit(code);
-  }
-  close(report[1]);
-  std::string text;
-  char buffer[65536];
-  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) {
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(report[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  Outcome outcome;
-  outcome.hung = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
-  outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  const std::size_t end_of_bells = text.find('\n');
-  if (end_of_bells != std::string::npos) {
-    outcome.bells = std::stoi(text.substr(0, end_of_bells));
-    outcome.shown = text.substr(end_of_bells + 1);
-  }
-  return outcome;
-}
-
-bool Shows(const Outcome& outcome, const std::string& text) {
-  return outcome.shown.find(text) != std::string::npos;
-}
+bool Shows(const Outcome& outcome, const std::string& text) { return outcome.Shows(text); }
 
 class BadDocumentTest : public ::testing::Test {
  protected:
@@ -185,33 +131,6 @@ TEST_F(BadDocumentTest, WhatIsNoFileIsNotFoundAndNothingWaits) {
   EXPECT_EQ(fs::status(Path("PIPE")).type(), fs::file_type::fifo);
 }
 
-TEST_F(BadDocumentTest, CompanionFilesThatArePipesAreReplaced) {
-  dir_.Write("GUIDE.TXT", testing::NumberedLines(50));
-  ASSERT_EQ(mkfifo(Path("GUIDE.ARI").c_str(), 0600), 0);
-  ASSERT_EQ(mkfifo(Path("GUIDE.ARD").c_str(), 0600), 0);
-  ScriptedTerminal terminal;
-  terminal.Press(kAltX).Type("k");
-  const Outcome outcome = RunGuarded(terminal, {Path("GUIDE.TXT")});
-  ASSERT_FALSE(outcome.hung);
-  EXPECT_EQ(outcome.code, 0);
-  EXPECT_EQ(dir_.Read("GUIDE.ARI"), IndexOfText(testing::NumberedLines(50)));
-  EXPECT_EQ(dir_.Read("GUIDE.ARD"), "0/0/1/15/1/14\r\n/-1\r\n/-1\r\n");
-}
-
-TEST_F(BadDocumentTest, UnreadableDocumentIsNotFound) {
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "root reads every file";
-  }
-  dir_.Write("GUIDE.TXT", "text\r\n");
-  fs::permissions(Path("GUIDE.TXT"), fs::perms::none);
-  ScriptedTerminal terminal;
-  terminal.Type("x");
-  const Outcome outcome = RunGuarded(terminal, {Path("GUIDE.TXT")});
-  EXPECT_EQ(outcome.code, 1);
-  EXPECT_TRUE(Shows(outcome, "Could not find text file!"));
-  EXPECT_FALSE(fs::exists(Path("GUIDE.ARI")));
-}
-
 TEST_F(BadDocumentTest, DocumentOf2GiBOrMoreIsRefusedClearly) {
   for (off_t size : {off_t{3} << 30, off_t{1} << 31}) {
     SCOPED_TRACE(size);
@@ -230,23 +149,14 @@ TEST_F(BadDocumentTest, DocumentOf2GiBOrMoreIsRefusedClearly) {
   }
 }
 
-// Root writes anywhere, so there the file layer is told to fail every file it creates.
-class ReadOnlyDirectoryTest : public BadDocumentTest {
+// The file layer fails every file it creates, as a full or broken disk would.
+class FailingDiskTest : public BadDocumentTest {
  protected:
-  void MakeReadOnly() {
-    if (geteuid() == 0) {
-      faults_.fail_at = FileFaults::Point::kCreate;
-    } else {
-      fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    }
-  }
-
-  FileFaults faults_;
+  FileFaults faults_{FileFaults::Point::kCreate, -1};
 };
 
-TEST_F(ReadOnlyDirectoryTest, WithoutAnIndexTheRunEnds) {
+TEST_F(FailingDiskTest, WithoutAnIndexTheRunEnds) {
   dir_.Write("GUIDE.TXT", testing::NumberedLines(50));
-  MakeReadOnly();
   ScriptedTerminal terminal;
   terminal.Type("ab");
   const Outcome outcome = RunGuarded(terminal, {Path("GUIDE.TXT")}, faults_);
@@ -256,27 +166,30 @@ TEST_F(ReadOnlyDirectoryTest, WithoutAnIndexTheRunEnds) {
   ASSERT_NE(create, std::string::npos);
   EXPECT_NE(outcome.shown.find("Could not open text file or index file!", create),
             std::string::npos);
+  EXPECT_EQ(outcome.message.rfind("could not create index " + Path("GUIDE.ARI"), 0), 0u)
+      << outcome.message;
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), {}), 1);
 }
 
-TEST_F(ReadOnlyDirectoryTest, WithAnIndexReadingWorksAndTheSaveFailsQuietly) {
+TEST_F(FailingDiskTest, WithAnIndexReadingWorksAndTheFailedSaveIsSaidAfterwards) {
   const std::string text = testing::NumberedLines(50);
   dir_.Write("GUIDE.TXT", text);
   {
     ScriptedTerminal terminal;
     terminal.Press(kAltX).Type("k");
-    ASSERT_EQ(RunProgram(terminal, {Path("GUIDE.TXT")}), 0);
+    ASSERT_EQ(RunProgram(terminal, {Path("GUIDE.TXT")}).exit_code, 0);
   }
   const std::string saved = dir_.Read("GUIDE.ARD");
-  MakeReadOnly();
   ScriptedTerminal terminal;
   terminal.Press(scan::kDown).Press(scan::kDown).Press(kAltX).Type("k");
   const Outcome outcome = RunGuarded(terminal, {Path("GUIDE.TXT")}, faults_);
   ASSERT_FALSE(outcome.hung);
-  EXPECT_EQ(outcome.code, 0);
+  EXPECT_EQ(outcome.code, 1);
   EXPECT_EQ(outcome.bells, 0);
   EXPECT_TRUE(Shows(outcome, "Line 3"));
   EXPECT_FALSE(Shows(outcome, "Could not"));
+  EXPECT_EQ(outcome.message.rfind("could not save annotations to " + Path("GUIDE.ARD"), 0), 0u)
+      << outcome.message;
   EXPECT_EQ(dir_.Read("GUIDE.ARD"), saved);
   EXPECT_EQ(dir_.Read("GUIDE.ARI"), IndexOfText(text));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), {}), 3);

@@ -102,7 +102,7 @@ TEST_F(FaultInjectionTest, IndexBuildKeepsTheOldIndexOrWritesItWhole) {
       } else {
         terminal.Press(kAltX).Type("k");
       }
-      const int code = RunProgram(terminal, {Path("GUIDE.TXT")}, f.faults);
+      const int code = RunProgram(terminal, {Path("GUIDE.TXT")}, f.faults).exit_code;
       const std::string shown = testing::ShownText(terminal);
       const std::size_t cannot_create = shown.find("Could not create index!");
       if (f.fails) {
@@ -126,12 +126,12 @@ TEST_F(FaultInjectionTest, IndexBuildKeepsTheOldIndexOrWritesItWhole) {
   }
 }
 
-TEST_F(FaultInjectionTest, FailedSaveKeepsTheOldAnnotationsWithoutAWord) {
+TEST_F(FaultInjectionTest, FailedSaveKeepsTheOldAnnotationsAndSaysSoOnlyAfterwards) {
   dir_.Write("GUIDE.TXT", testing::NumberedLines(100));
   {
     ScriptedTerminal terminal;
     terminal.Press(kAltX).Type("k");
-    ASSERT_EQ(RunProgram(terminal, {Path("GUIDE.TXT")}), 0);  // builds the index
+    ASSERT_EQ(RunProgram(terminal, {Path("GUIDE.TXT")}).exit_code, 0);  // builds the index
   }
   const std::string index = dir_.Read("GUIDE.ARI");
   const std::string old_file = "2/1/1/15/1/14\r\nTwo/2\r\nOne/1\r\nkey/word\r\nPage/5\r\n/-1\r\n";
@@ -156,7 +156,9 @@ TEST_F(FaultInjectionTest, FailedSaveKeepsTheOldAnnotationsWithoutAWord) {
         } else {
           terminal.Press(kAltX).Type("k");
         }
-        EXPECT_EQ(RunProgram(terminal, {Path("GUIDE.TXT")}, f.faults), hangup ? 128 + SIGHUP : 0);
+        const RunResult result = RunProgram(terminal, {Path("GUIDE.TXT")}, f.faults);
+        EXPECT_EQ(result.exit_code, hangup ? 128 + SIGHUP : (f.fails ? 1 : 0));
+        EXPECT_EQ(result.message.empty(), !f.fails);
         EXPECT_EQ(terminal.bells(), 0);
         EXPECT_EQ(testing::ShownText(terminal).find("Could not"), std::string::npos);
         if (!hangup) {
@@ -183,8 +185,8 @@ TEST_F(FaultInjectionTest, FailedDumpKeepsWhatWasThereAndWrittenAndSaysSo) {
   dir_.Write("GUIDE.TXT", text);
   {
     ScriptedTerminal terminal;
-    terminal.Type("\x10Yk");                                  // exit without save
-    ASSERT_EQ(RunProgram(terminal, {Path("GUIDE.TXT")}), 0);  // builds the index
+    terminal.Type("\x10Yk");                                            // exit without save
+    ASSERT_EQ(RunProgram(terminal, {Path("GUIDE.TXT")}).exit_code, 0);  // builds the index
   }
   const std::string old_dump = "old text\r\n";
   const auto size = static_cast<std::int64_t>(text.size());
@@ -217,7 +219,7 @@ TEST_F(FaultInjectionTest, FailedDumpKeepsWhatWasThereAndWrittenAndSaysSo) {
         terminal.Type("x\x1b\x1b");  // the error box, then out of the pull-down and the bar
       }
       terminal.Type("\x10Yk");
-      EXPECT_EQ(RunProgram(terminal, {Path("GUIDE.TXT")}, f.faults), 0);
+      EXPECT_EQ(RunProgram(terminal, {Path("GUIDE.TXT")}, f.faults).exit_code, 0);
       EXPECT_EQ(terminal.keys_left(), 0u);
       const std::string shown = testing::ShownText(terminal);
       EXPECT_EQ(shown.find("Could not open file!") != std::string::npos, !opens);

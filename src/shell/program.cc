@@ -1,10 +1,13 @@
 #include "shell/program.h"
 
-#include <utility>
-
 #include <unistd.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "annotations/annotation_file.h"
+#include "document/companion_store.h"
 #include "document/document_names.h"
 #include "document/line_index.h"
 #include "platform/program_exit.h"
@@ -25,9 +28,9 @@ void StartUp(Program& p) {
   InitDefaults(state);
   state.layout = MeasureScreenLayout(1, p.console.rows());
   LocateDocument(p.ui, p.args, state.files);
-  p.annotation_base = LoadAnnotations(state.files.annotation_file_name, p.annotations,
+  p.annotation_base = LoadAnnotations(AnnotationFileToRead(state.files), p.annotations,
                                       state.current_line, state.colors);
-  PrepareDocument(p.ui, state, p.document, p.file_faults);
+  const std::string failure = PrepareDocument(p.ui, state, p.document, p.file_faults);
   if (state.document_ready) {
     state.current_line = BringIntoDocument(state.current_line, state.line_count);
   }
@@ -35,8 +38,7 @@ void StartUp(Program& p) {
     ApplyOptions(p.args, state, p.ui);
   }
   if (!state.document_ready) {
-    ReportError(p.ui, "Could not open text file or index file!");
-    throw ProgramExit{1};
+    ReportFatalError(p.ui, "Could not open text file or index file!", failure);
   }
   p.console.SetAttr(TextAttr(state.colors));
   p.console.SetFullWindow();
@@ -56,25 +58,34 @@ void MainLoop(Program& p) {
 }
 
 // What leaving keeps: the annotations, or under no-save not even an index this run built.
-void KeepOrDiscard(Program& p) {
+// Returns what went wrong, for standard error; empty when nothing did.
+std::string KeepOrDiscard(Program& p) {
   ProgramState& state = p.state;
   if (!state.no_save) {
-    SaveAnnotations(state.files.annotation_file_name, p.annotations, state.current_line,
-                    state.colors, state.chapter_sort_mode, p.annotation_base, p.file_faults);
-  } else if (state.index_rebuilt) {
+    if (const std::optional<std::string> target = AnnotationFileToWrite(state.files)) {
+      const WriteResult saved =
+          SaveAnnotations(*target, p.annotations, state.current_line, state.colors,
+                          state.chapter_sort_mode, p.annotation_base, p.file_faults);
+      if (!saved) {
+        return "could not save annotations to " + *target + ": " + saved.failure;
+      }
+    }
+  } else if (state.index_rebuilt && !state.files.index_file_name.empty()) {
     p.document.CloseIndex();
     unlink(state.files.index_file_name.c_str());
   }
+  return "";
 }
 
-void ShutDown(Program& p) {
+std::string ShutDown(Program& p) {
   p.console.SetAttr(0x07);
   p.console.SetFullWindow();
   p.console.ClearWindow();
-  KeepOrDiscard(p);
+  std::string failure = KeepOrDiscard(p);
   ShowCaution(p.ui);
   p.document.Close();
   ShowCursor(p.console);
+  return failure;
 }
 
 }  // namespace
@@ -82,26 +93,26 @@ void ShutDown(Program& p) {
 Program::Program(Terminal& terminal, std::vector<std::string> arguments, const FileFaults& faults)
     : args(std::move(arguments)), file_faults(faults), console(terminal), ui(console) {}
 
-int RunProgram(Terminal& terminal, std::vector<std::string> arguments, const FileFaults& faults) {
+RunResult RunProgram(Terminal& terminal, std::vector<std::string> arguments,
+                     const FileFaults& faults) {
   Program program(terminal, std::move(arguments), faults);
   bool viewing = false;
-  int code = 0;
+  RunResult result;
   try {
     StartUp(program);
     viewing = true;
     MainLoop(program);
     viewing = false;
-    ShutDown(program);
+    result.message = ShutDown(program);
+    result.exit_code = result.message.empty() ? 0 : 1;
   } catch (const ProgramExit& exit) {
-    code = exit.code;
+    result = {exit.code, exit.message};
   } catch (const TerminalHangup& hangup) {
-    if (viewing) {
-      KeepOrDiscard(program);
-    }
-    return 128 + hangup.signal_number;  // nobody is left to see the screen
+    // Nobody is left to see the screen.
+    return {128 + hangup.signal_number, viewing ? KeepOrDiscard(program) : ""};
   }
   program.console.Present();  // the screen as the program leaves it
-  return code;
+  return result;
 }
 
 }  // namespace velmorax

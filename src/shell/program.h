@@ -28,10 +28,17 @@ struct Program {
   Document document;
 };
 
-// One whole run over the terminal: start-up, viewing, shut-down. Returns the exit code: 0, 1 for
-// a document that cannot be found or opened, 130 after Ctrl-C, 128 + the signal after a hangup
-// (which saves what a normal quit saves).
-int RunProgram(Terminal& terminal, std::vector<std::string> arguments,
-               const FileFaults& faults = {});
+struct RunResult {
+  int exit_code = 0;
+  // What went wrong, to be said on standard error once the terminal is given back; empty for
+  // nothing.
+  std::string message;
+};
+
+// One whole run over the terminal: start-up, viewing, shut-down. The exit code is 0; 1 for a
+// document that cannot be found or opened, or annotations that could not be saved; 130 after
+// Ctrl-C; 128 + the signal after a hangup (which saves what a normal quit saves).
+RunResult RunProgram(Terminal& terminal, std::vector<std::string> arguments,
+                     const FileFaults& faults = {});
 
 }  // namespace velmorax

@@ -1,9 +1,13 @@
 #include "shell/program.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/keys.h"
@@ -22,7 +26,9 @@ class ProgramTest : public ::testing::Test {
  protected:
   ProgramTest() { document_ = dir_.Write("GUIDE.TXT", testing::NumberedLines(500)).string(); }
 
-  int Run(std::vector<std::string> args) { return RunProgram(terminal_, std::move(args)); }
+  int Run(std::vector<std::string> args) {
+    return RunProgram(terminal_, std::move(args)).exit_code;
+  }
   bool Exists(const char* name) const { return fs::exists(dir_.path() / name); }
   // The row of a frame as text, columns from..to.
   static std::string Cells(const Screen& screen, int row, int from, int to) {
@@ -114,11 +120,13 @@ TEST_F(ProgramTest, AnnotationFileThatCannotBeWrittenKeepsTheOldOne) {
   terminal_.Press(kAltX).Type("k");
   ASSERT_EQ(Run({document_}), 0);  // builds the index
   dir_.Write("GUIDE.ARD", old_file);
-  for (FileFaults faults : {FileFaults{FileFaults::Point::kCreate, -1},
-                            FileFaults{FileFaults::Point::kWrite, -1},
-                            FileFaults{FileFaults::Point::kNone, 7}}) {
+  for (FileFaults faults :
+       {FileFaults{FileFaults::Point::kCreate, -1}, FileFaults{FileFaults::Point::kWrite, -1},
+        FileFaults{FileFaults::Point::kNone, 7}}) {
     terminal_.Press(0x50).Press(kAltX).Type("k");
-    EXPECT_EQ(RunProgram(terminal_, {document_}, faults), 0);
+    const RunResult result = RunProgram(terminal_, {document_}, faults);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.message.rfind("could not save annotations to " + dir_.path().string(), 0), 0u);
     EXPECT_EQ(dir_.Read("GUIDE.ARD"), old_file);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), {}), 3);  // no temporary left
   }
@@ -154,13 +162,42 @@ TEST_F(ProgramTest, LineNumbersCountPast65535) {
 
 TEST_F(ProgramTest, IndexThatCannotBeCreatedEndsTheRun) {
   terminal_.Type("a").Type("b").Type("c");
-  EXPECT_EQ(RunProgram(terminal_, {document_}, {FileFaults::Point::kCreate, -1}), 1);
+  EXPECT_EQ(RunProgram(terminal_, {document_}, {FileFaults::Point::kCreate, -1}).exit_code, 1);
   const auto& frames = terminal_.frames();
   ASSERT_GE(frames.size(), 2u);
   EXPECT_NE(frames[frames.size() - 2].screen.RowText(13).find("Could not create index!"),
             std::string::npos);
   EXPECT_NE(frames.back().screen.RowText(13).find("Could not open text file or index file!"),
             std::string::npos);
+}
+
+TEST_F(ProgramTest, RelativeNamesWorkBelowAWorkingDirectoryDeeperThanPathMax) {
+  const fs::path old_cwd = fs::current_path();
+  ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+  const std::string part(200, 'd');
+  constexpr int kDepth = 25;  // 5,000 bytes of path
+  for (int depth = 0; depth < kDepth; ++depth) {
+    ASSERT_EQ(mkdir(part.c_str(), 0700), 0);
+    ASSERT_EQ(chdir(part.c_str()), 0);
+  }
+  { std::ofstream("guide.txt", std::ios::binary) << testing::NumberedLines(30); }
+  terminal_.Press(0x50).Press(kAltX).Type("k");
+  const RunResult result = RunProgram(terminal_, {"guide"});
+  std::ifstream saved("guide.ARD", std::ios::binary);
+  const std::string annotations{std::istreambuf_iterator<char>(saved), {}};
+  const bool indexed = fs::is_regular_file("guide.ARI");
+  // Removed level by level: the full names are too long for the system to take.
+  for (const char* name : {"guide.txt", "guide.ARD", "guide.ARI"}) {
+    unlink(name);
+  }
+  for (int depth = 0; depth < kDepth; ++depth) {
+    EXPECT_EQ(chdir(".."), 0);
+    EXPECT_EQ(rmdir(part.c_str()), 0);
+  }
+  fs::current_path(old_cwd);
+  EXPECT_EQ(result.exit_code, 0) << result.message;
+  EXPECT_EQ(annotations, "0/0/2/15/1/14\r\n/-1\r\n/-1\r\n");
+  EXPECT_TRUE(indexed);
 }
 
 }  // namespace

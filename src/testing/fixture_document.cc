@@ -25,7 +25,7 @@ FixtureDocument::FixtureDocument(std::string_view text, std::string_view file_na
   ScriptedTerminal terminal;
   Console console(terminal);
   UiKit ui(console);
-  if (!BuildLineIndex(ui, name_, index_name_) || !document_.Open(name_, index_name_)) {
+  if (!BuildLineIndex(ui, name_, index_name_).ok || !document_.Open(name_, index_name_)) {
     throw std::runtime_error("cannot open the fixture document " + name_);
   }
 }

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
 
+#include "platform/program_exit.h"
 #include "platform/string_utils.h"
 #include "ui/cursor.h"
 #include "ui/line_edit.h"
@@ -138,6 +140,11 @@ void ReportError(UiKit& ui, std::string_view text) {
   DiscardKey(console);
   ClosePromptBox(ui, box);
   ShowCursor(console);
+}
+
+void ReportFatalError(UiKit& ui, std::string_view text, std::string message) {
+  ReportError(ui, text);
+  throw ProgramExit{1, std::move(message)};
 }
 
 }  // namespace velmorax

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/short_string.h"
@@ -34,5 +35,7 @@ void DiscardKey(Console& console);
 // Both wait for any key; the error box rings the bell.
 void ShowNotice(UiKit& ui, std::string_view text);
 void ReportError(UiKit& ui, std::string_view text);
+// The error box, then the end of the program (exit status 1) with message for standard error.
+[[noreturn]] void ReportFatalError(UiKit& ui, std::string_view text, std::string message);
 
 }  // namespace velmorax

@@ -281,7 +281,7 @@ TEST(CommandKeysRunTest, TheWholeProgramAddsAStopAndSavesIt) {
   const std::string document = dir.Write("GUIDE.TXT", Lines()).string();
   ScriptedTerminal terminal;
   terminal.Press(scan::kDown).Press(scan::F(7)).Press(kAltX).Type("k");
-  EXPECT_EQ(RunProgram(terminal, {document, "-L29"}), 0);
+  EXPECT_EQ(RunProgram(terminal, {document, "-L29"}).exit_code, 0);
   EXPECT_EQ(terminal.tones(), ConfirmSignals(1));
   EXPECT_EQ(dir.Read("GUIDE.ARD"), "1/0/30/15/1/14\r\nHEART DISEASE/30\r\n/-1\r\n/-1\r\n");
 }

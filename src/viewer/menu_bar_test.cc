@@ -108,7 +108,7 @@ TEST(MenuBarRunTest, EscOnTheBarGoesBackToTheSamePageAndTheEndShowsTheCaution) {
   const std::string document = dir.Write("GUIDE.TXT", testing::NumberedLines(500)).string();
   ScriptedTerminal terminal;
   terminal.Press(scan::kDown).Type("\x1b").Type("\x1b").Press(0x2D).Type("k");
-  EXPECT_EQ(RunProgram(terminal, {document}), 0);
+  EXPECT_EQ(RunProgram(terminal, {document}).exit_code, 0);
   const auto& frames = terminal.frames();
   ASSERT_EQ(frames.size(), 5u);
   EXPECT_EQ(TrimmedRow(frames[2].screen, 1).substr(0, 14), " VELMORAX:    ");
@@ -157,7 +157,7 @@ TEST(MenuBarRunTest, AFindInTheMenusClosesTheBarAndHighlightsOnce) {
     dir.Write("GUIDE.ARD", "0/1/1/15/1/14\r\nheart\r\n/-1\r\n/-1\r\n");  // from line 1
     ScriptedTerminal terminal;
     terminal.Type(c.before).Type("\x1b").Type(c.keys).Press(scan::kDown).Press(0x2D).Type("k");
-    ASSERT_EQ(RunProgram(terminal, {document}), 0);
+    ASSERT_EQ(RunProgram(terminal, {document}).exit_code, 0);
     const auto& frames = terminal.frames();
     const Screen& found = frames[frames.size() - 3].screen;
     EXPECT_EQ(found.RowText(1).substr(0, 10), " VELMORAX ");  // the bar is closed

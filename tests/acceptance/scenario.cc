@@ -345,7 +345,7 @@ void RunScenario(const Scenario& scenario) {
     session.SendKeys({"Enter"});
   }
   EXPECT_EQ(session.WaitForExit(), scenario.exit_status);
-  ExpectTerminalRestored(session);
+  ExpectTerminalRestored(session, scenario.error_output);
   for (const FileBytes& file : scenario.files_after) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() / file.name)) << file.name;
     ExpectBytes(file.name, FileText(dir.path() / file.name), file.bytes);

@@ -66,6 +66,7 @@ struct Scenario {
   std::vector<Step> steps{};
   bool quit = true;  // after the steps: Alt-X, then a key for the caution box
   int exit_status = 0;
+  std::string error_output{};               // all that the program says on standard error
   std::vector<FileBytes> files_after{};     // exact bytes once the program has ended
   std::vector<std::string> files_absent{};  // names that must not exist then
   std::string skip{};                       // why the scenario cannot run yet; empty when it can

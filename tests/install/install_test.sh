@@ -17,8 +17,8 @@ expected="bin/velmorax
 share/bash-completion/completions/velmorax
 share/doc/velmorax/changelog.Debian.gz
 share/doc/velmorax/copyright
-share/doc/velmorax/examples/HEALTH.TXT
 share/man/man1/velmorax.1.gz
+share/velmorax/HEALTH.TXT
 share/zsh/vendor-completions/_velmorax"
 
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null

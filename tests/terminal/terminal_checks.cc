@@ -14,9 +14,9 @@ std::string VelmoraxBinary() {
   return binary != nullptr ? binary : "";
 }
 
-void ExpectTerminalRestored(TmuxSession& session) {
+void ExpectTerminalRestored(TmuxSession& session, const std::string& error_output) {
   using ::testing::IsEmpty;
-  EXPECT_THAT(session.ErrorOutput(), IsEmpty());
+  EXPECT_EQ(session.ErrorOutput(), error_output);
   EXPECT_THAT(session.TtyBefore(), ::testing::Not(IsEmpty()));
   EXPECT_EQ(session.TtyAfter(), session.TtyBefore());
   std::vector<std::string> settings;

@@ -107,7 +107,7 @@ TEST_F(TmuxTest, MissingDocumentShowsTheErrorBoxAndEndsWithOne) {
   EXPECT_EQ(session.Format("#{cursor_flag}"), "0");
   session.SendKeys({"x"});
   EXPECT_EQ(session.WaitForExit(), 1);
-  ExpectTerminalRestored(session);
+  ExpectTerminalRestored(session, "velmorax: could not find text file NOSUCH\n");
 }
 
 TEST_F(TmuxTest, EndSignalsAndCrashesRestoreTheTerminal) {

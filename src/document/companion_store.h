@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "document/program_state.h"
+
+namespace velmorax {
+
+// The per-user places of the companion files of documents whose directory cannot take them: the
+// index, which can be made again, in the cache; the annotation file, the reader's own work, in
+// the state directory.
+enum class StorePlace { kCache, kState };
+
+// $XDG_CACHE_HOME/velmorax or $XDG_STATE_HOME/velmorax, each an absolute path, else under the
+// home directory (~/.cache, ~/.local/state); empty when there is no home directory either.
+std::string StoreDirectory(StorePlace place);
+
+// The name in the store of a companion of the document at absolute path document: its base name,
+// a hash of the whole path (two documents of one name in different folders never share) and
+// extension, which includes its dot.
+std::string StoredCompanionName(StorePlace place, const std::string& document,
+                                std::string_view extension);
+
+// Makes the directory of a stored companion, and any missing parent, readable by this user only.
+// True when it is a directory afterwards.
+bool MakeStoreDirectory(const std::string& stored_name);
+
+// The annotation file to read: of the one beside the document and the stored one, the ordinary
+// file modified last; the one beside when neither is one.
+std::string AnnotationFileToRead(const DocumentFiles& files);
+
+// Where the annotations are saved: beside the document when that place can take them, else in
+// the store (its directory made), else beside all the same, so that the failed save tells why.
+// Nothing when they are not to be kept (the name beside is a link to a device such as /dev/null).
+std::optional<std::string> AnnotationFileToWrite(const DocumentFiles& files);
+
+}  // namespace velmorax

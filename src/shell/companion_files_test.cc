@@ -1,0 +1,277 @@
+// Where the index and the annotation file go when the document's folder cannot take them, and
+// which names the program never writes through. Runs happen in child processes, as an ordinary
+// user who owns none of the test's files.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "document/companion_store.h"
+#include "document/line_access_check.h"
+#include "platform/keys.h"
+#include "platform/scripted_terminal.h"
+#include "testing/fixture_document.h"
+#include "testing/guarded_run.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_dir.h"
+
+namespace velmorax {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Outcome;
+using testing::RunAs;
+using testing::RunGuarded;
+
+constexpr std::uint8_t kAltX = 0x2D;
+
+std::size_t EntriesOf(const fs::path& dir) {
+  std::error_code error;
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir, error), {}));
+}
+
+class CompanionFilesTest : public ::testing::Test {
+ protected:
+  CompanionFilesTest()
+      : cache_("XDG_CACHE_HOME", (home_.path() / "cache").string()),
+        state_("XDG_STATE_HOME", (home_.path() / "state").string()) {
+    text_ = testing::NumberedLines(60);
+    dir_.Write("GUIDE.TXT", text_);
+    // The other user reads the document's folder and owns the home.
+    fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+    if (geteuid() == 0) {
+      EXPECT_EQ(chown(home_.path().c_str(), testing::kOtherUserId, testing::kOtherUserId), 0);
+    }
+  }
+
+  // Takes away the other user's right to change the document's folder.
+  void MakeReadOnly() const {
+    if (geteuid() != 0) {
+      fs::permissions(dir_.path(), fs::perms::owner_write, fs::perm_options::remove);
+    }
+  }
+  std::string Path(const std::string& name) const { return (dir_.path() / name).string(); }
+  std::string Stored(StorePlace place, std::string_view extension) const {
+    return StoredCompanionName(place, Path("GUIDE.TXT"), extension);
+  }
+  // The bytes of a regular file; empty for anything else, which is never opened.
+  static std::string Read(const std::string& name) {
+    std::error_code error;
+    if (!fs::is_regular_file(name, error)) {
+      return "";
+    }
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  // Down twice, a chapter stop there, and a normal quit.
+  Outcome RunTour(RunAs as, std::vector<std::string> extra = {}) const {
+    ScriptedTerminal terminal;
+    terminal.Press(scan::kDown).Press(scan::kDown).Press(scan::F(7)).Press(kAltX).Type("k");
+    std::vector<std::string> args = {Path("GUIDE.TXT")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunGuarded(terminal, args, {}, as);
+  }
+
+  testing::TempDir dir_;
+  testing::TempDir home_;
+  testing::ScopedEnv cache_;
+  testing::ScopedEnv state_;
+  std::string text_;
+};
+
+TEST_F(CompanionFilesTest, AReadOnlyFolderKeepsItsCompanionsInTheStoreAcrossRuns) {
+  MakeReadOnly();
+  const Outcome first = RunTour(RunAs::kOtherUser);
+  ASSERT_FALSE(first.hung);
+  EXPECT_EQ(first.code, 0) << first.message;
+  EXPECT_FALSE(first.Shows("Could not"));
+  EXPECT_EQ(EntriesOf(dir_.path()), 1u);
+  EXPECT_EQ(Read(Stored(StorePlace::kCache, ".ARI")), IndexOfText(text_));
+  EXPECT_EQ(Read(Stored(StorePlace::kState, ".ARD")),
+            "1/0/3/15/1/14\r\nLINE 3/3\r\n/-1\r\n/-1\r\n");
+  for (const fs::path& store : {home_.path() / "cache/velmorax", home_.path() / "state/velmorax"}) {
+    EXPECT_EQ(fs::status(store).permissions() & fs::perms::all, fs::perms::owner_all) << store;
+  }
+  // The next run starts where this one ended, with the index it left.
+  ScriptedTerminal terminal;
+  terminal.Press(kAltX).Type("k");
+  const Outcome second = RunGuarded(terminal, {Path("GUIDE.TXT")}, {}, RunAs::kOtherUser);
+  EXPECT_EQ(second.code, 0);
+  EXPECT_FALSE(second.Shows("Please wait... indexing"));
+  EXPECT_EQ(Read(Stored(StorePlace::kState, ".ARD")).substr(0, 8), "1/0/3/15");
+}
+
+TEST_F(CompanionFilesTest, WhereNothingCanBeWrittenTheDocumentOpensAndTheFailedSaveIsSaid) {
+  MakeReadOnly();
+  // The store lies inside the read-only folder.
+  const testing::ScopedEnv cache("XDG_CACHE_HOME", Path("cache"));
+  const testing::ScopedEnv state("XDG_STATE_HOME", Path("state"));
+  const Outcome outcome = RunTour(RunAs::kOtherUser);
+  ASSERT_FALSE(outcome.hung);
+  EXPECT_TRUE(outcome.Shows("Line 3"));
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(outcome.message,
+            "could not save annotations to " + Path("GUIDE.ARD") + ": Permission denied");
+  EXPECT_EQ(EntriesOf(dir_.path()), 1u);
+}
+
+TEST_F(CompanionFilesTest, NoSaveDeletesTheStoredIndexThisRunBuilt) {
+  MakeReadOnly();
+  const Outcome outcome = RunTour(RunAs::kOtherUser, {"-Q"});
+  EXPECT_EQ(outcome.code, 0);
+  EXPECT_FALSE(fs::exists(Stored(StorePlace::kCache, ".ARI")));
+  EXPECT_FALSE(fs::exists(Stored(StorePlace::kState, ".ARD")));
+}
+
+TEST_F(CompanionFilesTest, TheNewerOfTheTwoAnnotationFilesIsRead) {
+  fs::create_directories(fs::path(Stored(StorePlace::kState, ".ARD")).parent_path());
+  for (const bool stored_newer : {true, false}) {
+    SCOPED_TRACE(stored_newer);
+    dir_.Write("GUIDE.ARD", "0/0/10/15/1/14\r\n/-1\r\n/-1\r\n");
+    {
+      std::ofstream(Stored(StorePlace::kState, ".ARD"), std::ios::binary)
+          << "0/0/20/15/1/14\r\n/-1\r\n/-1\r\n";
+    }
+    const timespec older[2] = {{0, UTIME_OMIT}, {1600000000, 0}};
+    const std::string& aged = stored_newer ? Path("GUIDE.ARD") : Stored(StorePlace::kState, ".ARD");
+    ASSERT_EQ(utimensat(AT_FDCWD, aged.c_str(), older, 0), 0);
+    ScriptedTerminal terminal;
+    terminal.Press(kAltX).Type("k");
+    ASSERT_EQ(RunGuarded(terminal, {Path("GUIDE.TXT")}).code, 0);
+    // Saved beside the document, which can take it.
+    EXPECT_EQ(dir_.Read("GUIDE.ARD").substr(0, 7), stored_newer ? "0/0/20/" : "0/0/10/");
+  }
+}
+
+TEST_F(CompanionFilesTest, NamesThatAreNotRegularFilesAreNeverReplaced) {
+  const std::string saved = "1/0/3/15/1/14\r\nLINE 3/3\r\n/-1\r\n/-1\r\n";
+  testing::TempDir elsewhere;
+  struct Case {
+    const char* what;
+    std::function<void()> make;  // GUIDE.ARI or GUIDE.ARD
+    bool index_stored;
+    bool annotations_stored;
+  } cases[] = {
+      {"index a directory", [&] { fs::create_directory(Path("GUIDE.ARI")); }, true, false},
+      {"annotations a directory", [&] { fs::create_directory(Path("GUIDE.ARD")); }, false, true},
+      {"annotations a link to a directory",
+       [&] { fs::create_directory_symlink(elsewhere.path(), Path("GUIDE.ARD")); }, false, true},
+      {"index a pipe", [&] { ASSERT_EQ(mkfifo(Path("GUIDE.ARI").c_str(), 0600), 0); }, true, false},
+      {"annotations a pipe", [&] { ASSERT_EQ(mkfifo(Path("GUIDE.ARD").c_str(), 0600), 0); }, false,
+       true},
+      {"annotations a link to a pipe",
+       [&] {
+         ASSERT_EQ(mkfifo((elsewhere.path() / "pipe").c_str(), 0600), 0);
+         fs::create_symlink(elsewhere.path() / "pipe", Path("GUIDE.ARD"));
+       },
+       false, true},
+      {"annotations a dangling link",
+       [&] { fs::create_symlink(elsewhere.path() / "none", Path("GUIDE.ARD")); }, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"GUIDE.ARI", "GUIDE.ARD"}) {
+      fs::remove_all(Path(name));
+    }
+    fs::remove_all(home_.path() / "cache");
+    fs::remove_all(home_.path() / "state");
+    c.make();
+    const fs::file_status before =
+        fs::symlink_status(c.index_stored ? Path("GUIDE.ARI") : Path("GUIDE.ARD"));
+    const Outcome outcome = RunTour(RunAs::kSelf);
+    ASSERT_FALSE(outcome.hung);
+    EXPECT_EQ(outcome.code, 0) << outcome.message;
+    EXPECT_EQ(fs::symlink_status(c.index_stored ? Path("GUIDE.ARI") : Path("GUIDE.ARD")).type(),
+              before.type());
+    EXPECT_EQ(Read(c.index_stored ? Stored(StorePlace::kCache, ".ARI") : Path("GUIDE.ARI")),
+              IndexOfText(text_));
+    EXPECT_EQ(Read(c.annotations_stored ? Stored(StorePlace::kState, ".ARD") : Path("GUIDE.ARD")),
+              saved);
+  }
+  EXPECT_EQ(EntriesOf(elsewhere.path()), 1u);  // the pipe, and nothing beside it
+}
+
+TEST_F(CompanionFilesTest, ALinkToACharacterDeviceMeansDoNotKeep) {
+  std::vector<std::string> devices = {"/dev/null"};
+  if (geteuid() == 0) {
+    const std::string node = Path("node");
+    ASSERT_EQ(mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    devices.push_back(node);
+  }
+  for (const std::string& device : devices) {
+    for (const char* name : {"GUIDE.ARI", "GUIDE.ARD"}) {
+      SCOPED_TRACE(device + " as " + name);
+      fs::remove_all(Path("GUIDE.ARI"));
+      fs::remove_all(Path("GUIDE.ARD"));
+      fs::create_symlink(device, Path(name));
+      const Outcome outcome = RunTour(RunAs::kSelf);
+      ASSERT_FALSE(outcome.hung);
+      EXPECT_EQ(outcome.code, 0) << outcome.message;
+      EXPECT_TRUE(outcome.Shows("Line 3"));
+      EXPECT_EQ(outcome.bells, 0);
+      EXPECT_EQ(fs::status(device).type(), fs::file_type::character);
+      EXPECT_TRUE(fs::is_symlink(Path(name)));
+      EXPECT_FALSE(fs::exists(home_.path() / "cache/velmorax")) << "nothing kept in the store";
+      EXPECT_FALSE(fs::exists(home_.path() / "state/velmorax"));
+    }
+  }
+}
+
+TEST_F(CompanionFilesTest, ALinkToARegularFileIsWrittenThroughAndKept) {
+  testing::TempDir elsewhere;
+  const fs::path real = elsewhere.path() / "REAL.ARD";
+  { std::ofstream(real, std::ios::binary) << "0/0/9/15/1/14\r\n/-1\r\n/-1\r\n"; }
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink(real, Path("GUIDE.ARD"));
+  const Outcome outcome = RunTour(RunAs::kSelf);
+  EXPECT_EQ(outcome.code, 0);
+  EXPECT_TRUE(fs::is_symlink(Path("GUIDE.ARD")));
+  EXPECT_EQ(Read(real.string()).substr(0, 8), "1/0/11/1");
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(CompanionFilesTest, AnIndexSharedWithAnotherDocumentIsBuiltAgain) {
+  // A.TXT and A.DOC share A.ARI; the index of the one does not fit the other.
+  dir_.Write("A.TXT", "short\r\nlines\r\nhere\r\n");
+  ScriptedTerminal first;
+  first.Press(kAltX).Type("k");
+  ASSERT_EQ(RunGuarded(first, {Path("A.TXT"), "-Q"}).code, 0);
+  const std::string other = "a much longer first line\r\nand a second\r\n";
+  dir_.Write("A.DOC", other);
+  const timespec older[2] = {{0, UTIME_OMIT}, {1600000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, Path("A.DOC").c_str(), older, 0), 0);
+  dir_.Write("A.ARI", IndexOfText("short\r\nlines\r\nhere\r\n"));
+  ScriptedTerminal second;
+  second.Press(kAltX).Type("k");
+  const Outcome outcome = RunGuarded(second, {Path("A.DOC")});
+  EXPECT_EQ(outcome.code, 0);
+  EXPECT_TRUE(outcome.Shows("and a second"));
+  EXPECT_EQ(dir_.Read("A.ARI"), IndexOfText(other));
+}
+
+TEST_F(CompanionFilesTest, AnUnreadableDocumentIsSaidToBeUnreadable) {
+  fs::permissions(Path("GUIDE.TXT"), fs::perms::owner_write);
+  ScriptedTerminal terminal;
+  terminal.Type("x");
+  const Outcome outcome = RunGuarded(terminal, {Path("GUIDE.TXT")}, {}, RunAs::kOtherUser);
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_TRUE(outcome.Shows("Could not open text file!"));
+  EXPECT_EQ(outcome.message,
+            "could not open text file " + Path("GUIDE.TXT") + ": Permission denied");
+  EXPECT_EQ(EntriesOf(dir_.path()), 1u);
+}
+
+}  // namespace
+}  // namespace velmorax

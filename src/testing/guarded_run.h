@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/scripted_terminal.h"
+
+namespace velmorax::testing {
+
+// A whole run in a child process, so that a hang fails the test instead of stopping it.
+struct Outcome {
+  bool hung = false;
+  int code = -1;  // the exit code, or 200 when the key script ran out
+  int bells = 0;
+  std::string message;  // what the run left for standard error
+  std::string shown;    // every screen read at a key
+
+  bool Shows(const std::string& text) const { return shown.find(text) != std::string::npos; }
+};
+
+// Who the child runs as. kOtherUser is an ordinary user who owns none of the test's files: the
+// user "nobody" when the test runs as root, the test's own user otherwise (a test then takes
+// away its write permissions itself).
+enum class RunAs { kSelf, kOtherUser };
+
+inline constexpr int kScriptRanOut = 200;
+// The user and group of kOtherUser under root.
+inline constexpr unsigned kOtherUserId = 65534;
+
+Outcome RunGuarded(ScriptedTerminal& terminal, const std::vector<std::string>& args,
+                   const FileFaults& faults = {}, RunAs as = RunAs::kSelf);
+
+}  // namespace velmorax::testing
