@@ -44,7 +44,7 @@ class QuietTerminal : public Terminal {
   QuietTerminal() = default;
   int Rows() const override { return 25; }
   void Present(const Screen&, const CursorState&) override { ++presents_; }
-  DosKey ReadKey() override { return Plain(' '); }
+  Event ReadEvent() override { return Event::Key(Plain(' ')); }
   bool KeyWaiting() override {
     if (--tests_until_clock_ > 0) {
       return false;

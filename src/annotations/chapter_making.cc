@@ -60,7 +60,7 @@ void AskAndMakeTextual(UiKit& ui, ChapterSortMode mode, Annotations& notes,
 
 void AskAndMakeProcedural(UiKit& ui, ChapterSortMode mode, Annotations& notes,
                           const Document& document) {
-  const std::uint8_t answer = AskKey(ui, "Numeric or Alphabetic section numbering?  N/A");
+  const std::uint8_t answer = AskKey(ui, "Numeric or Alphabetic section numbering?  N/A").ch;
   const Numbering numbering =
       answer == 'A' || answer == 'a' ? Numbering::kAlphabetic : Numbering::kNumeric;
   MakeProceduralChapters(ui, mode, notes, document, numbering);

@@ -8,14 +8,13 @@
 #include <cstddef>
 
 #include "document/document_names.h"
-#include "ui/menu_box.h"
 #include "ui/pick_list.h"
 #include "ui/prompts.h"
 
 namespace velmorax {
 namespace {
 
-constexpr int kNameWidth = 13;  // an 8.3 name and the spare column
+constexpr int kNameWidth = 13;  // an 8.3 name and a blank column
 constexpr std::size_t kMaxNames = FileNameList::kMaxNames;
 
 bool IsOrdinaryFile(DIR* stream, const dirent& entry) {
@@ -80,23 +79,9 @@ std::string PickFile(UiKit& ui, int column, int row, int rows, std::string patte
 }
 
 int ShowFileList(UiKit& ui, int column, int row, int rows, const FileNameList& list) {
-  const int total = static_cast<int>(list.names.size());
-  MenuBox box;
-  InitMenu(box);
-  // The frame must fit on the screen, and a box holds at most kMaxItems rows.
-  box.count = std::min({total, rows, ui.console.rows() - 2, MenuBox::kMaxItems});
-  box.width = kNameWidth;
-  for (int n = 1; n <= total; ++n) {
-    box.width = std::max(box.width, static_cast<int>(FileListItem(list, n).size()) + 1);
-  }
-  box.width = std::min(box.width, ui.console.screen().columns() - 4);
-  if (!OpenPullDown(ui, column, row, box)) {
-    return 0;
-  }
-  int index = 0;
-  const bool chosen = PickList(
-      ui, [&list](int n) { return FileListItem(list, n); }, total, index, box);
-  return chosen ? index : 0;
+  const ItemFormatter names = [&list](int n) { return FileListItem(list, n); };
+  return ChooseFromList(ui, names, static_cast<int>(list.names.size()), rows, kNameWidth,
+                        {nullptr, column, row});
 }
 
 MenuItem FileListItem(const FileNameList& list, int n) {
@@ -104,7 +89,7 @@ MenuItem FileListItem(const FileNameList& list, int n) {
     return {};
   }
   MenuItem item = list.names[n - 1];
-  // Control characters in a name would ring the bell or move the cursor inside the box.
+  // A control character in a name shows as '?', as file listings show it.
   for (std::size_t i = 0; i < item.size(); ++i) {
     if (item.code(i) < 0x20) {
       item[i] = '?';

@@ -64,7 +64,7 @@ ScanResult ScanLinesWithProgress(UiKit& ui, const Document& document, const Scan
   }
   ClosePromptBox(ui, box);
   if (console.KeyWaiting()) {
-    DiscardKey(console);
+    console.ReadKey();
   }
   return result;
 }

@@ -112,7 +112,7 @@ TEST_F(ScanProgressTest, AKeyStopsTheScanBeforeTheNextLineAndIsDropped) {
   EXPECT_THAT(SeenNumbers(), ElementsAre(1, 2, 3));
   EXPECT_EQ(terminal_.keys_left(), 0u);
   terminal_.Type("z");
-  EXPECT_EQ(console_.ReadKey(), 'z');  // the scan code went with its key
+  EXPECT_EQ(console_.ReadKey(), Plain('z'));
 }
 
 TEST_F(ScanProgressTest, AKeyWaitingAtTheStartExaminesNothing) {

@@ -21,16 +21,6 @@ constexpr const char* kSpooler = "lp";
 // Lines are gathered into blocks of about this many bytes before they are written.
 constexpr std::size_t kWriteBlock = 1 << 16;
 
-// An extended key answers no question here. Its scan code would otherwise wait for the next
-// key read, where the menu bar would take it for a letter.
-std::uint8_t AskOneKey(UiKit& ui, std::string_view prompt) {
-  const std::uint8_t key = AskKey(ui, prompt);
-  if (key == 0) {
-    ui.console.ReadKey();
-  }
-  return key;
-}
-
 std::optional<LineRange> DumpRange(UiKit& ui, int item, ProgramState& state, Annotations& notes,
                                    LineNumber current) {
   switch (item) {
@@ -77,7 +67,7 @@ bool IsOwnFile(const std::string& name, const DocumentFiles& own) {
 }  // namespace
 
 std::optional<DumpDestination> ChooseDestination(UiKit& ui) {
-  const std::uint8_t where = AskOneKey(ui, "Output to file or printer? F/P");
+  const std::uint8_t where = AskKey(ui, "Output to file or printer? F/P").ch;
   if (where != 'F' && where != 'f') {
     return DumpDestination{std::string(kPrinterName), false};
   }
@@ -85,7 +75,7 @@ std::optional<DumpDestination> ChooseDestination(UiKit& ui) {
   AskText(ui, "File name?", name, 40);
   DumpDestination destination{ExpandHome(name.str()), false};
   if (FileExists(destination.name)) {
-    const std::uint8_t how = AskOneKey(ui, "Append or Overwrite existing file? A/O");
+    const std::uint8_t how = AskKey(ui, "Append or Overwrite existing file? A/O").ch;
     if (how == 'A' || how == 'a') {
       destination.append = true;
     } else if (how != 'O' && how != 'o') {

@@ -209,12 +209,12 @@ TEST_F(DumpMenuTest, AnyOtherAnswerForAnExistingFileCancelsBackToTheBar) {
   ScriptToFile('S', "out.txt", 'x');
   Run(1);
   ScriptToFile('S', "out.txt");
-  terminal_.Press(scan::kLeft).Type("Z");  // the Left's scan code must not read as K
+  terminal_.Press(scan::kLeft).Type("Z");  // Left answers no, and acts on nothing after
   Run(1);
   EXPECT_EQ(Output(), "old");
   EXPECT_FALSE(close_menu_bar_);
   EXPECT_EQ(console_.screen(), page_);
-  EXPECT_EQ(console_.ReadKey(), 'Z');
+  EXPECT_EQ(console_.ReadKey(), Plain('Z'));
 }
 
 TEST_F(DumpMenuTest, AFullDiskIsReportedAndTheBytesWrittenStay) {

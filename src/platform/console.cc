@@ -135,25 +135,21 @@ void Console::Present() {
   last_present_ms_ = terminal_.NowMs();
 }
 
-std::uint8_t Console::ReadRaw() {
+Event Console::ReadEvent() {
   Present();
-  DosKey key = terminal_.ReadKey();
-  if (key.ch == key::kCtrlBreak) {
+  const Event event = terminal_.ReadEvent();
+  if (event.is_key() && event.key.ch == key::kCtrlBreak) {
     throw ProgramExit{kInterruptedExitCode};
   }
-  if (key.ch == 0) {
-    scan_pending_ = true;
-    pending_scan_ = key.scan;
-  }
-  return key.ch;
+  return event;
 }
 
-std::uint8_t Console::ReadKey() {
-  if (scan_pending_) {
-    scan_pending_ = false;
-    return pending_scan_;
+DosKey Console::ReadKey() {
+  for (;;) {
+    if (const Event event = ReadEvent(); event.is_key()) {
+      return event.key;
+    }
   }
-  return ReadRaw();
 }
 
 bool Console::PresentDue() {
@@ -163,9 +159,6 @@ bool Console::PresentDue() {
 }
 
 bool Console::KeyWaiting() {
-  if (scan_pending_) {
-    return true;
-  }
   // A scan asks PresentDue right before; the clock is read once a line.
   bool due = present_due_known_ ? present_due_ : PresentDue();
   present_due_known_ = false;
@@ -181,13 +174,11 @@ void Console::Delay(int ms) {
 }
 
 std::string Console::ReadLine() {
-  scan_pending_ = false;  // a line input discards a waiting scan code
   std::string line;
   for (;;) {
-    std::uint8_t c = ReadRaw();
+    const std::uint8_t c = ReadKey().ch;
     if (c == 0) {
-      scan_pending_ = false;  // function and cursor keys mean nothing here
-      continue;
+      continue;  // function and cursor keys mean nothing here
     }
     auto erase_last = [&] {
       if (!line.empty()) {

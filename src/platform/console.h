@@ -21,7 +21,7 @@ struct TextWindow {
 };
 
 // The console layer: a text window with a current attribute and a window-relative cursor over
-// the screen's cells, keys with the pending scan code of an extended key, delays and tones.
+// the screen's cells, events from the terminal, delays and tones.
 // Everything drawn lands in the Screen; the Terminal shows it whenever the program waits.
 class Console {
  public:
@@ -72,8 +72,10 @@ class Console {
   void Write(std::string_view text);
   void WriteChar(char c);
 
-  // Keys. An extended key reads as 0, then its scan code. Ctrl-Break ends the program (130).
-  std::uint8_t ReadKey();
+  // The next event, the screen shown first. Ctrl-Break ends the program (130).
+  Event ReadEvent();
+  // The next key, whole; other events pass by.
+  DosKey ReadKey();
   bool KeyWaiting();
   // True when the next KeyWaiting will show the screen: long scans update their progress text
   // only then.
@@ -90,7 +92,6 @@ class Console {
  private:
   void NewLine();
   void ScrollUp();
-  std::uint8_t ReadRaw();
 
   Terminal& terminal_;
   Screen screen_;
@@ -100,8 +101,6 @@ class Console {
   int cursor_column_ = 1;
   int cursor_row_ = 1;
   bool cursor_visible_ = true;
-  bool scan_pending_ = false;
-  std::uint8_t pending_scan_ = 0;
   std::string previous_line_;
   std::int64_t last_present_ms_ = 0;
   bool present_due_ = false;        // what the last PresentDue found,

@@ -89,12 +89,12 @@ TEST_F(ConsoleTest, ColourSetters) {
   EXPECT_EQ(console_.attr(), 0x07);
 }
 
-TEST_F(ConsoleTest, ExtendedKeysLeaveTheirScanCodePending) {
-  terminal_.Press(0x3B).Type("x");
-  EXPECT_EQ(console_.ReadKey(), 0);
-  EXPECT_TRUE(console_.KeyWaiting());
-  EXPECT_EQ(console_.ReadKey(), 0x3B);
-  EXPECT_EQ(console_.ReadKey(), 'x');
+TEST_F(ConsoleTest, KeysAreReadWholeAndOtherEventsPassByAKeyReader) {
+  terminal_.Press(0x3B).Send(Event::Mouse({MouseEvent::Action::kWheelDown, 3, 4})).Type("x");
+  terminal_.Send(Event::Resize());
+  EXPECT_EQ(console_.ReadKey(), Extended(0x3B));
+  EXPECT_EQ(console_.ReadKey(), Plain('x'));  // the mouse report was no key
+  EXPECT_EQ(console_.ReadEvent(), Event::Resize());
 }
 
 TEST_F(ConsoleTest, CtrlBreakEndsTheProgram) {

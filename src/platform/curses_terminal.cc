@@ -30,7 +30,7 @@ namespace {
 
 // A signal handler can reach nothing but static storage, so the back end keeps two things there.
 // The signal that asks the program to end (SIGINT, SIGTERM, SIGHUP): written by the handler, read
-// by ReadKey, KeyWaiting and Delay.
+// by ReadEvent, KeyWaiting and Delay.
 volatile std::sig_atomic_t g_end_signal = 0;
 // The terminal settings found at start-up, for a crash handler to put back: written once before
 // the handlers are installed and only read after.
@@ -68,7 +68,7 @@ constexpr short kTerminalColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  
 // the top of such a screen.
 constexpr int kMinimumRows = 24;
 // Key tests in a row that may go without a look at the clock: microseconds in a scan. A wait
-// (Delay, ReadKey) starts the count again, so steady scrolling sees a key after every pause.
+// (Delay, ReadEvent) starts the count again, so steady scrolling sees a key after every pause.
 constexpr int kTestsPerClockRead = 64;
 // Tones closer together than this belong to one signal.
 constexpr int kToneGapMs = 50;
@@ -88,7 +88,7 @@ class CursesTerminal : public Terminal {
 
   int Rows() const override { return rows_; }
   void Present(const Screen& screen, const CursorState& cursor) override;
-  DosKey ReadKey() override;
+  Event ReadEvent() override;
   bool KeyWaiting() override;
   void Delay(int ms) override;
   void Bell() override { beep(); }
@@ -379,12 +379,12 @@ void CursesTerminal::Pump(int timeout_ms) {
   decoder_.Tick(now);
 }
 
-DosKey CursesTerminal::ReadKey() {
+Event CursesTerminal::ReadEvent() {
   tests_until_clock_ = 0;
   for (;;) {
     if (int signal_number = g_end_signal) {
       if (signal_number == SIGINT) {
-        return Plain(key::kCtrlBreak);
+        return Event::Key(Plain(key::kCtrlBreak));
       }
       throw TerminalHangup{signal_number};
     }
@@ -392,7 +392,7 @@ DosKey CursesTerminal::ReadKey() {
       throw TerminalHangup{SIGHUP};
     }
     if (decoder_.HasKey()) {
-      return decoder_.TakeKey();
+      return Event::Key(decoder_.TakeKey());
     }
     int timeout_ms = -1;
     if (std::optional<std::int64_t> deadline = decoder_.Deadline()) {

@@ -8,7 +8,7 @@ namespace velmorax {
 
 // The real terminal on standard input and output, both of which must be terminals. It takes the
 // terminal over (raw input, flow control off, full-screen output) and gives it back when it is
-// destroyed, and also on SIGINT, SIGTERM and SIGHUP (which end the program through ReadKey) and on
+// destroyed, and also on SIGINT, SIGTERM and SIGHUP (which end the program through ReadEvent) and on
 // a crash signal. Rows() is the terminal's height at start-up but at least 25; a lower terminal
 // shows the top of the screen, a narrower one its left part.
 //

@@ -14,4 +14,15 @@ std::string Screen::RowText(int row) const {
   return text;
 }
 
+void WriteCells(Screen& screen, int column, int row, std::string_view text, Attr attr,
+                int last_column) {
+  for (char c : text) {
+    if (column > last_column || !screen.Contains(column, row)) {
+      return;
+    }
+    screen.at(column, row) = {static_cast<Glyph>(c), attr};
+    ++column;
+  }
+}
+
 }  // namespace velmorax

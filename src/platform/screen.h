@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmorax {
@@ -51,5 +52,11 @@ class Screen {
   int columns_;
   std::vector<Cell> cells_;
 };
+
+// Writes text into the cells of a row from column on, one glyph a byte in attr, up to
+// last_column and never past the screen: no byte of it rings, moves a cursor or scrolls, so text
+// from outside the program shows as it is and stays within its row.
+void WriteCells(Screen& screen, int column, int row, std::string_view text, Attr attr,
+                int last_column);
 
 }  // namespace velmorax

@@ -4,7 +4,7 @@ namespace velmorax {
 
 ScriptedTerminal& ScriptedTerminal::Type(std::string_view chars) {
   for (char c : chars) {
-    script_.push_back({Plain(static_cast<std::uint8_t>(c))});
+    script_.push_back({Event::Key(Plain(static_cast<std::uint8_t>(c)))});
   }
   return *this;
 }
@@ -13,20 +13,22 @@ ScriptedTerminal& ScriptedTerminal::Press(std::uint8_t scan_code) {
   return Press(Extended(scan_code));
 }
 
-ScriptedTerminal& ScriptedTerminal::Press(DosKey key) {
-  script_.push_back({key});
+ScriptedTerminal& ScriptedTerminal::Press(DosKey key) { return Send(Event::Key(key)); }
+
+ScriptedTerminal& ScriptedTerminal::Send(const Event& event) {
+  script_.push_back({event});
   return *this;
 }
 
 ScriptedTerminal& ScriptedTerminal::TypeWhileBusy(std::string_view chars) {
   for (char c : chars) {
-    script_.push_back({Plain(static_cast<std::uint8_t>(c)), true});
+    script_.push_back({Event::Key(Plain(static_cast<std::uint8_t>(c))), true});
   }
   return *this;
 }
 
 ScriptedTerminal& ScriptedTerminal::PressWhileBusy(std::uint8_t scan_code) {
-  script_.push_back({Extended(scan_code), true});
+  script_.push_back({Event::Key(Extended(scan_code)), true});
   return *this;
 }
 
@@ -40,7 +42,7 @@ void ScriptedTerminal::Present(const Screen& screen, const CursorState& cursor) 
   ++presents_;
 }
 
-DosKey ScriptedTerminal::ReadKey() {
+Event ScriptedTerminal::ReadEvent() {
   frames_.push_back(last_);
   if (script_.empty()) {
     throw ScriptExhausted();
@@ -50,7 +52,7 @@ DosKey ScriptedTerminal::ReadKey() {
   if (step.hangup_signal != 0) {
     throw TerminalHangup{step.hangup_signal};
   }
-  return step.key;
+  return step.event;
 }
 
 bool ScriptedTerminal::KeyWaiting() { return !script_.empty() && script_.front().busy; }

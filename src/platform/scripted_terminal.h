@@ -23,7 +23,7 @@ class ScriptedTerminal : public Terminal {
     int ms;
     friend bool operator==(const Tone&, const Tone&) = default;
   };
-  // What the program showed when it waited for a key.
+  // What the program showed when it waited for an event.
   struct Frame {
     Screen screen;
     CursorState cursor;
@@ -36,7 +36,9 @@ class ScriptedTerminal : public Terminal {
   // Script: an extended key by scan code.
   ScriptedTerminal& Press(std::uint8_t scan_code);
   ScriptedTerminal& Press(DosKey key);
-  // Script: keys typed while the program is busy, seen by KeyWaiting as well as by ReadKey.
+  // Script: any event, such as a mouse report or a resize.
+  ScriptedTerminal& Send(const Event& event);
+  // Script: keys typed while the program is busy, seen by KeyWaiting as well as by ReadEvent.
   ScriptedTerminal& TypeWhileBusy(std::string_view chars);
   ScriptedTerminal& PressWhileBusy(std::uint8_t scan_code);
   // Script: the terminal hangs up when the program next waits (SIGHUP or SIGTERM).
@@ -44,7 +46,7 @@ class ScriptedTerminal : public Terminal {
 
   int Rows() const override { return rows_; }
   void Present(const Screen& screen, const CursorState& cursor) override;
-  DosKey ReadKey() override;
+  Event ReadEvent() override;
   bool KeyWaiting() override;
   void Delay(int ms) override { now_ms_ += ms; }
   void Bell() override { ++bells_; }
@@ -52,7 +54,7 @@ class ScriptedTerminal : public Terminal {
   std::int64_t NowMs() override { return now_ms_; }
 
   // Observation.
-  const std::vector<Frame>& frames() const { return frames_; }  // one per key read
+  const std::vector<Frame>& frames() const { return frames_; }  // one per event read
   const Screen& last_screen() const { return last_.screen; }
   const CursorState& last_cursor() const { return last_.cursor; }
   int bells() const { return bells_; }
@@ -62,7 +64,7 @@ class ScriptedTerminal : public Terminal {
 
  private:
   struct Step {
-    DosKey key;
+    Event event;
     bool busy = false;
     int hangup_signal = 0;
   };

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/keys.h"
+#include "platform/event.h"
 #include "platform/screen.h"
 
 namespace velmorax {
@@ -15,13 +15,13 @@ struct CursorState {
   friend bool operator==(const CursorState&, const CursorState&) = default;
 };
 
-// Thrown out of ReadKey when the terminal went away or the system asked the program to end
+// Thrown out of ReadEvent when the terminal went away or the system asked the program to end
 // (SIGHUP, SIGTERM): the program saves what a normal quit saves and ends.
 struct TerminalHangup {
   int signal_number;
 };
 
-// The program's only connection to the outside: present cells, deliver keys, keep time.
+// The program's only connection to the outside: present cells, deliver events, keep time.
 class Terminal {
  public:
   virtual ~Terminal() = default;
@@ -30,8 +30,8 @@ class Terminal {
   virtual int Rows() const = 0;
   // Makes the terminal show the screen and the cursor.
   virtual void Present(const Screen& screen, const CursorState& cursor) = 0;
-  // Waits for the next key. Throws TerminalHangup.
-  virtual DosKey ReadKey() = 0;
+  // Waits for the next event. Throws TerminalHangup.
+  virtual Event ReadEvent() = 0;
   // True when a key (or a hangup) is waiting; must stay cheap, it runs before every scanned line.
   virtual bool KeyWaiting() = 0;
   // Waits ms milliseconds.

@@ -201,11 +201,11 @@ class ShrinkingTerminal : public ScriptedTerminal {
   ShrinkingTerminal(std::string document, off_t size, int at_key)
       : document_(std::move(document)), size_(size), at_key_(at_key) {}
 
-  DosKey ReadKey() override {
+  Event ReadEvent() override {
     if (++keys_read_ == at_key_) {
       EXPECT_EQ(truncate(document_.c_str(), size_), 0);
     }
-    return ScriptedTerminal::ReadKey();
+    return ScriptedTerminal::ReadEvent();
   }
 
  private:

@@ -13,8 +13,8 @@ bool EndsEdit(std::uint8_t scan_code) {
 
 }  // namespace
 
-void LineEdit(Console& console, int column, int row, int& position, int max_length,
-              ShortString<80>& text, std::uint8_t& last_key) {
+DosKey LineEdit(Console& console, int column, int row, int& position, int max_length,
+                ShortString<80>& text) {
   // Erases the cell of the old last character after a deletion.
   auto blank_after_text = [&] {
     console.GotoXY(column + static_cast<int>(text.size()), row);
@@ -24,12 +24,12 @@ void LineEdit(Console& console, int column, int row, int& position, int max_leng
     console.GotoXY(column, row);
     console.Write(text.view());
     console.GotoXY(column + position, row);
-    const std::uint8_t c = console.ReadKey();
+    const DosKey key = console.ReadKey();
+    const std::uint8_t c = key.ch;
     if (c == 0) {
-      const std::uint8_t scan_code = console.ReadKey();
+      const std::uint8_t scan_code = key.scan;
       if (EndsEdit(scan_code)) {
-        last_key = scan_code;
-        return;
+        return key;
       }
       const int length = static_cast<int>(text.size());
       switch (scan_code) {
@@ -73,8 +73,7 @@ void LineEdit(Console& console, int column, int row, int& position, int max_leng
         blank_after_text();
       }
     } else if (c == key::kEnter || c == key::kEsc) {
-      last_key = c;
-      return;
+      return key;
     } else if (c == key::Ctrl('Y')) {
       text.clear();
       position = 0;

@@ -21,7 +21,7 @@ struct EditRun {
     console.GotoXY(1, kRow);
     console.Write(std::string(80, '.'));
     script(terminal);
-    LineEdit(console, kColumn, kRow, position, max_length, text, last_key);
+    last_key = LineEdit(console, kColumn, kRow, position, max_length, text);
     EXPECT_EQ(terminal.keys_left(), 0u);
   }
   std::string Field(std::size_t width) const {
@@ -32,7 +32,7 @@ struct EditRun {
   Console console{terminal};
   ShortString<80> text;
   int position = 0;
-  std::uint8_t last_key = 0;
+  DosKey last_key;
 };
 
 TEST(LineEditTest, KeysActOnTextAndPosition) {
@@ -81,7 +81,7 @@ TEST(LineEditTest, KeysActOnTextAndPosition) {
     EditRun run(c.start, 39, c.script);
     EXPECT_EQ(run.text, c.text);
     EXPECT_EQ(run.position, c.position);
-    EXPECT_EQ(run.last_key, key::kEnter);
+    EXPECT_EQ(run.last_key, Plain(key::kEnter));
     EXPECT_EQ(run.terminal.bells(), c.bells);
     EXPECT_EQ(run.Field(c.text.size()), c.text);
     EXPECT_EQ(run.terminal.last_cursor().column, kColumn + c.position);
@@ -111,16 +111,11 @@ TEST(LineEditTest, CtrlYBlanksTheWholeField) {
 }
 
 TEST(LineEditTest, EndingKeysKeepTheTextAsEdited) {
-  struct Case {
-    DosKey key;
-    std::uint8_t last_key;
-  };
-  for (Case c : {Case{Plain(key::kEsc), 0x1B}, Case{Plain(key::kEnter), 0x0D},
-                 Case{Extended(scan::F(5)), 0x3F}, Case{Extended(scan::kF1), 0x3B},
-                 Case{Extended(scan::kF10), 0x44}, Case{Extended(scan::kUp), 0x48},
-                 Case{Extended(scan::kDown), 0x50}}) {
-    EditRun run("ab", 39, [&](ScriptedTerminal& t) { t.Type("x").Press(c.key); });
-    EXPECT_EQ(run.last_key, c.last_key);
+  for (DosKey ending : {Plain(key::kEsc), Plain(key::kEnter), Extended(scan::F(5)),
+                        Extended(scan::kF1), Extended(scan::kF10), Extended(scan::kUp),
+                        Extended(scan::kDown)}) {
+    EditRun run("ab", 39, [&](ScriptedTerminal& t) { t.Type("x").Press(ending); });
+    EXPECT_EQ(run.last_key, ending);
     EXPECT_EQ(run.text, "xab");
     EXPECT_EQ(run.position, 1);
   }

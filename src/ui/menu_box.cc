@@ -50,8 +50,9 @@ int FirstItemWith(const MenuBox& box, std::uint8_t key) {
   return n;
 }
 
-std::uint8_t ReadUpperKey(Console& console) {
-  return static_cast<std::uint8_t>(UpperChar(static_cast<char>(console.ReadKey())));
+DosKey ReadUpperKey(Console& console) {
+  const DosKey key = console.ReadKey();
+  return {static_cast<std::uint8_t>(UpperChar(static_cast<char>(key.ch))), key.scan};
 }
 
 // Fixes the rectangle of a box of count items and width columns at (x, y), moved (never
@@ -169,7 +170,7 @@ void InitTextBox(MenuBox& box) {
 void InitMenu(MenuBox& box) {
   InitTextBox(box);
   box.selected = 1;
-  box.last_key = ' ';
+  box.last_key = Plain(' ');
 }
 
 void AddLine(std::string_view text, MenuBox& box) {
@@ -230,19 +231,18 @@ int SelectMenuBar(UiKit& ui, MenuBox& box) {
   int choice = 0;
   for (;;) {
     DrawBar(ui, spacers, box);
-    const std::uint8_t key = ReadUpperKey(console);
-    box.last_key = key;
+    box.last_key = ReadUpperKey(console);
+    const std::uint8_t key = box.last_key.ch;
     if (key == 0) {
-      box.last_key = console.ReadKey();
-      if (box.last_key == scan::kLeft && box.selected > 1) {
+      if (box.last_key.scan == scan::kLeft && box.selected > 1) {
         --box.selected;
-      } else if (box.last_key == scan::kRight && box.selected < box.count) {
+      } else if (box.last_key.scan == scan::kRight && box.selected < box.count) {
         ++box.selected;
       }
     } else if (IsHotKey(box, key)) {
       if (key != key::kEnter) {
         box.selected = FirstItemWith(box, key);
-        box.last_key = ' ';
+        box.last_key = Plain(' ');
         DrawBar(ui, spacers, box);
       }
       choice = box.selected;
@@ -290,16 +290,16 @@ int SelectPullDown(UiKit& ui, MenuBox& box) {
   bool chosen = false, escaped = false, edge = false;
   while (!chosen && !escaped && !edge) {
     SetRowAttribute(console, box.selected, highlight);
-    const std::uint8_t key = ReadUpperKey(console);
-    box.last_key = key;
+    box.last_key = ReadUpperKey(console);
+    const std::uint8_t key = box.last_key.ch;
     if (key == 0) {
-      box.last_key = console.ReadKey();
-      edge = box.kind == MenuKind::kPickList && IsPickListEdgeKey(box.last_key);
-      if (box.last_key == scan::kUp && box.selected > 1) {
+      const std::uint8_t scan_code = box.last_key.scan;
+      edge = box.kind == MenuKind::kPickList && IsPickListEdgeKey(scan_code);
+      if (scan_code == scan::kUp && box.selected > 1) {
         SetRowAttribute(console, box.selected, normal);
         --box.selected;
         edge = false;
-      } else if (box.last_key == scan::kDown && box.selected < box.count) {
+      } else if (scan_code == scan::kDown && box.selected < box.count) {
         SetRowAttribute(console, box.selected, normal);
         ++box.selected;
         edge = false;
@@ -309,7 +309,7 @@ int SelectPullDown(UiKit& ui, MenuBox& box) {
       if (key != key::kEnter) {
         SetRowAttribute(console, box.selected, normal);
         box.selected = FirstItemWith(box, key);
-        box.last_key = ' ';
+        box.last_key = Plain(' ');
         SetRowAttribute(console, box.selected, highlight);
       }
     } else if (key == key::kEsc) {
@@ -319,13 +319,7 @@ int SelectPullDown(UiKit& ui, MenuBox& box) {
     }
   }
   console.SetAttr(ui.saved_text_attr);
-  if (chosen) {
-    return box.selected;
-  }
-  if (escaped) {
-    return 0;
-  }
-  return box.last_key == scan::kUp ? -1 : box.last_key == scan::kDown ? -2 : -3;
+  return chosen ? box.selected : 0;
 }
 
 void CloseBox(UiKit& ui, MenuBox& box) {

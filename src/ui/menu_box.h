@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/keys.h"
 #include "platform/short_string.h"
 #include "ui/ui_kit.h"
 #include "ui/windows.h"
@@ -35,7 +36,9 @@ struct MenuBox {
   std::array<MenuItem, kMaxItems + 1> items;  // 0 is the bar's title
   MenuKind kind = MenuKind::kPullDown;
   int selected = 1;
-  std::uint8_t last_key = ' ';  // upper-cased key or scan code; a space after a first letter
+  // The key that ended the last selection, a character upper-cased; a space after a choice by
+  // first letter.
+  DosKey last_key = Plain(' ');
 };
 
 // Empties the box and places it at (1, 1); kind, selected and last_key stay.
@@ -65,10 +68,10 @@ bool OpenPullDown(UiKit& ui, int x, int y, MenuBox& box);
 // A pull-down hanging from the parent's highlighted bar entry, or cascaded from the highlighted
 // item of a parent pull-down.
 bool OpenSubMenu(UiKit& ui, const MenuBox& parent, MenuBox& box);
-// Lets the reader choose with Up, Down, a first letter or Enter: the item's number, or 0 for
-// Esc. A pick list also ends on its edge keys: -1 Up on the first row, -2 Down on the last,
-// -3 PgUp, PgDn, Home, End and F1..F10. The box stays drawn, its interior the text window.
-// A box without items answers 0 at once.
+// Lets the reader choose with Up, Down, a first letter or Enter: the item's number, or 0 when
+// nothing was chosen: Esc, or for a pick list one of its edge keys (Up on the first row, Down on
+// the last, PgUp, PgDn, Home, End, F1..F10), which last_key then holds. The box stays drawn, its
+// interior the text window. A box without items answers 0 at once.
 int SelectPullDown(UiKit& ui, MenuBox& box);
 // Puts the screen under the box back (when saved); the items stay for the next opening.
 void CloseBox(UiKit& ui, MenuBox& box);

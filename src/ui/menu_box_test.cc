@@ -102,7 +102,7 @@ TEST_F(MenuBoxTest, MenuBarLayoutAndHangingPullDown) {
   }
   // After c the bar shows Chapter highlighted, and Left records where it starts.
   EXPECT_EQ(bar.left, 18);
-  EXPECT_EQ(bar.last_key, ' ');
+  EXPECT_EQ(bar.last_key, Plain(' '));
   EXPECT_EQ(AttrAt(18, 1), 0x1F);
   EXPECT_EQ(AttrAt(27, 1), 0x1F);
   EXPECT_EQ(AttrAt(28, 1), 0x70);
@@ -136,7 +136,7 @@ TEST_F(MenuBoxTest, MenuBarKeys) {
   EXPECT_EQ(terminal_.frames().at(1).screen.at(1, 1).attr, 0x1F);  // Left on the first: stays
   terminal_.Type("\x1b");
   EXPECT_EQ(SelectMenuBar(ui_, bar), 0);
-  EXPECT_EQ(bar.last_key, key::kEsc);
+  EXPECT_EQ(bar.last_key, Plain(key::kEsc));
 }
 
 TEST_F(MenuBoxTest, MenuBarSpacersNarrowUntilTheEntriesFit) {
@@ -189,7 +189,7 @@ TEST_F(MenuBoxTest, PullDownDrawsHighlightsAndChoosesByFirstLetter) {
   terminal_.Press(scan::kPgDn).Type("f");
   EXPECT_EQ(SelectPullDown(ui_, box), 4);
   EXPECT_EQ(terminal_.bells(), 1);  // d: the item is stored in lower case
-  EXPECT_EQ(box.last_key, ' ');
+  EXPECT_EQ(box.last_key, Plain(' '));
 
   const Screen& first = terminal_.frames().at(0).screen;
   EXPECT_EQ(first.RowText(3).substr(9, 10), "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
@@ -227,11 +227,10 @@ TEST_F(MenuBoxTest, PickListSelectionEndsOnEdgeKeys) {
   struct Case {
     int selected;
     std::uint8_t scan_code;
-    int result;
   };
   const Case cases[] = {
-      {1, scan::kUp, -1},   {3, scan::kDown, -2}, {1, scan::kPgDn, -3}, {2, scan::kPgUp, -3},
-      {2, scan::kHome, -3}, {2, scan::kEnd, -3},  {2, scan::kF1, -3},   {2, scan::kF10, -3},
+      {1, scan::kUp},   {3, scan::kDown}, {1, scan::kPgDn}, {2, scan::kPgUp},
+      {2, scan::kHome}, {2, scan::kEnd},  {2, scan::kF1},   {2, scan::kF10},
   };
   MenuBox box = Menu({"one", "two", "six"});
   OpenPullDown(ui_, 5, 5, box);
@@ -239,8 +238,9 @@ TEST_F(MenuBoxTest, PickListSelectionEndsOnEdgeKeys) {
   for (Case c : cases) {
     box.selected = c.selected;
     terminal_.Press(c.scan_code);
-    EXPECT_EQ(SelectPullDown(ui_, box), c.result) << int{c.scan_code};
-    EXPECT_EQ(box.last_key, c.scan_code);
+    EXPECT_EQ(SelectPullDown(ui_, box), 0) << int{c.scan_code};
+    EXPECT_EQ(box.last_key, Extended(c.scan_code));
+    EXPECT_EQ(box.selected, c.selected);
   }
   // Inside the list Up and Down only move; other extended keys are ignored silently.
   box.selected = 2;

@@ -17,6 +17,28 @@ int SelectInList(UiKit& ui, MenuBox& box) {
   return choice;
 }
 
+// Entries come from documents, annotation files and directories: each is written into its row of
+// the interior as glyphs and cut at the right margin, so no byte of it can ring, move the cursor
+// or scroll the box.
+void DrawEntry(Console& console, const MenuBox& box, int row, Attr attr) {
+  const SavedWindow& rect = box.window;
+  WriteCells(console.screen(), rect.x1 + 2, rect.y1 + row, box.items[row].view(), attr,
+             rect.x2 - 2);
+}
+
+// The frame and every row, so that the selection finds the box drawn and leaves it as it is.
+void DrawPickList(UiKit& ui, MenuBox& box) {
+  Console& console = ui.console;
+  const Attr remembered = console.attr();
+  const Attr colour = ui.colors.box_color;
+  DrawFrame(console, box.window, colour / 16, colour % 16, FrameStyle::kSingle);
+  for (int row = 1; row <= box.count; ++row) {
+    DrawEntry(console, box, row, console.attr());
+  }
+  console.SetAttr(remembered);
+  box.drawn = true;
+}
+
 // Up on row 1: one entry back, the rows move down by one.
 void ScrollBack(UiKit& ui, const ItemFormatter& formatter, int& first, MenuBox& box) {
   if (first <= 1) {
@@ -27,13 +49,12 @@ void ScrollBack(UiKit& ui, const ItemFormatter& formatter, int& first, MenuBox& 
     box.items[i] = box.items[i - 1];
   }
   box.items[1] = formatter(first);
-  UpdateBoxSize(box);
   if (box.drawn && box.saved) {
     Console& console = ui.console;
     SetRowAttribute(console, box.selected, ui.colors.box_color);
     console.GotoXY(1, 1);
     console.InsertRow();
-    console.Write(box.items[1].view());
+    DrawEntry(console, box, 1, console.attr());
   }
 }
 
@@ -47,28 +68,34 @@ void ScrollOn(UiKit& ui, const ItemFormatter& formatter, int total, int& first, 
     box.items[i] = box.items[i + 1];
   }
   box.items[box.count] = formatter(box.selected + first - 1);
-  UpdateBoxSize(box);
   box.selected = box.count;
   if (box.drawn && box.saved) {
     Console& console = ui.console;
     SetRowAttribute(console, box.selected, ui.colors.box_color);
     console.GotoXY(1, 1);
     console.DeleteRow();
-    console.GotoXY(1, box.count);
-    console.Write(box.items[box.count].view());
+    DrawEntry(console, box, box.count, console.attr());
   }
+}
+
+// The least width, or the longest entry and the blank column after it that every least width
+// leaves, within the screen (frame and margin on either side).
+int ListWidth(const UiKit& ui, const ItemFormatter& formatter, int total, int least) {
+  int width = least;
+  for (int n = 1; n <= total; ++n) {
+    width = std::max(width, static_cast<int>(formatter(n).size()) + 1);
+  }
+  return std::min(width, ui.console.screen().columns() - 4);
 }
 
 }  // namespace
 
 void FillPickList(const ItemFormatter& formatter, int first, int rows, MenuBox& box) {
-  const int width = box.width;
   ClearItems(box);
   for (int r = 1; r <= rows; ++r) {
     box.items[r] = formatter(first + r - 1);  // whole: entries may be longer than menu items
-    UpdateBoxSize(box);
   }
-  box.width = width;
+  box.count = rows;
 }
 
 bool PickList(UiKit& ui, const ItemFormatter& formatter, int total, int& index, MenuBox& box) {
@@ -86,13 +113,16 @@ bool PickList(UiKit& ui, const ItemFormatter& formatter, int total, int& index, 
     FillPickList(formatter, first, rows, box);
     int choice = 0;
     do {
+      if (!box.drawn) {
+        DrawPickList(ui, box);
+      }
       choice = SelectInList(ui, box);
       if (choice > 0) {
         chosen = true;
         index = box.selected + first - 1;
         break;
       }
-      switch (box.last_key) {
+      switch (box.last_key.scan) {
         case scan::kUp:
           ScrollBack(ui, formatter, first, box);
           break;
@@ -112,7 +142,7 @@ bool PickList(UiKit& ui, const ItemFormatter& formatter, int total, int& index, 
         default:  // Esc ends the list; Home, End and F1..F10 mean nothing here
           break;
       }
-    } while (choice != 0);
+    } while (box.last_key.ch == 0);  // an edge key; Esc ends the list
   }
   CloseBox(ui, box);
   ui.console.SetAttr(remembered);
@@ -126,8 +156,9 @@ int ChooseFromList(UiKit& ui, const ItemFormatter& formatter, int total, int row
   }
   MenuBox list;
   InitMenu(list);
-  list.count = std::min(total, rows);
-  list.width = width;
+  // The frame must fit on the screen, and a box holds at most kMaxItems rows.
+  list.count = std::min({total, rows, ui.console.rows() - 2, MenuBox::kMaxItems});
+  list.width = ListWidth(ui, formatter, total, width);
   const bool opened = place.menu != nullptr ? OpenSubMenu(ui, *place.menu, list)
                                             : OpenPullDown(ui, place.column, place.row, list);
   int index = 0;

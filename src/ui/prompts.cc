@@ -95,29 +95,22 @@ void EditText(UiKit& ui, std::string_view prompt, ShortString<80>& text, int max
   SavedWindow box;
   const int prompt_length = OpenQuestion(ui, prompt, max_length + 3, box);
   int position = 0;
-  std::uint8_t last_key = 0;
-  LineEdit(console, prompt_length + 3, 1, position, max_length, text, last_key);
+  LineEdit(console, prompt_length + 3, 1, position, max_length, text);
   ClosePromptBox(ui, box);
   HideCursor(console);
 }
 
-std::uint8_t AskKey(UiKit& ui, std::string_view prompt) {
+DosKey AskKey(UiKit& ui, std::string_view prompt) {
   SavedWindow box;
   OpenQuestion(ui, prompt, 3, box);
-  const std::uint8_t answer = ui.console.ReadKey();
+  const DosKey answer = ui.console.ReadKey();
   ClosePromptBox(ui, box);
   return answer;
 }
 
 bool AskYes(UiKit& ui, std::string_view prompt) {
-  const std::uint8_t answer = AskKey(ui, prompt);
+  const std::uint8_t answer = AskKey(ui, prompt).ch;
   return answer == 'Y' || answer == 'y';
-}
-
-void DiscardKey(Console& console) {
-  if (console.ReadKey() == 0) {
-    console.ReadKey();
-  }
 }
 
 void ShowNotice(UiKit& ui, std::string_view text) {
@@ -125,7 +118,7 @@ void ShowNotice(UiKit& ui, std::string_view text) {
   SavedWindow box;
   OpenPromptBox(ui, static_cast<int>(shown.size()) + 1, 1, box);
   ui.console.Write(shown.view());
-  DiscardKey(ui.console);
+  ui.console.ReadKey();
   ClosePromptBox(ui, box);
 }
 
@@ -137,7 +130,7 @@ void ReportError(UiKit& ui, std::string_view text) {
   HideCursor(console);
   console.Write(shown.view());
   console.WriteChar('\a');
-  DiscardKey(console);
+  console.ReadKey();
   ClosePromptBox(ui, box);
   ShowCursor(console);
 }

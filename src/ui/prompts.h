@@ -26,12 +26,10 @@ bool AskWord(UiKit& ui, std::string_view prompt, std::uint32_t& value);
 // max_length only sizes the box.
 void AskText(UiKit& ui, std::string_view prompt, ShortString<80>& text, int max_length);
 void EditText(UiKit& ui, std::string_view prompt, ShortString<80>& text, int max_length);
-// One key; 0 for an extended key, whose scan code stays pending.
-std::uint8_t AskKey(UiKit& ui, std::string_view prompt);
+// One key, whole.
+DosKey AskKey(UiKit& ui, std::string_view prompt);
 // AskKey for a question that Y or y answers yes; every other key, Esc included, means no.
 bool AskYes(UiKit& ui, std::string_view prompt);
-// Waits for a key and drops all of it, the scan code of an extended key included.
-void DiscardKey(Console& console);
 // Both wait for any key; the error box rings the bell.
 void ShowNotice(UiKit& ui, std::string_view text);
 void ReportError(UiKit& ui, std::string_view text);

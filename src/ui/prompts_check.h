@@ -80,9 +80,10 @@ class TypingTerminal : public Terminal {
   explicit TypingTerminal(std::string keys) : keys_(std::move(keys)) {}
   int Rows() const override { return 25; }
   void Present(const Screen&, const CursorState&) override {}
-  DosKey ReadKey() override {
+  Event ReadEvent() override {
     // Enter once the keys are used up, so that every question ends.
-    return Plain(next_ < keys_.size() ? static_cast<std::uint8_t>(keys_[next_++]) : key::kEnter);
+    return Event::Key(
+        Plain(next_ < keys_.size() ? static_cast<std::uint8_t>(keys_[next_++]) : key::kEnter));
   }
   bool KeyWaiting() override { return false; }
   void Delay(int) override {}

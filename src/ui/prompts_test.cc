@@ -206,13 +206,12 @@ TEST_F(PromptsTest, EditTextEditsInPlaceAndReturnsTheTextOnAnyEndingKey) {
   }
 }
 
-TEST_F(PromptsTest, AskKeyLeavesTheScanCodePending) {
+TEST_F(PromptsTest, AskKeyReadsTheWholeKey) {
   terminal_.Press(scan::kF1).Type("y");
   HideCursor(console_);
-  EXPECT_EQ(AskKey(ui_, "Exit without save? Y/N"), 0);
+  EXPECT_EQ(AskKey(ui_, "Exit without save? Y/N"), Extended(scan::kF1));
   EXPECT_FALSE(terminal_.frames().at(0).cursor.visible);
-  EXPECT_EQ(console_.ReadKey(), scan::kF1);
-  EXPECT_EQ(AskKey(ui_, "Exit without save? Y/N"), 'y');
+  EXPECT_EQ(AskKey(ui_, "Exit without save? Y/N"), Plain('y'));  // F1's scan code is not left
 }
 
 TEST_F(PromptsTest, OnlyYAnswersYes) {
@@ -228,7 +227,7 @@ TEST_F(PromptsTest, NoticeAndErrorDropTheWholeExtendedKey) {
   terminal_.Press(scan::kDown).Press(scan::kF1).Type("z");
   ShowNotice(ui_, "Saved");
   ReportError(ui_, "Text not found");
-  EXPECT_EQ(console_.ReadKey(), 'z');
+  EXPECT_EQ(console_.ReadKey(), Plain('z'));
 }
 
 }  // namespace

@@ -9,46 +9,46 @@
 
 namespace velmorax {
 
-bool ViewerCommandKeys::Run(ViewerCommand command, int number, LineNumber& current) const {
+CommandResult ViewerCommandKeys::Run(ViewerCommand command, int number,
+                                      LineNumber& current) const {
   switch (command) {
     case ViewerCommand::Help:
-      ShowHelp(ui_);  // the box puts the page back itself
-      return false;
+      return {false, ShowHelp(ui_)};  // the box puts the page back itself
     case ViewerCommand::ChapterFind:
       if (const int k = PickChapter(ui_, notes_, nullptr); k > 0) {
         current = notes_.chapters[k].line;
       }
-      return true;
+      return {true, std::nullopt};
     case ViewerCommand::KeywordFind:
       FindKeyword(ui_, state_, notes_, document_, nullptr, current, state_.highlight_search);
-      return true;
+      return {true, std::nullopt};
     case ViewerCommand::FindNewText:
       AskSearchText(ui_, state_);
       [[fallthrough]];
     case ViewerCommand::RepeatFind: {
       bool close_menu_bar = false;  // no bar is open here
       RunFind(ui_, state_, document_, current, close_menu_bar, state_.highlight_search);
-      return true;
+      return {true, std::nullopt};
     }
     case ViewerCommand::BookmarkFind:
       if (const int k = PickBookmark(ui_, notes_.bookmarks, nullptr); k > 0) {
         current = notes_.bookmarks[k];
       }
-      return true;
+      return {true, std::nullopt};
     case ViewerCommand::NextChapter:
-      return NextChapter(current);
+      return {NextChapter(current), std::nullopt};
     case ViewerCommand::AddChapter:
       AddChapterHere(current);
-      return false;
+      return {};
     case ViewerCommand::SetBookmark:
       notes_.bookmarks[number] = current;
       ConfirmTones(ui_.console);
-      return false;
+      return {};
     case ViewerCommand::JumpToBookmark:
       current = notes_.bookmarks[number];
-      return true;
+      return {true, std::nullopt};
   }
-  return false;
+  return {};
 }
 
 bool ViewerCommandKeys::NextChapter(LineNumber& current) const {

@@ -16,7 +16,7 @@ class ViewerCommandKeys : public CommandKeys {
   ViewerCommandKeys(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document)
       : ui_(ui), state_(state), notes_(notes), document_(document) {}
 
-  bool Run(ViewerCommand command, int number, LineNumber& current) const override;
+  CommandResult Run(ViewerCommand command, int number, LineNumber& current) const override;
 
  private:
   // The next stop below current in line order; false when there is none.

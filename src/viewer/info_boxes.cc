@@ -56,7 +56,7 @@ constexpr auto kHelpLines = std::to_array<std::string_view>({
 });
 
 template <std::size_t N>
-void ShowUntilKey(UiKit& ui, const std::array<std::string_view, N>& lines, int x, int y) {
+DosKey ShowUntilKey(UiKit& ui, const std::array<std::string_view, N>& lines, int x, int y) {
   const Attr attr = ui.console.attr();
   MenuBox box;
   InitTextBox(box);
@@ -64,15 +64,19 @@ void ShowUntilKey(UiKit& ui, const std::array<std::string_view, N>& lines, int x
     AddLine(line, box);
   }
   ShowTextBox(ui, x, y, box);
-  ui.console.ReadKey();
+  const DosKey key = ui.console.ReadKey();
   CloseBox(ui, box);
   ui.console.SetAttr(attr);
+  return key;
 }
 
 }  // namespace
 
 void ShowCaution(UiKit& ui) { ShowUntilKey(ui, kCautionLines, 20, 3); }
 
-void ShowHelp(UiKit& ui) { ShowUntilKey(ui, kHelpLines, 20, 2); }
+std::optional<DosKey> ShowHelp(UiKit& ui) {
+  const DosKey key = ShowUntilKey(ui, kHelpLines, 20, 2);
+  return key.ch == 0 ? std::optional<DosKey>(key) : std::nullopt;
+}
 
 }  // namespace velmorax

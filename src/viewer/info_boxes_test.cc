@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/keys.h"
@@ -61,9 +63,10 @@ TEST_F(InfoBoxesTest, HelpBoxCoversColumns20To63AndRows2To25) {
 }
 
 TEST_F(InfoBoxesTest, OneCharacterClosesTheBoxAndPutsBackScreenAndAttribute) {
-  for (auto show : {&ShowCaution, &ShowHelp}) {
+  const std::function<void()> boxes[] = {[this] { ShowCaution(ui_); }, [this] { ShowHelp(ui_); }};
+  for (const std::function<void()>& show : boxes) {
     terminal_.Type("q");
-    show(ui_);
+    show();
     EXPECT_EQ(console_.screen(), page_);
     EXPECT_EQ(console_.attr(), 0x2C);
     EXPECT_TRUE(console_.cursor_visible());
@@ -72,12 +75,12 @@ TEST_F(InfoBoxesTest, OneCharacterClosesTheBoxAndPutsBackScreenAndAttribute) {
   }
 }
 
-TEST_F(InfoBoxesTest, AnExtendedKeyLeavesItsScanCodeForTheNextRead) {
+TEST_F(InfoBoxesTest, TheHelpBoxHandsOnAnExtendedKeyThatClosedIt) {
   terminal_.Press(scan::kDown).Type("n");
-  ShowHelp(ui_);
+  EXPECT_EQ(ShowHelp(ui_), Extended(scan::kDown));
   EXPECT_EQ(console_.screen(), page_);
-  EXPECT_EQ(console_.ReadKey(), scan::kDown);
-  EXPECT_EQ(console_.ReadKey(), 'n');
+  EXPECT_EQ(ShowHelp(ui_), std::nullopt);  // a character closes it and is done
+  EXPECT_EQ(terminal_.keys_left(), 0u);
 }
 
 }  // namespace

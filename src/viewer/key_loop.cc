@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "platform/keys.h"
 #include "ui/cursor.h"
@@ -65,7 +66,7 @@ LineNumber AtLeastLineOne(std::int64_t n) {
 }
 
 void AskExitWithoutSave(UiKit& ui, ProgramState& state) {
-  const std::uint8_t answer = AskKey(ui, "Exit without save? Y/N");
+  const std::uint8_t answer = AskKey(ui, "Exit without save? Y/N").ch;
   if (answer != 'Y' && answer != 'y') {
     return;
   }
@@ -79,7 +80,9 @@ void AskExitWithoutSave(UiKit& ui, ProgramState& state) {
 
 }  // namespace
 
-ViewerKey ClassifyViewerKey(std::uint8_t code, bool extended) {
+ViewerKey ClassifyViewerKey(DosKey dos_key) {
+  const bool extended = dos_key.ch == 0;
+  const std::uint8_t code = extended ? dos_key.scan : dos_key.ch;
   if (!extended && code >= '0' && code <= '9') {
     return {KeyAction::Scroll, ViewerCommand::Help, code - '0'};
   }
@@ -97,8 +100,9 @@ ViewerKey ClassifyViewerKey(std::uint8_t code, bool extended) {
   return {};
 }
 
-bool CommandKeys::Run(ViewerCommand /*command*/, int /*number*/, LineNumber& /*current*/) const {
-  return false;
+CommandResult CommandKeys::Run(ViewerCommand /*command*/, int /*number*/,
+                               LineNumber& /*current*/) const {
+  return {};
 }
 
 void AutoScroll(Console& console, const ProgramState& state, const Document& document,
@@ -133,13 +137,10 @@ void ViewerKeyLoop(UiKit& ui, ProgramState& state, const Document& document,
   console.SetAttr(TextAttr(state.colors));
   DrawPage(console, state, document, c);
 
+  std::optional<DosKey> next_key;
   while (!menu_requested && !state.quit_requested) {
-    std::uint8_t code = console.ReadKey();
-    const bool extended = code == 0;
-    if (extended) {
-      code = console.ReadKey();
-    }
-    const ViewerKey key = ClassifyViewerKey(code, extended);
+    const DosKey typed = next_key ? *std::exchange(next_key, std::nullopt) : console.ReadKey();
+    const ViewerKey key = ClassifyViewerKey(typed);
     switch (key.action) {
       case KeyAction::Ignore:
         break;
@@ -184,11 +185,14 @@ void ViewerKeyLoop(UiKit& ui, ProgramState& state, const Document& document,
       case KeyAction::ExitWithoutSave:
         AskExitWithoutSave(ui, state);
         break;
-      case KeyAction::Command:
-        if (commands.Run(key.command, key.number, c)) {
+      case KeyAction::Command: {
+        const CommandResult result = commands.Run(key.command, key.number, c);
+        if (result.redraw) {
           DrawPage(console, state, document, c);
         }
+        next_key = result.next_key;
         break;
+      }
     }
   }
 }

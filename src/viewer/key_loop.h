@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "document/line_access.h"
 #include "document/program_state.h"
@@ -48,15 +49,23 @@ struct ViewerKey {
 // The viewer's key table. Only the digits ask whether the code came from a plain key; every
 // other entry looks at the byte alone, so a plain character with a tested scan code acts as that
 // extended key (H moves up, the minus character quits).
-ViewerKey ClassifyViewerKey(std::uint8_t code, bool extended);
+ViewerKey ClassifyViewerKey(DosKey key);
+
+// What a command leaves for the key loop.
+struct CommandResult {
+  bool redraw = false;  // the page must be drawn again
+  // A key the command read but does not own, to be handled as if typed next: the key that
+  // closed the help box, so that Down there also moves down.
+  std::optional<DosKey> next_key;
+};
 
 // Where the command keys go. The default ignores them all; the commands' owners override Run.
 class CommandKeys {
  public:
   virtual ~CommandKeys() = default;
   // Runs command from the current line, which it may move; number is the bookmark of the
-  // bookmark commands. True when the page must be drawn again.
-  virtual bool Run(ViewerCommand command, int number, LineNumber& current) const;
+  // bookmark commands.
+  virtual CommandResult Run(ViewerCommand command, int number, LineNumber& current) const;
 };
 
 // Shows the page from state.current_line and moves it by the reader's keys until Esc (for the

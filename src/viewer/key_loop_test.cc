@@ -80,7 +80,7 @@ TEST(ClassifyViewerKeyTest, TheKeyTableWithItsSharedCodes) {
       {0x44, true, {}},  // F10
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ClassifyViewerKey(c.code, c.extended), c.key)
+    EXPECT_EQ(ClassifyViewerKey(c.extended ? Extended(c.code) : Plain(c.code)), c.key)
         << "code " << int{c.code} << (c.extended ? " extended" : " plain");
   }
 }
@@ -105,13 +105,13 @@ class TimedTerminal : public ScriptedTerminal {
 // The commands the loop handed over; JumpToBookmark moves to 42 * bookmark.
 class RecordingCommandKeys : public CommandKeys {
  public:
-  bool Run(ViewerCommand command, int number, LineNumber& current) const override {
+  CommandResult Run(ViewerCommand command, int number, LineNumber& current) const override {
     runs.emplace_back(command, number);
     if (command != ViewerCommand::JumpToBookmark) {
-      return false;
+      return {};
     }
     current = static_cast<LineNumber>(42 * number);
-    return true;
+    return {true, std::nullopt};
   }
   mutable std::vector<std::pair<ViewerCommand, int>> runs;
 };

@@ -9,17 +9,6 @@
 namespace velmorax {
 namespace {
 
-// Writes text into the cells of a row from column, never past the text columns or the screen.
-void WriteCells(Screen& screen, int column, int row, std::string_view text, Attr attr) {
-  for (char c : text) {
-    if (column > kTextColumns || !screen.Contains(column, row)) {
-      return;
-    }
-    screen.at(column, row) = {static_cast<Glyph>(c), attr};
-    ++column;
-  }
-}
-
 void ClearRow(Screen& screen, int row, Attr attr) {
   if (!screen.Contains(1, row)) {
     return;
@@ -52,7 +41,8 @@ void SetMarkerCell(Screen& screen, const ProgramState& state, Cell cell) {
 }
 
 void WriteDocumentRow(Console& console, const Document& document, int row, LineNumber n) {
-  WriteCells(console.screen(), 1, row, FetchLine(document, n).view(), console.attr());
+  WriteCells(console.screen(), 1, row, FetchLine(document, n).view(), console.attr(),
+             kTextColumns);
 }
 
 // Blanks the marker before the text moves, so that it stays on its screen row.
@@ -91,7 +81,7 @@ void DrawPage(Console& console, ProgramState& state, const Document& document, L
   for (int r = 1; r <= layout.text_rows; ++r) {
     const int row = layout.first_text_row + r - 1;
     const ShortString<80> text = FetchLine(document, LineInTextRow(state, current, r));
-    WriteCells(console.screen(), 1, row, text.view(), console.attr());
+    WriteCells(console.screen(), 1, row, text.view(), console.attr(), kTextColumns);
     if (state.highlight_search) {
       HighlightMatch(console, state.colors, row, text.view(), state.last_search_text.view());
     }
@@ -132,7 +122,7 @@ void DrawStatusLines(Console& console, const ProgramState& state, LineNumber n) 
   const int bottom = state.layout.bottom_status_row;
 
   ClearRow(screen, top, status);
-  WriteCells(screen, 1, top, kTopStatusText, status);
+  WriteCells(screen, 1, top, kTopStatusText, status, kTextColumns);
 
   std::string bottom_text = "  LINE = ";
   bottom_text += WordToText(n).view();
@@ -141,7 +131,8 @@ void DrawStatusLines(Console& console, const ProgramState& state, LineNumber n) 
   bottom_text += "     FILE = ";
   bottom_text += state.files.document_name;
   ClearRow(screen, bottom, status);
-  WriteCells(screen, 1, bottom, FitToWidth(bottom_text, kTextColumns).view(), status);
+  WriteCells(screen, 1, bottom, FitToWidth(bottom_text, kTextColumns).view(), status,
+             kTextColumns);
 
   SetMarkerCell(screen, state, {kCurrentLineMarker, HighlightAttr(state.colors)});
 }
@@ -156,7 +147,7 @@ void HighlightMatch(Console& console, const ColorSettings& colors, int row, std:
     return;
   }
   WriteCells(console.screen(), static_cast<int>(p) + 1, row, text.substr(p, pattern.size()),
-             HighlightAttr(colors));
+             HighlightAttr(colors), kTextColumns);
 }
 
 }  // namespace velmorax
