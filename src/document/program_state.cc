@@ -1,5 +1,7 @@
 #include "document/program_state.h"
 
+#include <algorithm>
+
 namespace velmorax {
 
 ScreenLayout MeasureScreenLayout(int top_row, int bottom_row) {
@@ -10,6 +12,10 @@ ScreenLayout MeasureScreenLayout(int top_row, int bottom_row) {
   layout.last_text_row = bottom_row - 1;
   layout.text_rows = layout.last_text_row - layout.first_text_row + 1;
   return layout;
+}
+
+int ShownScreenOffset(const ProgramState& state) {
+  return std::clamp(state.screen_offset, 0, std::max(0, state.layout.text_rows - 2));
 }
 
 void InitDefaults(ProgramState& state) {

@@ -69,6 +69,10 @@ struct ProgramState {
   std::array<ShortString<40>, 2> chapter_sort_names;
 };
 
+// The rows shown above the current line: the offset the reader chose, cut while the screen is
+// too small for it, so that it comes back when the screen grows again.
+int ShownScreenOffset(const ProgramState& state);
+
 // Sets the values that are not constants of the program: names, search mode, last search text.
 // The bookmarks are cleared by their own table's initialisation.
 void InitDefaults(ProgramState& state);

@@ -141,7 +141,32 @@ Event Console::ReadEvent() {
   if (event.is_key() && event.key.ch == key::kCtrlBreak) {
     throw ProgramExit{kInterruptedExitCode};
   }
+  if (event.kind == Event::Kind::kResize) {
+    FollowTerminalRows();
+  }
   return event;
+}
+
+void Console::FollowTerminalRows() {
+  const int old_rows = screen_.rows();
+  const int rows = terminal_.Rows();
+  if (rows == old_rows || rows < 1) {
+    return;
+  }
+  screen_.SetRows(rows);
+  // A window down to the last row follows it; any other keeps its place, cut to the screen.
+  TextWindow window = window_;
+  if (window.bottom == old_rows || window.bottom > rows) {
+    window.bottom = rows;
+  }
+  if (window.top > window.bottom) {
+    window = {1, 1, screen_.columns(), rows};
+  }
+  const int column = cursor_column_;
+  const int row = std::min(cursor_row_, window.bottom);
+  window_ = window;
+  cursor_column_ = column;
+  cursor_row_ = std::max(row, window.top);
 }
 
 DosKey Console::ReadKey() {

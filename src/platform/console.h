@@ -72,7 +72,9 @@ class Console {
   void Write(std::string_view text);
   void WriteChar(char c);
 
-  // The next event, the screen shown first. Ctrl-Break ends the program (130).
+  // The next event, the screen shown first. Ctrl-Break ends the program (130). At a resize the
+  // screen takes the terminal's rows first, keeping what fits, and the window and the cursor
+  // stay on it.
   Event ReadEvent();
   // The next key, whole; other events pass by.
   DosKey ReadKey();
@@ -90,6 +92,7 @@ class Console {
   void Present();
 
  private:
+  void FollowTerminalRows();
   void NewLine();
   void ScrollUp();
 

@@ -5,6 +5,12 @@ namespace velmorax {
 Screen::Screen(int rows, int columns)
     : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows * columns)) {}
 
+void Screen::SetRows(int rows) {
+  // Row-major: the rows that stay are the start of the cells.
+  cells_.resize(static_cast<std::size_t>(rows * columns_), Cell{});
+  rows_ = rows;
+}
+
 std::string Screen::RowText(int row) const {
   std::string text;
   text.reserve(static_cast<std::size_t>(columns_));

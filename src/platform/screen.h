@@ -35,6 +35,9 @@ class Screen {
     return column >= 1 && column <= columns_ && row >= 1 && row <= rows_;
   }
 
+  // Takes another number of rows, keeping the cells of the rows that stay; new rows are blank.
+  void SetRows(int rows);
+
   Cell& at(int column, int row) { return cells_[Index(column, row)]; }
   const Cell& at(int column, int row) const { return cells_[Index(column, row)]; }
 

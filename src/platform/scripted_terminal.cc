@@ -32,6 +32,11 @@ ScriptedTerminal& ScriptedTerminal::PressWhileBusy(std::uint8_t scan_code) {
   return *this;
 }
 
+ScriptedTerminal& ScriptedTerminal::ResizeTo(int rows) {
+  script_.push_back({Event::Resize(), false, 0, rows});
+  return *this;
+}
+
 ScriptedTerminal& ScriptedTerminal::Hangup(int signal_number) {
   script_.push_back({{}, true, signal_number});
   return *this;
@@ -51,6 +56,9 @@ Event ScriptedTerminal::ReadEvent() {
   script_.pop_front();
   if (step.hangup_signal != 0) {
     throw TerminalHangup{step.hangup_signal};
+  }
+  if (step.event.kind == Event::Kind::kResize && step.rows > 0) {
+    rows_ = step.rows;
   }
   return step.event;
 }

@@ -41,6 +41,8 @@ class ScriptedTerminal : public Terminal {
   // Script: keys typed while the program is busy, seen by KeyWaiting as well as by ReadEvent.
   ScriptedTerminal& TypeWhileBusy(std::string_view chars);
   ScriptedTerminal& PressWhileBusy(std::uint8_t scan_code);
+  // Script: the terminal takes another number of rows, reported as a resize.
+  ScriptedTerminal& ResizeTo(int rows);
   // Script: the terminal hangs up when the program next waits (SIGHUP or SIGTERM).
   ScriptedTerminal& Hangup(int signal_number);
 
@@ -67,6 +69,7 @@ class ScriptedTerminal : public Terminal {
     Event event;
     bool busy = false;
     int hangup_signal = 0;
+    int rows = 0;  // with a resize: the new number of rows
   };
 
   int rows_;

@@ -26,7 +26,7 @@ namespace {
 void StartUp(Program& p) {
   ProgramState& state = p.state;
   InitDefaults(state);
-  state.layout = MeasureScreenLayout(1, p.console.rows());
+  FollowScreenSize(p.console, state);
   LocateDocument(p.ui, p.args, state.files);
   p.annotation_base = LoadAnnotations(AnnotationFileToRead(state.files), p.annotations,
                                       state.current_line, state.colors);

@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "platform/scripted_terminal.h"
 #include "testing/fixture_document.h"
+#include "testing/screen_text.h"
 #include "testing/temp_dir.h"
 
 namespace velmorax {
@@ -198,6 +199,72 @@ TEST_F(ProgramTest, RelativeNamesWorkBelowAWorkingDirectoryDeeperThanPathMax) {
   EXPECT_EQ(result.exit_code, 0) << result.message;
   EXPECT_EQ(annotations, "0/0/2/15/1/14\r\n/-1\r\n/-1\r\n");
   EXPECT_TRUE(indexed);
+}
+
+// The first text row and the bottom status line of a frame, as the reader sees them.
+struct FrameView {
+  int rows;
+  std::string first_text;
+  std::string status;
+};
+
+FrameView ViewOf(const ScriptedTerminal::Frame& frame) {
+  const Screen& screen = frame.screen;
+  std::string text = screen.RowText(2).substr(0, 79);  // the marker stands in column 80
+  text.erase(text.find_last_not_of(' ') + 1);
+  return {screen.rows(), text, screen.RowText(screen.rows()).substr(0, 13)};
+}
+
+TEST_F(ProgramTest, TheViewerFollowsTheTerminalsRowsWithoutAKey) {
+  terminal_.ResizeTo(20).Press(scan::kPgDn).ResizeTo(40).ResizeTo(3).Press(scan::kPgDn);
+  terminal_.ResizeTo(25).Press(kAltX).Type("k");
+  ASSERT_EQ(Run({document_}), 0);
+  const std::vector<ScriptedTerminal::Frame>& frames = terminal_.frames();
+  ASSERT_GE(frames.size(), 7u);
+  struct Expected {
+    int rows;
+    const char* first_text;
+    const char* status;
+  } expected[] = {
+      {25, "Line 1", "  LINE = 1   "},   // before the first resize
+      {20, "Line 1", "  LINE = 1   "},   // 18 text rows, both status lines in view
+      {20, "Line 19", "  LINE = 19  "},  // PgDn moved by the 18 rows shown
+      {40, "Line 19", "  LINE = 19  "}, {3, "Line 19", "  LINE = 19  "},  // one text row
+      {3, "Line 20", "  LINE = 20  "},  {25, "Line 20", "  LINE = 20  "},
+  };
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const FrameView view = ViewOf(frames[i]);
+    EXPECT_EQ(view.rows, expected[i].rows) << i;
+    EXPECT_EQ(view.first_text, expected[i].first_text) << i;
+    EXPECT_EQ(view.status, expected[i].status) << i;
+  }
+}
+
+TEST_F(ProgramTest, AMenuOpenDuringAResizeStaysClippedAndTheViewerFollowsAfterwards) {
+  terminal_.Type("\x1bg").ResizeTo(8).Type("\x1b\x1b").ResizeTo(30).Press(kAltX).Type("k");
+  ASSERT_EQ(Run({document_}), 0);
+  const std::vector<ScriptedTerminal::Frame>& frames = terminal_.frames();
+  ASSERT_GE(frames.size(), 6u);
+  // The Go pull-down, cut at the eighth row, still shows its first items.
+  const Screen& clipped = frames[3].screen;
+  EXPECT_EQ(clipped.rows(), 8);
+  EXPECT_NE(clipped.RowText(3).find("Top    ^Home"), std::string::npos) << clipped.RowText(3);
+  // Back in the viewer, laid out on eight rows, then on thirty.
+  EXPECT_EQ(ViewOf(frames[5]).rows, 8);
+  EXPECT_EQ(ViewOf(frames[5]).status, "  LINE = 1   ");
+  EXPECT_EQ(ViewOf(frames[6]).rows, 30);
+  EXPECT_EQ(testing::TrimmedRow(frames[6].screen, 29), "Line 28");
+}
+
+TEST_F(ProgramTest, TheWheelScrollsThreeLinesANotch) {
+  const MouseEvent down{MouseEvent::Action::kWheelDown, 10, 10};
+  const MouseEvent up{MouseEvent::Action::kWheelUp, 10, 10};
+  terminal_.Send(Event::Mouse(down)).Send(Event::Mouse(down)).Send(Event::Mouse(up));
+  terminal_.Press(kAltX).Type("k");
+  ASSERT_EQ(Run({document_}), 0);
+  EXPECT_EQ(ViewOf(terminal_.frames()[1]).first_text, "Line 4");
+  EXPECT_EQ(ViewOf(terminal_.frames()[2]).first_text, "Line 7");
+  EXPECT_EQ(ViewOf(terminal_.frames()[3]).first_text, "Line 4");
 }
 
 }  // namespace

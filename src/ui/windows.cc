@@ -59,13 +59,15 @@ bool SaveWindow(Console& console, int x1, int y1, int x2, int y2, SavedWindow& s
 
 bool RestoreWindow(Console& console, SavedWindow& saved) {
   Screen& screen = console.screen();
-  const bool restored =
-      saved.has_buffer && ValidRect(screen, saved.x1, saved.y1, saved.x2, saved.y2);
+  const bool restored = saved.has_buffer;
   if (restored) {
+    // The screen may have lost rows since (a smaller terminal): what still fits comes back.
     auto cell = saved.buffer.cbegin();
     for (int row = saved.y1; row <= saved.y2; ++row) {
-      for (int column = saved.x1; column <= saved.x2; ++column) {
-        screen.at(column, row) = *cell++;
+      for (int column = saved.x1; column <= saved.x2; ++column, ++cell) {
+        if (screen.Contains(column, row)) {
+          screen.at(column, row) = *cell;
+        }
       }
     }
     saved.buffer = {};

@@ -55,6 +55,9 @@ constexpr auto kKeyTable = std::to_array<KeyBinding>({
     {scan::F(7), Command(ViewerCommand::AddChapter)},
 });
 
+// A notch of the mouse wheel scrolls this many lines.
+constexpr int kWheelLines = 3;
+
 // The pause after each line of steady scrolling is kSlowestPauseMs - kPauseStepMs * rate.
 constexpr int kSlowestPauseMs = 4500;
 constexpr int kPauseStepMs = 450;
@@ -109,7 +112,7 @@ void AutoScroll(Console& console, const ProgramState& state, const Document& doc
                 LineNumber& current, int rate) {
   const std::int64_t rows = state.layout.text_rows;
   // The position of End: the last line in the bottom row.
-  const std::int64_t end = std::int64_t{state.line_count} + state.screen_offset;
+  const std::int64_t end = std::int64_t{state.line_count} + ShownScreenOffset(state);
   std::int64_t bottom = std::int64_t{current} + rows;  // one past the bottom row's position
   if (bottom >= end) {
     return;
@@ -129,18 +132,45 @@ void ViewerKeyLoop(UiKit& ui, ProgramState& state, const Document& document,
   // reader was looking at.
   LineNumber& c = state.current_line;
   const std::int64_t lines = state.line_count;
-  const std::int64_t rows = state.layout.text_rows;
-  const std::int64_t offset = state.screen_offset;
   bool menu_requested = false;
   state.quit_requested = false;
   HideCursor(console);
   console.SetAttr(TextAttr(state.colors));
+  FollowScreenSize(console, state);
   DrawPage(console, state, document, c);
 
+  // One line up or down, as far as the document goes.
+  const auto line_up = [&] {
+    if (c > 1) {
+      --c;
+      ScrollBack(console, state, document, c);
+    }
+  };
+  const auto line_down = [&] {
+    if (c <= lines - state.layout.text_rows + ShownScreenOffset(state)) {
+      ++c;
+      ScrollForward(console, state, document, c);
+    }
+  };
   std::optional<DosKey> next_key;
   while (!menu_requested && !state.quit_requested) {
-    const DosKey typed = next_key ? *std::exchange(next_key, std::nullopt) : console.ReadKey();
-    const ViewerKey key = ClassifyViewerKey(typed);
+    const Event event =
+        next_key ? Event::Key(*std::exchange(next_key, std::nullopt)) : console.ReadEvent();
+    if (event.kind == Event::Kind::kMouse) {
+      const MouseEvent::Action wheel = event.mouse.action;
+      for (int i = 0; i < kWheelLines && wheel != MouseEvent::Action::kPress; ++i) {
+        wheel == MouseEvent::Action::kWheelUp ? line_up() : line_down();
+      }
+      continue;
+    }
+    if (!event.is_key()) {  // a new size, or back from a suspend
+      FollowScreenSize(console, state);
+      DrawPage(console, state, document, c);
+      continue;
+    }
+    const std::int64_t rows = state.layout.text_rows;
+    const std::int64_t offset = ShownScreenOffset(state);
+    const ViewerKey key = ClassifyViewerKey(event.key);
     switch (key.action) {
       case KeyAction::Ignore:
         break;
@@ -157,16 +187,10 @@ void ViewerKeyLoop(UiKit& ui, ProgramState& state, const Document& document,
         DrawPage(console, state, document, c);
         break;
       case KeyAction::LineUp:
-        if (c > 1) {
-          --c;
-          ScrollBack(console, state, document, c);
-        }
+        line_up();
         break;
       case KeyAction::LineDown:
-        if (c <= lines - rows + offset) {
-          ++c;
-          ScrollForward(console, state, document, c);
-        }
+        line_down();
         break;
       case KeyAction::Home:
         c = 1;

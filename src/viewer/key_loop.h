@@ -68,8 +68,9 @@ class CommandKeys {
   virtual CommandResult Run(ViewerCommand command, int number, LineNumber& current) const;
 };
 
-// Shows the page from state.current_line and moves it by the reader's keys until Esc (for the
-// menu bar) or a quit, which sets state.quit_requested.
+// Shows the page from state.current_line and moves it by the reader's keys and the mouse wheel
+// (3 lines a notch) until Esc (for the menu bar) or a quit, which sets state.quit_requested. The
+// page follows the screen's size and is drawn again after a resize or a resume.
 void ViewerKeyLoop(UiKit& ui, ProgramState& state, const Document& document,
                    const CommandKeys& commands = CommandKeys());
 

@@ -25,7 +25,7 @@ LineNumber ShownLine(std::int64_t n) {
 
 // The line in text row r (1-based) when current is the current line.
 LineNumber LineInTextRow(const ProgramState& state, LineNumber current, int r) {
-  return ShownLine(std::int64_t{current} + r - 1 - state.screen_offset);
+  return ShownLine(std::int64_t{current} + r - 1 - ShownScreenOffset(state));
 }
 
 void SetTextWindow(Console& console, const ScreenLayout& layout) {
@@ -34,15 +34,14 @@ void SetTextWindow(Console& console, const ScreenLayout& layout) {
 
 // The marker's cell: column 80 of the current line's row.
 void SetMarkerCell(Screen& screen, const ProgramState& state, Cell cell) {
-  const int row = state.layout.first_text_row + state.screen_offset;
+  const int row = state.layout.first_text_row + ShownScreenOffset(state);
   if (screen.Contains(Screen::kColumns, row)) {
     screen.at(Screen::kColumns, row) = cell;
   }
 }
 
 void WriteDocumentRow(Console& console, const Document& document, int row, LineNumber n) {
-  WriteCells(console.screen(), 1, row, FetchLine(document, n).view(), console.attr(),
-             kTextColumns);
+  WriteCells(console.screen(), 1, row, FetchLine(document, n).view(), console.attr(), kTextColumns);
 }
 
 // Blanks the marker before the text moves, so that it stays on its screen row.
@@ -61,6 +60,10 @@ void PlainTextRows(Console& console, const ScreenLayout& layout) {
 }
 
 }  // namespace
+
+void FollowScreenSize(const Console& console, ProgramState& state) {
+  state.layout = MeasureScreenLayout(1, console.rows());
+}
 
 Attr TextAttr(const ColorSettings& colors) {
   return MakeAttr(colors.viewer_foreground, colors.viewer_background);
@@ -131,8 +134,7 @@ void DrawStatusLines(Console& console, const ProgramState& state, LineNumber n) 
   bottom_text += "     FILE = ";
   bottom_text += state.files.document_name;
   ClearRow(screen, bottom, status);
-  WriteCells(screen, 1, bottom, FitToWidth(bottom_text, kTextColumns).view(), status,
-             kTextColumns);
+  WriteCells(screen, 1, bottom, FitToWidth(bottom_text, kTextColumns).view(), status, kTextColumns);
 
   SetMarkerCell(screen, state, {kCurrentLineMarker, HighlightAttr(state.colors)});
 }

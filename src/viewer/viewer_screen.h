@@ -27,6 +27,10 @@ Attr HighlightAttr(const ColorSettings& colors);
 // moves the cursor or scrolls. Each leaves the whole screen as the window and the attribute as it
 // was; text rows take the console's current attribute.
 
+// Lays the viewer out on the screen's rows: a status line on the first and on the last, the
+// text between them.
+void FollowScreenSize(const Console& console, ProgramState& state);
+
 // Draws the text area with current in the row below the screen offset, then both status lines.
 // With state.highlight_search the last search text is highlighted in every row; the flag is
 // cleared, so a highlight lasts for one drawing.
