@@ -1,6 +1,7 @@
 #include "ui/menu_box.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "platform/keys.h"
@@ -50,9 +51,40 @@ int FirstItemWith(const MenuBox& box, std::uint8_t key) {
   return n;
 }
 
-DosKey ReadUpperKey(Console& console) {
-  const DosKey key = console.ReadKey();
-  return {static_cast<std::uint8_t>(UpperChar(static_cast<char>(key.ch))), key.scan};
+// The next key of a selection, a character upper-cased. The mouse stands in for keys: the wheel
+// for the keys that move back and forth, a click on an item for Enter on it (item_at names the
+// item at a cell, 0 for none). Other events pass by.
+DosKey ReadSelectionKey(Console& console, MenuBox& box, std::uint8_t back, std::uint8_t forth,
+                        const std::function<int(int column, int row)>& item_at) {
+  for (;;) {
+    const Event event = console.ReadEvent();
+    if (event.is_key()) {
+      return {static_cast<std::uint8_t>(UpperChar(static_cast<char>(event.key.ch))),
+              event.key.scan};
+    }
+    if (event.kind != Event::Kind::kMouse) {
+      continue;
+    }
+    switch (event.mouse.action) {
+      case MouseEvent::Action::kWheelUp:
+        return Extended(back);
+      case MouseEvent::Action::kWheelDown:
+        return Extended(forth);
+      case MouseEvent::Action::kPress:
+        if (const int item = item_at(event.mouse.column, event.mouse.row); item > 0) {
+          box.selected = item;
+          return Plain(key::kEnter);
+        }
+        break;
+    }
+  }
+}
+
+// The item of a framed box at a cell: its rows inside the frame.
+int ItemInBox(const MenuBox& box, int column, int row) {
+  const int item = row - box.window.y1;
+  const bool inside = column > box.window.x1 && column < box.window.x2;
+  return inside && item >= 1 && item <= box.count ? item : 0;
 }
 
 // Fixes the rectangle of a box of count items and width columns at (x, y), moved (never
@@ -117,6 +149,23 @@ BarSpacers FitBar(const MenuBox& box) {
     trail_next = !trail_next;
   }
   return s;
+}
+
+// The bar's entry at a column of its row, as DrawBar lays the entries out; 0 for none.
+int BarEntryAt(const MenuBox& box, const BarSpacers& s, int column) {
+  int x = 1;
+  if (!box.items[0].empty()) {
+    x += static_cast<int>(box.items[0].size() + 3 + s.trail.size());
+  }
+  for (int i = 1; i <= box.count; ++i) {
+    const int width = static_cast<int>(s.lead.size() + box.items[i].size() +
+                                       (i < box.count ? s.trail.size() : 0));
+    if (column >= x && column < x + width) {
+      return i;
+    }
+    x += width;
+  }
+  return 0;
 }
 
 void DrawBar(UiKit& ui, const BarSpacers& s, MenuBox& box) {
@@ -231,7 +280,9 @@ int SelectMenuBar(UiKit& ui, MenuBox& box) {
   int choice = 0;
   for (;;) {
     DrawBar(ui, spacers, box);
-    box.last_key = ReadUpperKey(console);
+    box.last_key = ReadSelectionKey(
+        console, box, scan::kLeft, scan::kRight,
+        [&](int column, int row) { return row == box.top ? BarEntryAt(box, spacers, column) : 0; });
     const std::uint8_t key = box.last_key.ch;
     if (key == 0) {
       if (box.last_key.scan == scan::kLeft && box.selected > 1) {
@@ -290,7 +341,14 @@ int SelectPullDown(UiKit& ui, MenuBox& box) {
   bool chosen = false, escaped = false, edge = false;
   while (!chosen && !escaped && !edge) {
     SetRowAttribute(console, box.selected, highlight);
-    box.last_key = ReadUpperKey(console);
+    const int shown = box.selected;
+    box.last_key = ReadSelectionKey(console, box, scan::kUp, scan::kDown, [&](int column, int row) {
+      return ItemInBox(box, column, row);
+    });
+    if (box.selected != shown) {  // a click chose another item
+      SetRowAttribute(console, shown, normal);
+      SetRowAttribute(console, box.selected, highlight);
+    }
     const std::uint8_t key = box.last_key.ch;
     if (key == 0) {
       const std::uint8_t scan_code = box.last_key.scan;

@@ -139,6 +139,35 @@ TEST_F(MenuBoxTest, MenuBarKeys) {
   EXPECT_EQ(bar.last_key, Plain(key::kEsc));
 }
 
+TEST_F(MenuBoxTest, AClickChoosesAndTheWheelMoves) {
+  MenuBox bar = Menu({"Go", "Chapter", "Keyword", "Mark", "Find", "Screen", "Dump", "Inf"});
+  SetItem(0, "VELMORAX", bar);
+  ASSERT_TRUE(OpenMenuBar(ui_, bar));
+  const auto press = [](int column, int row) {
+    return Event::Mouse({MouseEvent::Action::kPress, column, row});
+  };
+  const Event wheel_down = Event::Mouse({MouseEvent::Action::kWheelDown, 40, 12});
+  const Event wheel_up = Event::Mouse({MouseEvent::Action::kWheelUp, 40, 12});
+  // Below the bar and on its title nothing happens; a click on an entry or its spacing chooses it.
+  terminal_.Send(press(30, 5)).Send(press(3, 1)).Send(press(37, 1));
+  EXPECT_EQ(SelectMenuBar(ui_, bar), 3);
+  EXPECT_EQ(terminal_.frames().back().screen.RowText(1).substr(29, 7), "Keyword");
+  terminal_.Send(wheel_down).Send(wheel_up).Send(wheel_down).Type("\r");
+  EXPECT_EQ(SelectMenuBar(ui_, bar), 4);
+
+  MenuBox menu = Menu({"Top", "Middle", "End"});
+  ASSERT_TRUE(OpenSubMenu(ui_, bar, menu));
+  terminal_.Send(wheel_down).Send(wheel_down).Send(wheel_down).Type("\r");
+  EXPECT_EQ(SelectPullDown(ui_, menu), 3);
+  const int x1 = menu.window.x1, y1 = menu.window.y1;
+  // The frame and the row below the box choose nothing; a click on Middle chooses it.
+  terminal_.Send(press(x1, y1 + 1)).Send(press(x1 + 2, y1 + 4)).Send(press(x1 + 2, y1 + 2));
+  EXPECT_EQ(SelectPullDown(ui_, menu), 2);
+  EXPECT_EQ(AttrAt(x1 + 2, y1 + 2), ui_.colors.highlight_color);
+  EXPECT_NE(AttrAt(x1 + 2, y1 + 3), ui_.colors.highlight_color);
+  EXPECT_EQ(terminal_.bells(), 0);
+}
+
 TEST_F(MenuBoxTest, MenuBarSpacersNarrowUntilTheEntriesFit) {
   struct Case {
     std::string title;

@@ -58,6 +58,11 @@ constexpr auto kKeyTable = std::to_array<KeyBinding>({
 // A notch of the mouse wheel scrolls this many lines.
 constexpr int kWheelLines = 3;
 
+constexpr auto kUnixReaderKeys = std::to_array<KeyBinding>({
+    {' ', {KeyAction::PageDown}},
+    {'/', Command(ViewerCommand::FindNewText)},
+});
+
 // The pause after each line of steady scrolling is kSlowestPauseMs - kPauseStepMs * rate.
 constexpr int kSlowestPauseMs = 4500;
 constexpr int kPauseStepMs = 450;
@@ -99,6 +104,13 @@ ViewerKey ClassifyViewerKey(DosKey dos_key) {
   }
   if (code >= scan::AltF(1) && code <= scan::AltF(10)) {
     return {KeyAction::Command, ViewerCommand::JumpToBookmark, code - scan::AltF(1) + 1};
+  }
+  // Codes the table leaves free, with the meaning every reader on Unix gives them; typed only,
+  // since Alt-D and Alt-V share them.
+  const auto* unix_key = std::find_if(kUnixReaderKeys.begin(), kUnixReaderKeys.end(),
+                                      [code](const KeyBinding& b) { return b.code == code; });
+  if (!extended && unix_key != kUnixReaderKeys.end()) {
+    return unix_key->key;
   }
   return {};
 }

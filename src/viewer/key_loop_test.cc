@@ -77,6 +77,10 @@ TEST(ClassifyViewerKeyTest, TheKeyTableWithItsSharedCodes) {
       {'a', false, {}},
       {'z', false, {}},
       {0x85, true, {}},  // F11
+      {' ', false, {PageDown}},
+      {'/', false, {Command, FindNewText}},
+      {0x20, true, {}},  // Alt-D shares the code of the blank
+      {0x2F, true, {}},  // Alt-V that of the slash
       {0x44, true, {}},  // F10
   };
   for (const Case& c : cases) {
