@@ -1,7 +1,10 @@
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -15,10 +18,13 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: velmorax [document-name-or-pattern] [-Q] [-L<line>] [-B]\n"
+    "       command | velmorax [-] [-L<line>] [-B]\n"
     "Reads a large plain-text document, with chapter stops, keywords, bookmarks and search.\n"
     "\n"
     "  document-name-or-pattern  the document (also tried with .DOC and .TXT), or a pattern\n"
-    "                            with * and ? to choose from; without it, every file here\n"
+    "                            with * and ? to choose from; without it, every file here,\n"
+    "                            or the text piped in\n"
+    "  -          the text piped in (standard input); nothing of it is kept\n"
     "  -Q         do not save the annotation file; an index built in this run is deleted\n"
     "  -L<line>   start at that line\n"
     "  -B         monochrome colours\n"
@@ -26,6 +32,19 @@ constexpr const char* kUsage =
     "  --version  show the version and exit\n"
     "\n"
     "Options follow the document name.\n";
+
+// Moves the piped text off standard input, where the keys are to come from the terminal.
+// Returns the descriptor of the text, or -1 with why not.
+int TakePipedInput(std::string& failure) {
+  const int text = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  const int keys = text < 0 ? -1 : open("/dev/tty", O_RDWR | O_CLOEXEC);
+  if (keys < 0 || dup2(keys, STDIN_FILENO) < 0) {
+    failure = std::string("no terminal to read keys from: ") + std::strerror(errno);
+    return -1;
+  }
+  close(keys);
+  return text;
+}
 
 }  // namespace
 
@@ -40,15 +59,30 @@ int main(int argc, char** argv) {
     std::printf("velmorax %s\n", velmorax::kVersion);
     return 0;
   }
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+  // Text piped in, with no document named or with "-", is the document.
+  const bool piped = args.empty() ? !isatty(STDIN_FILENO) : args[0] == "-";
+  if (!isatty(STDOUT_FILENO) || (!piped && !isatty(STDIN_FILENO))) {
     std::fputs("velmorax: standard input and output must be a terminal\n", stderr);
     return 1;
+  }
+  int document_input = velmorax::kNamedDocument;
+  if (piped) {
+    if (isatty(STDIN_FILENO)) {
+      std::fputs("velmorax: nothing piped in: standard input is the terminal\n", stderr);
+      return 1;
+    }
+    std::string failure;
+    document_input = TakePipedInput(failure);
+    if (document_input < 0) {
+      std::fprintf(stderr, "velmorax: %s\n", failure.c_str());
+      return 1;
+    }
   }
   velmorax::RunResult result;
   try {
     std::unique_ptr<velmorax::Terminal> terminal = velmorax::OpenCursesTerminal();
     try {
-      result = velmorax::RunProgram(*terminal, args);
+      result = velmorax::RunProgram(*terminal, args, {}, document_input);
     } catch (const velmorax::TerminalHangup& hangup) {
       result.exit_code = 128 + hangup.signal_number;
     }

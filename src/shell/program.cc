@@ -10,6 +10,7 @@
 #include "document/companion_store.h"
 #include "document/document_names.h"
 #include "document/line_index.h"
+#include "document/standard_input.h"
 #include "platform/program_exit.h"
 #include "shell/options.h"
 #include "ui/cursor.h"
@@ -27,10 +28,23 @@ void StartUp(Program& p) {
   ProgramState& state = p.state;
   InitDefaults(state);
   FollowScreenSize(p.console, state);
-  LocateDocument(p.ui, p.args, state.files);
+  // Piped text has no companion files: its index is built in memory, nothing is saved, and the
+  // copy is removed as this function ends, the document open by then.
+  StandardInputCopy piped;
+  const bool from_input = p.document_input != kNamedDocument;
+  if (from_input) {
+    piped.CopyFrom(p.ui, p.document_input);
+    state.files.document_name = piped.path();
+    state.no_save = true;
+  } else {
+    LocateDocument(p.ui, p.args, state.files);
+  }
   p.annotation_base = LoadAnnotations(AnnotationFileToRead(state.files), p.annotations,
                                       state.current_line, state.colors);
   const std::string failure = PrepareDocument(p.ui, state, p.document, p.file_faults);
+  if (from_input) {
+    state.files.document_name = kStandardInputName;
+  }
   if (state.document_ready) {
     state.current_line = BringIntoDocument(state.current_line, state.line_count);
   }
@@ -90,12 +104,17 @@ std::string ShutDown(Program& p) {
 
 }  // namespace
 
-Program::Program(Terminal& terminal, std::vector<std::string> arguments, const FileFaults& faults)
-    : args(std::move(arguments)), file_faults(faults), console(terminal), ui(console) {}
+Program::Program(Terminal& terminal, std::vector<std::string> arguments, const FileFaults& faults,
+                 int input)
+    : args(std::move(arguments)),
+      document_input(input),
+      file_faults(faults),
+      console(terminal),
+      ui(console) {}
 
 RunResult RunProgram(Terminal& terminal, std::vector<std::string> arguments,
-                     const FileFaults& faults) {
-  Program program(terminal, std::move(arguments), faults);
+                     const FileFaults& faults, int document_input) {
+  Program program(terminal, std::move(arguments), faults, document_input);
   bool viewing = false;
   RunResult result;
   try {

@@ -14,11 +14,16 @@
 
 namespace velmorax {
 
+// The document is named among the arguments, not read from a descriptor.
+inline constexpr int kNamedDocument = -1;
+
 // Everything one run of the reader owns.
 struct Program {
-  Program(Terminal& terminal, std::vector<std::string> arguments, const FileFaults& faults);
+  Program(Terminal& terminal, std::vector<std::string> arguments, const FileFaults& faults,
+          int input);
 
   std::vector<std::string> args;  // the parameters after the program name
+  int document_input;             // what gives the document's text, or kNamedDocument
   FileFaults file_faults;         // set by tests to make the files written fail
   Console console;
   UiKit ui;
@@ -37,8 +42,10 @@ struct RunResult {
 
 // One whole run over the terminal: start-up, viewing, shut-down. The exit code is 0; 1 for a
 // document that cannot be found or opened, or annotations that could not be saved; 130 after
-// Ctrl-C; 128 + the signal after a hangup (which saves what a normal quit saves).
+// Ctrl-C; 128 + the signal after a hangup (which saves what a normal quit saves). With a
+// document_input, the document is what that descriptor gives (standard input): viewed from a
+// copy that is gone again once the document is open, with nothing kept at exit.
 RunResult RunProgram(Terminal& terminal, std::vector<std::string> arguments,
-                     const FileFaults& faults = {});
+                     const FileFaults& faults = {}, int document_input = kNamedDocument);
 
 }  // namespace velmorax

@@ -56,17 +56,63 @@ TEST_F(TerminalTest, HelpPrintsUsageWithEveryOption) {
   EXPECT_THAT(run.out,
               HasSubstr("Usage: velmorax [document-name-or-pattern] [-Q] [-L<line>] [-B]\n"));
   for (const char* option :
-       {"\n  -Q ", "\n  -L<line> ", "\n  -B ", "\n  --help ", "\n  --version "}) {
+       {"\n  - ", "\n  -Q ", "\n  -L<line> ", "\n  -B ", "\n  --help ", "\n  --version "}) {
     EXPECT_THAT(run.out, HasSubstr(option));
   }
   EXPECT_THAT(run.err, IsEmpty());
 }
 
 TEST_F(TerminalTest, RefusesToRunWithoutATerminal) {
-  ProcessResult run = RunProcess({VelmoraxBinary(), "NOSUCH"});  // input from /dev/null
-  EXPECT_EQ(run.status, 1);
-  EXPECT_THAT(run.err, HasSubstr("terminal"));
-  EXPECT_THAT(run.out, IsEmpty());
+  // Input from /dev/null, output to a pipe: whether the document is named or piped in, the
+  // screen has nowhere to go.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"NOSUCH"}, std::vector<std::string>{"-"},
+        std::vector<std::string>{}}) {
+    std::vector<std::string> command = {VelmoraxBinary()};
+    command.insert(command.end(), args.begin(), args.end());
+    ProcessResult run = RunProcess(command);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "velmorax: standard input and output must be a terminal\n");
+    EXPECT_THAT(run.out, IsEmpty());
+  }
+}
+
+// Text piped in is the document: the keys come from the terminal, the terminal comes back, and
+// nothing of the text stays behind.
+TEST_F(TmuxTest, PipedTextIsViewedWithKeysFromTheTerminal) {
+  const std::filesystem::path cache = dir_.path() / "cache";
+  for (const char* dash : {"", " -"}) {
+    SCOPED_TRACE(dash);
+    TmuxSession session(
+        dir_.path(),
+        {"/bin/sh", "-c", std::string("seq 1 500 | XDG_CACHE_HOME=\"$1\" \"$2\"") + dash, "sh",
+         cache.string(), VelmoraxBinary()});
+    ASSERT_TRUE(session.WaitForText("FILE = standard input"));
+    std::vector<std::string> rows = session.Rows();
+    ASSERT_GE(rows.size(), 25u);
+    EXPECT_THAT(rows[1], ::testing::StartsWith("1 "));
+    EXPECT_EQ(rows[23], "23");
+    EXPECT_THAT(rows[24], ::testing::StartsWith("  LINE = 1     SEARCH = DOWN"));
+    session.SendKeys({"End"});
+    ASSERT_TRUE(session.WaitForText("LINE = 477 "));
+    EXPECT_EQ(session.Rows()[23], "499");
+    session.SendKeys({"M-x"});
+    ASSERT_TRUE(session.WaitForText("PRESS ANY KEY"));
+    session.SendKeys({"Enter"});
+    EXPECT_EQ(session.WaitForExit(), 0);
+    ExpectTerminalRestored(session);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(cache)) {
+      left.push_back(entry.path().string());
+    }
+    EXPECT_THAT(left, ::testing::ElementsAre((cache / "velmorax").string()));
+  }
+}
+
+TEST_F(TmuxTest, DashWithNothingPipedInIsRefused) {
+  TmuxSession session(dir_.path(), {VelmoraxBinary(), "-"});
+  EXPECT_EQ(session.WaitForExit(), 1);
+  ExpectTerminalRestored(session, "velmorax: nothing piped in: standard input is the terminal\n");
 }
 
 TEST_F(TmuxTest, CtrlCEndsAtOnceAndRestoresTheTerminal) {

@@ -1,0 +1,172 @@
+#include "document/standard_input.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "document/companion_store.h"
+#include "document/index_record.h"
+#include "ui/prompts.h"
+#include "ui/windows.h"
+
+namespace velmorax {
+namespace {
+
+constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+// A wait for input lasts this long at most, so that a key stops an idle pipe's copy at once
+// even though the terminal looks at its keyboard only on some of the tests.
+constexpr int kInputWaitMs = 2;
+constexpr std::string_view kProgressText = "Please wait... reading standard input";
+constexpr std::string_view kFailedBox = "Could not copy standard input!";
+
+// The per-user cache, else the temporary directory.
+std::vector<std::string> CopyDirectories() {
+  std::vector<std::string> directories;
+  if (std::string cache = StoreDirectory(StorePlace::kCache); !cache.empty()) {
+    directories.push_back(std::move(cache));
+  }
+  const char* temporary = std::getenv("TMPDIR");
+  directories.emplace_back(temporary != nullptr && temporary[0] == '/' ? temporary : "/tmp");
+  return directories;
+}
+
+std::string CreateFailure(const std::string& directory, int error) {
+  return "could not create a file in " + directory + ": " + std::strerror(error);
+}
+
+// A new file, readable by this user only, in the first directory that takes one; -1 with why
+// the last one did not when none does.
+int CreateCopy(std::string& path, std::string& failure) {
+  for (const std::string& directory : CopyDirectories()) {
+    std::string name = directory + "/standard-input-XXXXXX";
+    if (!MakeStoreDirectory(name)) {
+      // A name in the directory's way that is no directory leaves "exists" as the last error.
+      failure = CreateFailure(directory, errno == EEXIST ? ENOTDIR : errno);
+      continue;
+    }
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) {
+      path = std::move(name);
+      return fd;
+    }
+    failure = CreateFailure(directory, errno);
+  }
+  return -1;
+}
+
+bool WriteAll(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, bytes, size);
+    if (n < 0 && errno != EINTR) {
+      return false;
+    }
+    const std::size_t written = static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+    bytes += written;
+    size -= written;
+  }
+  return true;
+}
+
+struct CopyEnd {
+  bool too_large = false;
+  std::string failure;  // empty when the copy is whole
+};
+
+std::string ReadFailure() {
+  return std::string("could not read standard input: ") + std::strerror(errno);
+}
+
+// Moves what input gives into output until its end or a key.
+CopyEnd Pour(Console& console, int input, int output, const std::string& output_name) {
+  const std::unique_ptr<char[]> block(new char[kBlockSize]);
+  std::int64_t total = 0;
+  for (;;) {
+    pollfd waiting{input, POLLIN, 0};
+    const int ready = poll(&waiting, 1, kInputWaitMs);
+    if (ready < 0 && errno != EINTR) {
+      return {false, ReadFailure()};
+    }
+    if (ready > 0) {
+      const ssize_t n = read(input, block.get(), kBlockSize);
+      if (n == 0) {
+        return {};
+      }
+      if (n < 0 && errno != EINTR && errno != EAGAIN) {
+        return {false, ReadFailure()};
+      }
+      total += std::max<ssize_t>(n, 0);
+      if (total > kMaxDocumentSize) {
+        return {true, ""};
+      }
+      if (n > 0 && !WriteAll(output, block.get(), static_cast<std::size_t>(n))) {
+        return {false,
+                "could not copy standard input to " + output_name + ": " + std::strerror(errno)};
+      }
+    }
+    if (console.KeyWaiting()) {
+      console.ReadKey();
+      return {};
+    }
+  }
+}
+
+// A file given as standard input says its size at once; a pipe only once it has been read.
+bool KnownTooLarge(int input) {
+  struct stat st {};
+  if (fstat(input, &st) != 0 || !S_ISREG(st.st_mode)) {
+    return false;
+  }
+  return st.st_size - std::max<off_t>(lseek(input, 0, SEEK_CUR), 0) > kMaxDocumentSize;
+}
+
+[[noreturn]] void ReportTooLarge(UiKit& ui) {
+  ReportFatalError(ui, "Text file is too large (2 GiB or more)!",
+                   "standard input is too large (2 GiB or more)");
+}
+
+}  // namespace
+
+StandardInputCopy::~StandardInputCopy() {
+  if (fd_ >= 0) {
+    close(fd_);
+  }
+  if (!path_.empty()) {
+    unlink(path_.c_str());
+  }
+}
+
+void StandardInputCopy::CopyFrom(UiKit& ui, int input) {
+  if (KnownTooLarge(input)) {
+    ReportTooLarge(ui);
+  }
+  std::string failure;
+  fd_ = CreateCopy(path_, failure);
+  if (fd_ < 0) {
+    ReportFatalError(ui, kFailedBox, failure);
+  }
+  SavedWindow box;
+  OpenPromptBox(ui, static_cast<int>(kProgressText.size()) + 2, 1, box);
+  ui.console.Write(kProgressText);
+  ui.console.Present();  // the input may be slow to come
+  const CopyEnd end = Pour(ui.console, input, fd_, path_);
+  ClosePromptBox(ui, box);
+  if (end.too_large) {
+    ReportTooLarge(ui);
+  }
+  if (!end.failure.empty()) {
+    ReportFatalError(ui, kFailedBox, end.failure);
+  }
+}
+
+}  // namespace velmorax
