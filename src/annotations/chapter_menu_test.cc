@@ -277,6 +277,21 @@ TEST_F(ChapterMenuTest, TheF2ListStandsAtColumn20Row2WithFifteenRows) {
   EXPECT_EQ(Row(0, 18).substr(19, 1), "\xC0");
 }
 
+// Titles come from documents and annotation files: bell, backspace, line feed and carriage return
+// show as their glyphs and act on nothing.
+TEST_F(ChapterMenuTest, ControlBytesInATitleShowAsGlyphs) {
+  const std::string title = "BELL\x07 BACK\x08 LF\x0A CR\x0D END";
+  Add({{title, 3}, {"NEXT", 9}});
+  terminal_.Press(scan::kDown).Type("\r");
+  EXPECT_EQ(PickChapter(ui_, notes_, nullptr), 2);
+  const Screen& shown = terminal_.frames().front().screen;
+  EXPECT_EQ(shown.RowText(3).substr(19, 45),
+            "\xB3 " + title + std::string(41 - title.size(), ' ') + " \xB3");
+  EXPECT_EQ(shown.RowText(4).substr(19, 7), "\xB3 NEXT ");
+  EXPECT_EQ(shown.RowText(5).substr(19, 1), "\xC0");
+  EXPECT_EQ(terminal_.bells(), 0);
+}
+
 TEST(ChapterStopsTest, ProposedTitlesAndFormattedItems) {
   const FixtureDocument fixture(Lines());
   const Document& document = fixture.document();

@@ -178,6 +178,52 @@ TEST_F(MarkMenuTest, TheF4ListStandsAtColumn60Row2) {
   EXPECT_EQ(PickBookmark(ui_, bookmarks_, nullptr), 0);
 }
 
+// Lines of six digits and more, up to the 32-bit limit: every slot stays on its own row, and the
+// row highlighted is the slot chosen.
+TEST_F(MarkMenuTest, LongLineNumbersAreListedAndChosenOnTheirRows) {
+  struct Case {
+    LineNumber ninth;
+    LineNumber tenth;
+    int left_border;  // the list at column 60 moves left when it widens past column 80
+    int right_border;
+  } cases[] = {
+      {100000, 100000, 60, 79},
+      {4000000000u, 4294967295u, 57, 80},
+  };
+  for (const Case& c : cases) {
+    bookmarks_[9] = c.ninth;
+    bookmarks_[10] = c.tenth;
+    for (const int slot : {9, 10}) {
+      SCOPED_TRACE(std::to_string(c.tenth) + " slot " + std::to_string(slot));
+      terminal_ = ScriptedTerminal();
+      for (int i = 1; i < slot; ++i) {
+        terminal_.Press(scan::kDown);
+      }
+      terminal_.Type("\r");
+      EXPECT_EQ(PickBookmark(ui_, bookmarks_, nullptr), slot);
+      const std::size_t last = terminal_.frames().size() - 1;
+      const Screen& shown = terminal_.frames().back().screen;
+      EXPECT_EQ(shown.at(c.left_border, 2).ch, 0xDA);
+      EXPECT_EQ(shown.at(c.right_border, 2).ch, 0xBF);
+      for (int k = 1; k <= kBookmarkCount; ++k) {
+        const std::string entry = FormatBookmarkItem(bookmarks_, k).str();
+        EXPECT_EQ(Text(last, c.left_border + 2, 2 + k, entry.size() + 1), entry + " ") << k;
+      }
+      EXPECT_EQ(shown.at(c.left_border, 13).ch, 0xC0);
+      EXPECT_EQ(shown.at(c.left_border + 2, 2 + slot).attr, ui_.colors.highlight_color);
+    }
+  }
+  // Find jumps to the line of the slot shown.
+  terminal_ = ScriptedTerminal();
+  terminal_.Type("F");
+  for (int i = 1; i < 10; ++i) {
+    terminal_.Press(scan::kDown);
+  }
+  terminal_.Type("\r");
+  Run();
+  EXPECT_EQ(current_, 4294967295u);
+}
+
 TEST(FormatBookmarkItemTest, OnlySlotsOneToTen) {
   BookmarkTable bookmarks;
   bookmarks[1] = 4000000000u;

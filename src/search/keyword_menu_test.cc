@@ -224,6 +224,29 @@ TEST_F(KeywordMenuTest, TheF3FindReportsInTheSameWords) {
   EXPECT_FALSE(highlight_);
 }
 
+// Keywords of 20 characters and more, up to 40: the list widens, each keyword whole on its row.
+TEST_F(KeywordMenuTest, LongKeywordsAreListedWholeAndChosenOnTheirRows) {
+  Keep({"blood", std::string(20, 'h'), std::string(40, 'k'), "zinc"});
+  for (const int k : {2, 3, 4}) {
+    SCOPED_TRACE(k);
+    terminal_ = ScriptedTerminal();
+    for (int i = 1; i < k; ++i) {
+      terminal_.Press(scan::kDown);
+    }
+    terminal_.Type("\r");
+    EXPECT_EQ(PickKeyword(ui_, notes_, nullptr), k);
+    const Screen& shown = terminal_.frames().back().screen;
+    EXPECT_EQ(Row(0, 2, 35, 1), "\xDA");
+    EXPECT_EQ(shown.at(79, 2).ch, 0xBF);  // 40 columns and a blank one
+    for (int n = 1; n <= 4; ++n) {
+      const std::string keyword = notes_.keywords[n].str();
+      EXPECT_EQ(Row(0, 2 + n, 37, 41), keyword + std::string(41 - keyword.size(), ' ')) << n;
+    }
+    EXPECT_EQ(Row(0, 7, 35, 1), "\xC0");
+    EXPECT_EQ(shown.at(37, 2 + k).attr, ui_.colors.highlight_color);
+  }
+}
+
 TEST(FormatKeywordItemTest, EmptyOutsideTheTable) {
   Annotations notes;
   notes.keywords[1] = "heart";

@@ -130,6 +130,99 @@ TEST_F(PickListTest, AnEmptyListDrawsNothingAndReadsNoKey) {
   EXPECT_EQ(console_.attr(), 0x2C);
 }
 
+// Entries longer than the box: each row shows what fits, and the frame and the other rows stay.
+TEST_F(PickListTest, LongEntriesAreCutAtTheMarginAlsoWhenScrolled) {
+  const auto long_entry = [](int n) {
+    return MenuItem(Entry(n).str() + " " + std::string(20, 'x'));
+  };
+  const auto cut = [&long_entry](int from) {
+    std::vector<std::string> rows;
+    for (int n = from; n < from + 15; ++n) {
+      rows.push_back(long_entry(n).str().substr(0, 10));
+    }
+    return rows;
+  };
+  for (int i = 0; i < 15; ++i) {
+    terminal_.Press(scan::kDown);  // the 15th scrolls
+  }
+  for (int i = 0; i < 15; ++i) {
+    terminal_.Press(scan::kUp);  // the 15th scrolls back
+  }
+  terminal_.Type("\r");
+  ASSERT_TRUE(PickList(ui_, long_entry, 40, index_, box_));
+  EXPECT_EQ(index_, 1);
+  for (const std::size_t frame : {0, 15, 30}) {
+    SCOPED_TRACE(frame);
+    EXPECT_EQ(Shown(frame), cut(frame == 15 ? 2 : 1));
+    const Screen& screen = terminal_.frames().at(frame).screen;
+    for (int row = 3; row <= 17; ++row) {
+      EXPECT_EQ(screen.RowText(row).substr(31, 2), " \xB3") << row;
+    }
+    EXPECT_EQ(screen.RowText(18).substr(19, 1), "\xC0");
+  }
+}
+
+TEST(ChooseFromListTest, AnEmptyEntryIsARowLikeAnyOther) {
+  const ItemFormatter entries = [](int n) { return n == 2 ? MenuItem() : MenuItem(Entry(n)); };
+  ScriptedTerminal terminal;
+  terminal.Press(scan::kDown).Press(scan::kDown).Type("\r");  // the second Down scrolls
+  Console console(terminal);
+  UiKit ui(console);
+  EXPECT_EQ(ChooseFromList(ui, entries, 3, 2, 10, {nullptr, 20, 2}), 3);
+  EXPECT_EQ(terminal.frames().at(1).screen.at(22, 4).attr, 0x1F);
+  EXPECT_EQ(terminal.frames().at(2).screen.RowText(4).substr(21, 7), "Entry 3");
+}
+
+// A list is as wide as its longest entry and a blank column, at least as wide as asked, and kept
+// on the screen.
+TEST(ChooseFromListTest, WidensToTheLongestEntryWithinTheScreen) {
+  struct Case {
+    int least;
+    std::size_t longest;
+    int column;
+    int left_border;
+    int right_border;
+  } cases[] = {
+      {20, 10, 35, 35, 58},  // the least width
+      {20, 40, 35, 35, 79},  // a keyword of 40 characters
+      {15, 19, 60, 57, 80},  // a bookmark on line 4294967295: moved left
+      {13, 75, 20, 1, 80},   // the widest entry there is fills the screen
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.longest);
+    const std::string longest(c.longest, 'w');
+    const ItemFormatter entries = [&longest](int n) {
+      return n == 2 ? MenuItem(longest) : MenuItem(Entry(n));
+    };
+    ScriptedTerminal terminal;
+    terminal.Press(scan::kDown).Type("\r");
+    Console console(terminal);
+    UiKit ui(console);
+    EXPECT_EQ(ChooseFromList(ui, entries, 3, 15, c.least, {nullptr, c.column, 2}), 2);
+    const Screen& shown = terminal.frames().front().screen;
+    EXPECT_EQ(shown.at(c.left_border, 2).ch, 0xDA);
+    EXPECT_EQ(shown.at(c.right_border, 2).ch, 0xBF);
+    EXPECT_EQ(shown.RowText(4).substr(c.left_border + 1, c.longest + 2), longest + "  ");
+    EXPECT_EQ(shown.RowText(5).substr(c.left_border + 1, 7), "Entry 3");
+  }
+}
+
+TEST(ChooseFromListTest, ALowScreenShowsFewerRows) {
+  ScriptedTerminal terminal(12);
+  for (int i = 0; i < 19; ++i) {
+    terminal.Press(scan::kDown);
+  }
+  terminal.Type("\r");
+  Console console(terminal);
+  UiKit ui(console);
+  EXPECT_EQ(ChooseFromList(ui, Entry, 20, 15, 41, {nullptr, 20, 2}), 20);
+  // Ten rows and the frame fill the screen, moved up from row 2.
+  const Screen& shown = terminal.frames().front().screen;
+  EXPECT_EQ(shown.at(20, 1).ch, 0xDA);
+  EXPECT_EQ(shown.RowText(11).substr(21, 8), "Entry 10");
+  EXPECT_EQ(shown.at(20, 12).ch, 0xC0);
+}
+
 TEST(FillPickListTest, KeepsTheCallersWidth) {
   MenuBox box;
   InitMenu(box);
