@@ -114,7 +114,7 @@ class ChapterMakingTest : public ::testing::Test {
   // Runs the Chapter menu with keys on the document, leaving it with Esc at the end.
   Stops Run(const FixtureDocument& fixture, const std::string& keys) {
     terminal_.Type(keys).Type("\x1b");
-    ChapterMenu(ui_, state_, notes_, fixture.document(), bar_, current_, close_);
+    close_ = ChapterMenu(ui_, state_, notes_, fixture.document(), bar_, current_);
     EXPECT_EQ(terminal_.keys_left(), 0u);
     return Table(notes_);
   }
@@ -262,9 +262,8 @@ TEST(ChapterMakingKeyTest, AKeyEndsTheScanAndKeepsTheStopsFoundSoFar) {
   MenuBox bar;
   bar.kind = MenuKind::kBar;
   LineNumber current = 1;
-  bool close = false;
   terminal.Type("MU");
-  ChapterMenu(ui, state, notes, fixture.document(), bar, current, close);
+  ChapterMenu(ui, state, notes, fixture.document(), bar, current);
   ASSERT_EQ(notes.chapter_count, 1 + 299);
   EXPECT_EQ(notes.chapters[299].line, 299u);
   EXPECT_EQ(notes.chapters[300].title, "LAST");  // sorted after the scan

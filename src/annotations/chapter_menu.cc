@@ -57,8 +57,8 @@ void SwitchSortOrder(ProgramState& state, Annotations& notes, MenuBox& menu) {
 
 }  // namespace
 
-void ChapterMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
-                 const MenuBox& bar, LineNumber& current, bool& close_menu_bar) {
+bool ChapterMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
+                 const MenuBox& bar, LineNumber& current) {
   MenuBox menu;
   InitMenu(menu);
   SetItem(kFind, "Find     F2", menu);
@@ -70,14 +70,13 @@ void ChapterMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Docum
   SetItem(kClear, "Clear", menu);
   SetItem(kMake, "Make", menu);
   SetItem(kRemove, "Remove", menu);
-  RunPullDown(ui, bar, menu, close_menu_bar, [&](int choice) {
+  return RunPullDown(ui, bar, menu, [&](int choice) {
     switch (choice) {
       case kFind:
         if (const int k = PickChapter(ui, notes, &menu); k > 0) {
           current = notes.chapters[k].line;
         }
-        close_menu_bar = true;
-        break;
+        return MenuStep::kCloseBar;
       case kAdd:
         AddChapterAtLine(ui, state.chapter_sort_mode, notes, document, current);
         break;
@@ -104,9 +103,10 @@ void ChapterMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Docum
         RemoveDuplicateChapters(state.chapter_sort_mode, notes);
         ConfirmTones(ui.console);
         break;
-      default:  // the separator, Esc
+      default:  // the separator
         break;
     }
+    return MenuStep::kStay;
   });
 }
 

@@ -15,10 +15,10 @@ namespace velmorax {
 inline constexpr int kChapterTitleLength = 39;
 
 // The Chapter pull-down, hanging from the menu bar: find, add, edit, delete, sort, clear, make
-// stops automatically and remove duplicates. current moves only by Find, which also sets
-// close_menu_bar.
-void ChapterMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
-                 const MenuBox& bar, LineNumber& current, bool& close_menu_bar);
+// stops automatically and remove duplicates. current moves only by Find, which also closes the
+// bar (true).
+bool ChapterMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
+                 const MenuBox& bar, LineNumber& current);
 
 // The chapter stops as a pick list of their titles: cascaded from menu, or at column 20, row 2
 // when menu is null. The chosen entry's number, or 0.

@@ -61,7 +61,7 @@ class ChapterMenuTest : public ::testing::Test {
     }
     return stops;
   }
-  void Run() { ChapterMenu(ui_, state_, notes_, fixture_.document(), bar_, current_, close_); }
+  void Run() { close_ = ChapterMenu(ui_, state_, notes_, fixture_.document(), bar_, current_); }
   std::string Row(std::size_t frame, int row) const {
     return TrimmedRow(terminal_.frames().at(frame).screen, row);
   }

@@ -33,37 +33,35 @@ void EnterBookmark(UiKit& ui, BookmarkTable& bookmarks, const Document& document
 
 }  // namespace
 
-void MarkMenu(UiKit& ui, BookmarkTable& bookmarks, const Document& document, const MenuBox& bar,
-              LineNumber& current, bool& close_menu_bar) {
+bool MarkMenu(UiKit& ui, BookmarkTable& bookmarks, const Document& document, const MenuBox& bar,
+              LineNumber& current) {
   MenuBox menu;
   InitMenu(menu);
   SetItem(kFind, "Find    F4", menu);
   SetItem(kAddCurrent, "Add Current", menu);
   SetItem(kEnter, "Enter", menu);
   SetItem(kDelete, "Delete", menu);
-  RunPullDown(ui, bar, menu, close_menu_bar, [&](int choice) {
+  return RunPullDown(ui, bar, menu, [&](int choice) {
     switch (choice) {
       case kFind:
         if (const int k = PickBookmark(ui, bookmarks, &menu); k > 0 && bookmarks[k] != 0) {
           current = bookmarks[k];
-          close_menu_bar = true;
+          return MenuStep::kCloseBar;
         }
-        break;
+        return MenuStep::kStay;
       case kAddCurrent:
         if (AskYes(ui, "Add line " + WordToText(current).str() + " as bookmark? Y/N")) {
           AskSlotFor(ui, bookmarks, current);
         }
-        break;
+        return MenuStep::kStay;
       case kEnter:
         EnterBookmark(ui, bookmarks, document);
-        break;
-      case kDelete:
+        return MenuStep::kStay;
+      default:  // Delete
         if (const int k = PickBookmark(ui, bookmarks, &menu); k > 0) {
           DeleteBookmark(ui, bookmarks, k);
         }
-        break;
-      default:  // Esc
-        break;
+        return MenuStep::kStay;
     }
   });
 }

@@ -9,9 +9,9 @@
 namespace velmorax {
 
 // The Mark pull-down, hanging from the menu bar: jump to a bookmark, set one to the current or
-// a typed line, clear one. current moves only by Find, which also sets close_menu_bar.
-void MarkMenu(UiKit& ui, BookmarkTable& bookmarks, const Document& document, const MenuBox& bar,
-              LineNumber& current, bool& close_menu_bar);
+// a typed line, clear one. current moves only by Find, which also closes the bar (true).
+bool MarkMenu(UiKit& ui, BookmarkTable& bookmarks, const Document& document, const MenuBox& bar,
+              LineNumber& current);
 
 // All ten slots as a pick list: cascaded from menu, or at column 60, row 2 when menu is null.
 // The chosen slot, or 0.

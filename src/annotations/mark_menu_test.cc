@@ -26,7 +26,7 @@ class MarkMenuTest : public ::testing::Test {
     bar_.window.y1 = 1;
     console_.Write("the page under the menu");
   }
-  void Run() { MarkMenu(ui_, bookmarks_, fixture_.document(), bar_, current_, close_); }
+  void Run() { close_ = MarkMenu(ui_, bookmarks_, fixture_.document(), bar_, current_); }
   std::string Text(std::size_t frame, int column, int row, std::size_t length) const {
     return terminal_.frames().at(frame).screen.RowText(row).substr(column - 1, length);
   }

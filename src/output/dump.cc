@@ -146,39 +146,33 @@ bool WriteLines(const Document& document, LineRange range, OutputFile& output) {
   return output.Write(block);
 }
 
-void DumpMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
-              const MenuBox& bar, LineNumber current, bool& close_menu_bar,
-              const FileFaults& faults) {
+bool DumpMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
+              const MenuBox& bar, LineNumber current, const FileFaults& faults) {
   MenuBox menu;
   InitMenu(menu);
   SetItem(kScreen, "Screen", menu);
   SetItem(kChapter, "Chapter", menu);
   SetItem(kLines, "Lines", menu);
-  OpenSubMenu(ui, bar, menu);
-  close_menu_bar = false;
-  while (!close_menu_bar) {
-    const int item = SelectPullDown(ui, menu);
-    if (item == 0) {
-      break;
-    }
+  return RunPullDown(ui, bar, menu, [&](int item) {
     const std::optional<DumpDestination> destination = ChooseDestination(ui);
     if (!destination) {
-      break;
+      return MenuStep::kBackToBar;
     }
     OutputFile output(faults);
     if (!OpenDestination(ui, *destination, state.files, output)) {
-      continue;
+      return MenuStep::kStay;
     }
     // A chapter dump without a chapter leaves the output opened and closed again, empty.
-    if (const std::optional<LineRange> range = DumpRange(ui, item, state, notes, current)) {
-      const bool written = WriteLines(document, *range, output);
-      if (!output.Close() || !written) {
-        ReportError(ui, "Could not write file!");
-      }
-      close_menu_bar = true;
+    const std::optional<LineRange> range = DumpRange(ui, item, state, notes, current);
+    if (!range) {
+      return MenuStep::kStay;
     }
-  }
-  CloseBox(ui, menu);
+    const bool written = WriteLines(document, *range, output);
+    if (!output.Close() || !written) {
+      ReportError(ui, "Could not write file!");
+    }
+    return MenuStep::kCloseBar;
+  });
 }
 
 }  // namespace velmorax

@@ -54,10 +54,9 @@ std::optional<LineRange> ChapterRange(Annotations& notes, ChapterSortMode& mode,
 bool WriteLines(const Document& document, LineRange range, OutputFile& output);
 
 // The Dump pull-down hanging from the bar: the screen from current on (text_rows + 1 lines),
-// the chapter holding current, or a range of lines, to a file or the printer. Sets
-// close_menu_bar after a dump; a cancelled destination returns to the bar at once.
-void DumpMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
-              const MenuBox& bar, LineNumber current, bool& close_menu_bar,
-              const FileFaults& faults = {});
+// the chapter holding current, or a range of lines, to a file or the printer. A dump closes the
+// bar too (true); a cancelled destination returns to the bar at once.
+bool DumpMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
+              const MenuBox& bar, LineNumber current, const FileFaults& faults = {});
 
 }  // namespace velmorax

@@ -65,7 +65,7 @@ class DumpMenuTest : public ::testing::Test {
   }
   void Run(LineNumber current) {
     close_menu_bar_ = false;
-    DumpMenu(ui_, state_, notes_, fixture_.document(), bar_, current, close_menu_bar_, faults_);
+    close_menu_bar_ = DumpMenu(ui_, state_, notes_, fixture_.document(), bar_, current, faults_);
   }
   // Whether the text stood on the prompt row of some frame.
   bool Shown(std::string_view text) const {
@@ -104,7 +104,7 @@ TEST_F(DumpMenuTest, ScreenNearTheEndWritesTheLinesPastItAsFetchLineGivesThem) {
   state_.line_count = tail.document().line_count();
   terminal_.Type("SF" + Name() + "\r");
   close_menu_bar_ = false;
-  DumpMenu(ui_, state_, notes_, tail.document(), bar_, 5, close_menu_bar_);
+  close_menu_bar_ = DumpMenu(ui_, state_, notes_, tail.document(), bar_, 5);
   std::string expected = Dumped(5, 10) + "no line end\r\n";
   for (int n = 12; n <= 28; ++n) {
     expected += "\r\n";

@@ -103,15 +103,13 @@ std::optional<int> PickColor(UiKit& ui, int max_color, const MenuBox& menu) {
   return choice - 1;
 }
 
-void ScreenMenu(UiKit& ui, ProgramState& state, const MenuBox& bar, bool& close_menu_bar) {
+bool ScreenMenu(UiKit& ui, ProgramState& state, const MenuBox& bar) {
   MenuBox menu;
   InitMenu(menu);
   SetScreenItems(state, menu);
-  OpenSubMenu(ui, bar, menu);
-  close_menu_bar = false;
-  for (int choice = SelectPullDown(ui, menu); choice != 0; choice = SelectPullDown(ui, menu)) {
+  RunPullDown(ui, bar, menu, [&](int choice) {
     if (choice == kSeparator) {
-      continue;
+      return MenuStep::kStay;
     }
     if (choice == kOffset) {
       AskScreenOffset(ui, state);
@@ -123,9 +121,9 @@ void ScreenMenu(UiKit& ui, ProgramState& state, const MenuBox& bar, bool& close_
       }
     }
     RefreshScreenItems(ui, state, bar, menu);
-  }
-  close_menu_bar = true;
-  CloseBox(ui, menu);
+    return MenuStep::kStay;
+  });
+  return true;
 }
 
 }  // namespace velmorax

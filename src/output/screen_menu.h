@@ -17,7 +17,7 @@ ShortString<40> ColorName(int color);
 std::optional<int> PickColor(UiKit& ui, int max_color, const MenuBox& menu);
 
 // The Screen pull-down hanging from the bar: the three viewer colours and the screen offset.
-// Always sets close_menu_bar, so that the page is drawn again with the new settings.
-void ScreenMenu(UiKit& ui, ProgramState& state, const MenuBox& bar, bool& close_menu_bar);
+// Always closes the bar (true), so that the page is drawn again with the new settings.
+bool ScreenMenu(UiKit& ui, ProgramState& state, const MenuBox& bar);
 
 }  // namespace velmorax

@@ -47,7 +47,7 @@ class ScreenMenuTest : public ::testing::Test {
 
   void Run() {
     close_menu_bar_ = false;
-    ScreenMenu(ui_, state_, bar_, close_menu_bar_);
+    close_menu_bar_ = ScreenMenu(ui_, state_, bar_);
   }
   const Screen& Frame(std::size_t n) const { return terminal_.frames().at(n).screen; }
   std::string Text(std::size_t n, int column, int row, int length) const {
@@ -171,8 +171,7 @@ TEST_F(ScreenMenuTest, TheOffsetTakesOneToTextRowsLessTwoAndRefusesTheRestWithAL
     InitMenu(bar);
     OpenMenuBar(ui, bar);
     terminal.Type("S").Type(c.typed).Type("\r\x1b");
-    bool close_menu_bar = false;
-    ScreenMenu(ui, state, bar, close_menu_bar);
+    ScreenMenu(ui, state, bar);
     EXPECT_EQ(state.screen_offset, c.offset) << c.typed;
     using Tones = std::vector<struct ScriptedTerminal::Tone>;
     const Tones expected = c.refused ? Tones{{200, 200}} : Tones{};

@@ -14,19 +14,19 @@ void AskSearchText(UiKit& ui, ProgramState& state) {
   AskText(ui, "Enter text to search for", state.last_search_text, 20);
 }
 
-void RunFind(UiKit& ui, const ProgramState& state, const Document& document, LineNumber& current,
-             bool& close_menu_bar, bool& highlight_search) {
-  if (SearchLines(ui, document, state.search_mode, state.last_search_text.view(), false, current)) {
-    close_menu_bar = true;
-    highlight_search = true;
-  } else {
+bool RunFind(UiKit& ui, ProgramState& state, const Document& document, LineNumber& current) {
+  if (!SearchLines(ui, document, state.search_mode, state.last_search_text.view(), false,
+                   current)) {
     ReportError(ui, "Text not found");
+    return false;
   }
+  state.highlight_search = true;
+  return true;
 }
 
-void FindMenu(UiKit& ui, ProgramState& state, const Document& document, const MenuBox& bar,
-              LineNumber& current, bool& close_menu_bar, bool& highlight_search) {
-  highlight_search = false;
+bool FindMenu(UiKit& ui, ProgramState& state, const Document& document, const MenuBox& bar,
+              LineNumber& current) {
+  state.highlight_search = false;
   MenuBox box;
   InitMenu(box);
   SetItem(kFindText, "Find Text:  F5", box);
@@ -35,20 +35,21 @@ void FindMenu(UiKit& ui, ProgramState& state, const Document& document, const Me
   SetItem(kLastFind, last_find.view(), box);
   SetItem(kSeparator, "---------------", box);
   SetItem(kSearchMode, SearchModeItem(state).view(), box);
-  RunPullDown(ui, bar, box, close_menu_bar, [&](int choice) {
+  const auto found = [&] {
+    return RunFind(ui, state, document, current) ? MenuStep::kCloseBar : MenuStep::kStay;
+  };
+  return RunPullDown(ui, bar, box, [&](int choice) {
     switch (choice) {
       case kFindText:
         AskSearchText(ui, state);
-        RunFind(ui, state, document, current, close_menu_bar, highlight_search);
-        break;
+        return found();
       case kLastFind:
-        RunFind(ui, state, document, current, close_menu_bar, highlight_search);
-        break;
+        return found();
       case kSearchMode:
         ChooseSearchModeItem(state, kSearchMode, box);
-        break;
+        return MenuStep::kStay;
       default:  // the separator does nothing
-        break;
+        return MenuStep::kStay;
     }
   });
 }

@@ -11,14 +11,13 @@ namespace velmorax {
 void AskSearchText(UiKit& ui, ProgramState& state);
 
 // Searches state.last_search_text from current in state.search_mode, ignoring letter case. A
-// hit moves current to its line and sets close_menu_bar and highlight_search; otherwise the
+// hit moves current to its line, sets state.highlight_search and answers true; otherwise the
 // error box says "Text not found" and nothing changes.
-void RunFind(UiKit& ui, const ProgramState& state, const Document& document, LineNumber& current,
-             bool& close_menu_bar, bool& highlight_search);
+bool RunFind(UiKit& ui, ProgramState& state, const Document& document, LineNumber& current);
 
 // The Find pull-down under the highlighted entry of the bar: a new text, the last text again,
-// and the search mode. Left with Esc or after a hit (close_menu_bar true).
-void FindMenu(UiKit& ui, ProgramState& state, const Document& document, const MenuBox& bar,
-              LineNumber& current, bool& close_menu_bar, bool& highlight_search);
+// and the search mode. Left with Esc, or after a hit, which closes the bar too (true).
+bool FindMenu(UiKit& ui, ProgramState& state, const Document& document, const MenuBox& bar,
+              LineNumber& current);
 
 }  // namespace velmorax

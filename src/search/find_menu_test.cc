@@ -38,7 +38,7 @@ class FindMenuTest : public ::testing::Test {
     bar_.window.y1 = 1;
     console_.Write("the page under the menu");
   }
-  void Run() { FindMenu(ui_, state_, fixture_.document(), bar_, current_, close_, highlight_); }
+  void Run() { close_ = FindMenu(ui_, state_, fixture_.document(), bar_, current_); }
   const Screen& Frame(std::size_t frame) const { return terminal_.frames().at(frame).screen; }
   std::string Item(std::size_t frame, int n) const {
     return TrimmedRow(Frame(frame), 2 + n).substr(46, 15);
@@ -54,7 +54,7 @@ class FindMenuTest : public ::testing::Test {
   MenuBox bar_;
   LineNumber current_ = 1;
   bool close_ = true;
-  bool highlight_ = true;
+  bool& highlight_ = state_.highlight_search;
 };
 
 TEST_F(FindMenuTest, ShowsFourItemsWithTheLastTextAndLeavesWithEsc) {
@@ -169,7 +169,7 @@ TEST_F(FindMenuTest, RunFindLeavesLineAndFlagsAloneWhenNothingIsFound) {
   close_ = false;
   highlight_ = false;
   terminal_.Type(" ");
-  RunFind(ui_, state_, fixture_.document(), current_, close_, highlight_);
+  close_ = RunFind(ui_, state_, fixture_.document(), current_);
   EXPECT_EQ(current_, 5u);
   EXPECT_FALSE(close_);
   EXPECT_FALSE(highlight_);

@@ -46,8 +46,8 @@ bool GoToLineNumber(UiKit& ui, const ProgramState& state, LineNumber& current) {
 
 }  // namespace
 
-void GoMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
-            const MenuBox& bar, LineNumber& current, bool& close_menu_bar) {
+bool GoMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
+            const MenuBox& bar, LineNumber& current) {
   MenuBox menu;
   InitMenu(menu);
   SetItem(kTop, "Top    ^Home", menu);
@@ -60,39 +60,34 @@ void GoMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& 
   SetItem(kOddPageSet, "Odd Page Set", menu);
   SetItem(kEvenPageSet, "Even Page Set", menu);
   SetItem(kSearchMode, SearchModeItem(state).view(), menu);
-  RunPullDown(ui, bar, menu, close_menu_bar, [&](int choice) {
+  return RunPullDown(ui, bar, menu, [&](int choice) {
     switch (choice) {
       case kTop:
         current = 1;
-        close_menu_bar = true;
-        break;
+        return MenuStep::kCloseBar;
       case kMiddle:
         current = ScreenBefore(state, state.line_count / 2);
-        close_menu_bar = true;
-        break;
+        return MenuStep::kCloseBar;
       case kEnd:
         current = ScreenBefore(state, state.line_count);
-        close_menu_bar = true;
-        break;
+        return MenuStep::kCloseBar;
       case kLineNumber:
-        close_menu_bar = GoToLineNumber(ui, state, current);
-        break;
+        return GoToLineNumber(ui, state, current) ? MenuStep::kCloseBar : MenuStep::kStay;
       case kPageNumber:
         PageFind(ui, state, notes, document, current);
-        close_menu_bar = true;
-        break;
+        return MenuStep::kCloseBar;
       case kOddPageSet:
         SetPageFind(ui, document, current, notes.odd_page_find);
         notes.even_page_find = notes.odd_page_find;
-        break;
+        return MenuStep::kStay;
       case kEvenPageSet:
         SetPageFind(ui, document, current, notes.even_page_find);
-        break;
+        return MenuStep::kStay;
       case kSearchMode:
         ChooseSearchModeItem(state, kSearchMode, menu);
-        break;
-      default:  // the separators, Esc
-        break;
+        return MenuStep::kStay;
+      default:  // the separators
+        return MenuStep::kStay;
     }
   });
 }

@@ -10,8 +10,8 @@ namespace velmorax {
 
 // The Go pull-down, hanging from the menu bar: top, middle and end of the document, a line
 // number, a printed page number, the two page-number settings and the search mode. A move sets
-// current and close_menu_bar.
-void GoMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
-            const MenuBox& bar, LineNumber& current, bool& close_menu_bar);
+// current and closes the bar (true).
+bool GoMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
+            const MenuBox& bar, LineNumber& current);
 
 }  // namespace velmorax

@@ -52,7 +52,7 @@ class GoMenuTest : public ::testing::Test {
   // Runs the menu over keys; the script must be used up.
   void Run(std::string_view keys) {
     terminal_.Type(keys);
-    GoMenu(ui_, state_, notes_, fixture_.document(), bar_, current_, close_);
+    close_ = GoMenu(ui_, state_, notes_, fixture_.document(), bar_, current_);
     EXPECT_EQ(terminal_.keys_left(), 0u);
   }
   // Chooses Even Page Set, which shares its first letter with End.

@@ -15,9 +15,8 @@ constexpr int kPickWidth = 20;
 
 }  // namespace
 
-void KeywordMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
-                 const MenuBox& bar, LineNumber& current, bool& close_menu_bar,
-                 bool& highlight_search) {
+bool KeywordMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
+                 const MenuBox& bar, LineNumber& current) {
   MenuBox menu;
   InitMenu(menu);
   SetItem(kFind, "Find    F3", menu);
@@ -25,35 +24,35 @@ void KeywordMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Docum
   SetItem(kDelete, "Delete", menu);
   SetItem(kSeparator, "--------", menu);
   SetItem(kSearchMode, SearchModeItem(state).view(), menu);
-  RunPullDown(ui, bar, menu, close_menu_bar, [&](int choice) {
+  return RunPullDown(ui, bar, menu, [&](int choice) {
     switch (choice) {
       case kFind:
-        close_menu_bar = FindKeyword(ui, state, notes, document, &menu, current, highlight_search);
-        break;
+        return FindKeyword(ui, state, notes, document, &menu, current) ? MenuStep::kCloseBar
+                                                                       : MenuStep::kStay;
       case kAdd:
         AddKeyword(ui, notes);
-        break;
+        return MenuStep::kStay;
       case kDelete:
         if (const int k = PickKeyword(ui, notes, &menu); k > 0) {
           DeleteKeyword(ui, notes, k);
         }
-        break;
+        return MenuStep::kStay;
       case kSearchMode:
         ChooseSearchModeItem(state, kSearchMode, menu);
-        break;
-      default:  // the separator, Esc
-        break;
+        return MenuStep::kStay;
+      default:  // the separator
+        return MenuStep::kStay;
     }
   });
 }
 
 bool FindKeyword(UiKit& ui, ProgramState& state, const Annotations& notes, const Document& document,
-                 const MenuBox* menu, LineNumber& current, bool& highlight_search) {
+                 const MenuBox* menu, LineNumber& current) {
   const int k = PickKeyword(ui, notes, menu);
   if (k > 0 &&
       SearchLines(ui, document, state.search_mode, notes.keywords[k].view(), false, current)) {
     state.last_search_text = notes.keywords[k];
-    highlight_search = true;
+    state.highlight_search = true;
     return true;
   }
   ReportError(ui, "Keyword not found!");

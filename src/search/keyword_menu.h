@@ -10,18 +10,17 @@
 namespace velmorax {
 
 // The Keyword pull-down, hanging from the highlighted entry of the bar: find, add, delete and
-// the search mode. Left with Esc or after a hit, which moves current and sets close_menu_bar and
-// highlight_search.
-void KeywordMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
-                 const MenuBox& bar, LineNumber& current, bool& close_menu_bar,
-                 bool& highlight_search);
+// the search mode. Left with Esc, or after a hit, which moves current, sets
+// state.highlight_search and closes the bar too (true).
+bool KeywordMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
+                 const MenuBox& bar, LineNumber& current);
 
 // Picks a keyword (cascaded from menu, or at column 35, row 2 when menu is null) and searches it
 // from current in state.search_mode, ignoring letter case. A hit moves current to its line, makes
-// the keyword the last search text, sets highlight_search and answers true; anything else (no
-// keywords, no choice, not found, a key) says "Keyword not found!" and changes nothing.
+// the keyword the last search text, sets state.highlight_search and answers true; anything else
+// (no keywords, no choice, not found, a key) says "Keyword not found!" and changes nothing.
 bool FindKeyword(UiKit& ui, ProgramState& state, const Annotations& notes, const Document& document,
-                 const MenuBox* menu, LineNumber& current, bool& highlight_search);
+                 const MenuBox* menu, LineNumber& current);
 
 // The keywords as a pick list: cascaded from menu, or at column 35, row 2 when menu is null. The
 // chosen entry's number, or 0.

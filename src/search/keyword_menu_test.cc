@@ -51,9 +51,7 @@ class KeywordMenuTest : public ::testing::Test {
     }
     return keywords;
   }
-  void Run() {
-    KeywordMenu(ui_, state_, notes_, fixture_.document(), bar_, current_, close_, highlight_);
-  }
+  void Run() { close_ = KeywordMenu(ui_, state_, notes_, fixture_.document(), bar_, current_); }
   const Screen& Frame(std::size_t frame) const { return terminal_.frames().at(frame).screen; }
   std::string Row(std::size_t frame, int row, int column, int width) const {
     return TrimmedRow(Frame(frame), row).substr(column - 1, width);
@@ -69,7 +67,7 @@ class KeywordMenuTest : public ::testing::Test {
   MenuBox bar_;
   LineNumber current_ = 1;
   bool close_ = true;
-  bool highlight_ = false;
+  bool& highlight_ = state_.highlight_search;
 };
 
 TEST_F(KeywordMenuTest, ShowsFiveItemsAndLeavesWithEsc) {
@@ -212,13 +210,12 @@ TEST_F(KeywordMenuTest, TheF3ListStandsAtColumn35Row2WithFifteenRows) {
 TEST_F(KeywordMenuTest, TheF3FindReportsInTheSameWords) {
   Keep({"kidneys"});
   terminal_.Type("\r");
-  EXPECT_TRUE(FindKeyword(ui_, state_, notes_, fixture_.document(), nullptr, current_, highlight_));
+  EXPECT_TRUE(FindKeyword(ui_, state_, notes_, fixture_.document(), nullptr, current_));
   EXPECT_EQ(current_, 4u);
   EXPECT_TRUE(highlight_);
   highlight_ = false;
   terminal_.Type("\r ");
-  EXPECT_FALSE(
-      FindKeyword(ui_, state_, notes_, fixture_.document(), nullptr, current_, highlight_));
+  EXPECT_FALSE(FindKeyword(ui_, state_, notes_, fixture_.document(), nullptr, current_));
   EXPECT_EQ(Box(2), "Keyword not found!");
   EXPECT_EQ(current_, 4u);
   EXPECT_FALSE(highlight_);

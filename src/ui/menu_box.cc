@@ -390,15 +390,16 @@ void CloseBox(UiKit& ui, MenuBox& box) {
   ShowCursor(ui.console);
 }
 
-void RunPullDown(UiKit& ui, const MenuBox& bar, MenuBox& menu, bool& close_menu_bar,
-                 const std::function<void(int)>& act) {
+bool RunPullDown(UiKit& ui, const MenuBox& bar, MenuBox& menu,
+                 const std::function<MenuStep(int)>& act) {
   OpenSubMenu(ui, bar, menu);
-  close_menu_bar = false;
-  for (int choice = SelectPullDown(ui, menu); choice != 0;
-       choice = close_menu_bar ? 0 : SelectPullDown(ui, menu)) {
-    act(choice);
+  MenuStep step = MenuStep::kStay;
+  while (step == MenuStep::kStay) {
+    const int choice = SelectPullDown(ui, menu);
+    step = choice == 0 ? MenuStep::kBackToBar : act(choice);
   }
   CloseBox(ui, menu);
+  return step == MenuStep::kCloseBar;
 }
 
 }  // namespace velmorax

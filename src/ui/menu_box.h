@@ -76,9 +76,17 @@ int SelectPullDown(UiKit& ui, MenuBox& box);
 // Puts the screen under the box back (when saved); the items stay for the next opening.
 void CloseBox(UiKit& ui, MenuBox& box);
 
-// A pull-down of the menu bar: opens menu under the bar's highlighted entry, hands each chosen
-// item to act until Esc or until an action sets close_menu_bar, then closes the menu.
-void RunPullDown(UiKit& ui, const MenuBox& bar, MenuBox& menu, bool& close_menu_bar,
-                 const std::function<void(int)>& act);
+// What choosing an item of a pull-down leads to.
+enum class MenuStep : std::uint8_t {
+  kStay,       // the pull-down stays for another choice
+  kBackToBar,  // the pull-down closes; the bar stays
+  kCloseBar,   // the pull-down and the bar close: back to the document
+};
+
+// A pull-down of the menu bar: opens menu under the bar's highlighted entry and hands each
+// chosen item to act until Esc or an action's step leaves it, then closes the menu. True when
+// the bar closes too.
+bool RunPullDown(UiKit& ui, const MenuBox& bar, MenuBox& menu,
+                 const std::function<MenuStep(int)>& act);
 
 }  // namespace velmorax

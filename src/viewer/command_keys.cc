@@ -9,8 +9,7 @@
 
 namespace velmorax {
 
-CommandResult ViewerCommandKeys::Run(ViewerCommand command, int number,
-                                      LineNumber& current) const {
+CommandResult ViewerCommandKeys::Run(ViewerCommand command, int number, LineNumber& current) const {
   switch (command) {
     case ViewerCommand::Help:
       return {false, ShowHelp(ui_)};  // the box puts the page back itself
@@ -20,16 +19,14 @@ CommandResult ViewerCommandKeys::Run(ViewerCommand command, int number,
       }
       return {true, std::nullopt};
     case ViewerCommand::KeywordFind:
-      FindKeyword(ui_, state_, notes_, document_, nullptr, current, state_.highlight_search);
+      FindKeyword(ui_, state_, notes_, document_, nullptr, current);
       return {true, std::nullopt};
     case ViewerCommand::FindNewText:
       AskSearchText(ui_, state_);
       [[fallthrough]];
-    case ViewerCommand::RepeatFind: {
-      bool close_menu_bar = false;  // no bar is open here
-      RunFind(ui_, state_, document_, current, close_menu_bar, state_.highlight_search);
+    case ViewerCommand::RepeatFind:
+      RunFind(ui_, state_, document_, current);
       return {true, std::nullopt};
-    }
     case ViewerCommand::BookmarkFind:
       if (const int k = PickBookmark(ui_, notes_.bookmarks, nullptr); k > 0) {
         current = notes_.bookmarks[k];

@@ -1,6 +1,7 @@
 #include "viewer/menu_bar.h"
 
 #include <array>
+#include <functional>
 #include <string_view>
 
 #include "annotations/chapter_menu.h"
@@ -14,59 +15,42 @@
 #include "viewer/info_boxes.h"
 
 namespace velmorax {
-namespace {
 
-enum MenuBarItem { kGo = 1, kChapter, kKeyword, kMark, kFind, kScreen, kDump, kInf };
-
-constexpr auto kBarItems = std::to_array<std::string_view>(
-    {"VELMORAX", "Go", "Chapter", "Keyword", "Mark", "Find", "Screen", "Dump", "Inf"});
-
-}  // namespace
-
+// The bar's title, then one entry a pull-down; the first letter of each is its hot key. An entry
+// answers whether the bar closes after it, for the page to be drawn again.
 void RunMenuBar(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
                 const FileFaults& faults) {
   state.highlight_search = false;
   MenuBox bar;
+  LineNumber& current = state.current_line;
+  struct Entry {
+    std::string_view label;
+    std::function<bool()> open;
+  };
+  const auto entries = std::to_array<Entry>({
+      {"Go", [&] { return GoMenu(ui, state, notes, document, bar, current); }},
+      {"Chapter", [&] { return ChapterMenu(ui, state, notes, document, bar, current); }},
+      {"Keyword", [&] { return KeywordMenu(ui, state, notes, document, bar, current); }},
+      {"Mark", [&] { return MarkMenu(ui, notes.bookmarks, document, bar, current); }},
+      {"Find", [&] { return FindMenu(ui, state, document, bar, current); }},
+      {"Screen", [&] { return ScreenMenu(ui, state, bar); }},
+      {"Dump", [&] { return DumpMenu(ui, state, notes, document, bar, current, faults); }},
+      {"Inf",
+       [&] {
+         ShowCaution(ui);
+         return false;
+       }},
+  });
   InitMenu(bar);
-  for (int i = 0; i < static_cast<int>(kBarItems.size()); ++i) {
-    SetItem(i, kBarItems[i], bar);
+  SetItem(0, "VELMORAX", bar);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    SetItem(static_cast<int>(i) + 1, entries[i].label, bar);
   }
   OpenMenuBar(ui, bar);
-  bool close_menu_bar = false;
-  int choice = 0;
-  do {
-    choice = SelectMenuBar(ui, bar);
-    switch (choice) {
-      case kGo:
-        GoMenu(ui, state, notes, document, bar, state.current_line, close_menu_bar);
-        break;
-      case kChapter:
-        ChapterMenu(ui, state, notes, document, bar, state.current_line, close_menu_bar);
-        break;
-      case kKeyword:
-        KeywordMenu(ui, state, notes, document, bar, state.current_line, close_menu_bar,
-                    state.highlight_search);
-        break;
-      case kMark:
-        MarkMenu(ui, notes.bookmarks, document, bar, state.current_line, close_menu_bar);
-        break;
-      case kFind:
-        FindMenu(ui, state, document, bar, state.current_line, close_menu_bar,
-                 state.highlight_search);
-        break;
-      case kScreen:
-        ScreenMenu(ui, state, bar, close_menu_bar);
-        break;
-      case kDump:
-        DumpMenu(ui, state, notes, document, bar, state.current_line, close_menu_bar, faults);
-        break;
-      case kInf:
-        ShowCaution(ui);
-        break;
-      default:  // Esc
-        break;
-    }
-  } while (choice != 0 && !close_menu_bar);
+  for (int choice = SelectMenuBar(ui, bar);
+       choice != 0 && !entries[static_cast<std::size_t>(choice) - 1].open();
+       choice = SelectMenuBar(ui, bar)) {
+  }
   CloseBox(ui, bar);
 }
 

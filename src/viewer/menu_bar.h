@@ -9,7 +9,7 @@
 namespace velmorax {
 
 // The menu bar over the top status line, until the reader leaves it with Esc or a pull-down
-// closes it (its close_menu_bar flag); a pull-down left with Esc keeps the bar open. The
+// closes it; a pull-down left with Esc keeps the bar open. The
 // pull-downs move state.current_line and set state.highlight_search after a find; the viewer
 // then draws the page anew. faults reach the dump's files.
 void RunMenuBar(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
