@@ -118,9 +118,11 @@ void DrawBoxAndItems(UiKit& ui, MenuBox& box) {
   Console& console = ui.console;
   const Attr colour = ui.colors.box_color;
   DrawFrame(console, box.window, colour / 16, colour % 16, FrameStyle::kSingle);
+  // Cell by cell: items may hold text from outside (titles, names), never control characters.
+  const TextWindow& inside = console.window();
   for (int i = 1; i <= box.count; ++i) {
-    console.GotoXY(1, i);
-    console.Write(box.items[i].view());
+    WriteCells(console.screen(), inside.left, inside.top + i - 1, box.items[i].view(),
+               console.attr(), inside.right);
   }
   box.drawn = true;
 }
@@ -326,7 +328,8 @@ bool OpenSubMenu(UiKit& ui, const MenuBox& parent, MenuBox& box) {
 
 int SelectPullDown(UiKit& ui, MenuBox& box) {
   if (box.count == 0) {
-    return 0;  // nothing to choose, and no frame holds fewer than 3 rows
+    box.last_key = Plain(key::kEsc);  // nothing to choose, and no frame holds fewer than 3 rows
+    return 0;
   }
   Console& console = ui.console;
   ui.saved_text_attr = console.attr();

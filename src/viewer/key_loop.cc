@@ -12,11 +12,6 @@
 namespace velmorax {
 namespace {
 
-struct KeyBinding {
-  std::uint8_t code;
-  ViewerKey key;
-};
-
 constexpr ViewerKey Command(ViewerCommand command) { return {KeyAction::Command, command}; }
 
 // Scan codes of Alt with a letter.
@@ -25,42 +20,42 @@ constexpr std::uint8_t kAltW = 0x11, kAltQ = 0x10, kAltX = 0x2D, kAltC = 0x2E, k
 
 // In the order the codes are tested, after the digits.
 constexpr auto kKeyTable = std::to_array<KeyBinding>({
-    {scan::kPgUp, {KeyAction::PageUp}},
-    {scan::kPgDn, {KeyAction::PageDown}},
-    {scan::kUp, {KeyAction::LineUp}},
-    {scan::kDown, {KeyAction::LineDown}},
-    {scan::kHome, {KeyAction::Home}},
-    {scan::kCtrlHome, {KeyAction::Home}},
-    {scan::kEnd, {KeyAction::End}},
-    {scan::kCtrlEnd, {KeyAction::End}},
-    {key::kEsc, {KeyAction::Menu}},
-    {kAltW, {KeyAction::Quit}},  // also Ctrl-Q
-    {kAltX, {KeyAction::Quit}},
-    {kAltQ, {KeyAction::ExitWithoutSave}},  // also Ctrl-P
-    {scan::F(1), Command(ViewerCommand::Help)},
-    {kAltC, Command(ViewerCommand::ChapterFind)},
-    {scan::F(2), Command(ViewerCommand::ChapterFind)},
-    {kAltK, Command(ViewerCommand::KeywordFind)},
-    {scan::F(3), Command(ViewerCommand::KeywordFind)},
-    {kAltM, Command(ViewerCommand::BookmarkFind)},
-    {scan::F(4), Command(ViewerCommand::BookmarkFind)},
-    {kAltF, Command(ViewerCommand::FindNewText)},
-    {scan::F(5), Command(ViewerCommand::FindNewText)},
-    {kAltL, Command(ViewerCommand::RepeatFind)},
-    {key::Ctrl('L'), Command(ViewerCommand::RepeatFind)},
-    {scan::F(6), Command(ViewerCommand::RepeatFind)},
-    {kAltJ, Command(ViewerCommand::NextChapter)},
-    {scan::F(8), Command(ViewerCommand::NextChapter)},
-    {kAltA, Command(ViewerCommand::AddChapter)},  // also Ctrl-^
-    {scan::F(7), Command(ViewerCommand::AddChapter)},
+    {scan::kPgUp, "PgUp", {KeyAction::PageUp}},
+    {scan::kPgDn, "PgDn", {KeyAction::PageDown}},
+    {scan::kUp, "Up", {KeyAction::LineUp}},
+    {scan::kDown, "Down", {KeyAction::LineDown}},
+    {scan::kHome, "Home", {KeyAction::Home}},
+    {scan::kCtrlHome, "Ctrl-Home", {KeyAction::Home}},
+    {scan::kEnd, "End", {KeyAction::End}},
+    {scan::kCtrlEnd, "Ctrl-End", {KeyAction::End}},
+    {key::kEsc, "Esc", {KeyAction::Menu}},
+    {kAltW, "Alt-W", {KeyAction::Quit}},  // also Ctrl-Q
+    {kAltX, "Alt-X", {KeyAction::Quit}},
+    {kAltQ, "Alt-Q", {KeyAction::ExitWithoutSave}},  // also Ctrl-P
+    {scan::F(1), "F1", Command(ViewerCommand::Help)},
+    {kAltC, "Alt-C", Command(ViewerCommand::ChapterFind)},
+    {scan::F(2), "F2", Command(ViewerCommand::ChapterFind)},
+    {kAltK, "Alt-K", Command(ViewerCommand::KeywordFind)},
+    {scan::F(3), "F3", Command(ViewerCommand::KeywordFind)},
+    {kAltM, "Alt-M", Command(ViewerCommand::BookmarkFind)},
+    {scan::F(4), "F4", Command(ViewerCommand::BookmarkFind)},
+    {kAltF, "Alt-F", Command(ViewerCommand::FindNewText)},
+    {scan::F(5), "F5", Command(ViewerCommand::FindNewText)},
+    {kAltL, "Alt-L", Command(ViewerCommand::RepeatFind)},
+    {key::Ctrl('L'), "Ctrl-L", Command(ViewerCommand::RepeatFind)},
+    {scan::F(6), "F6", Command(ViewerCommand::RepeatFind)},
+    {kAltJ, "Alt-J", Command(ViewerCommand::NextChapter)},
+    {scan::F(8), "F8", Command(ViewerCommand::NextChapter)},
+    {kAltA, "Alt-A", Command(ViewerCommand::AddChapter)},  // also Ctrl-^
+    {scan::F(7), "F7", Command(ViewerCommand::AddChapter)},
 });
 
 // A notch of the mouse wheel scrolls this many lines.
 constexpr int kWheelLines = 3;
 
 constexpr auto kUnixReaderKeys = std::to_array<KeyBinding>({
-    {' ', {KeyAction::PageDown}},
-    {'/', Command(ViewerCommand::FindNewText)},
+    {' ', "Space", {KeyAction::PageDown}},
+    {'/', "/", Command(ViewerCommand::FindNewText)},
 });
 
 // The pause after each line of steady scrolling is kSlowestPauseMs - kPauseStepMs * rate.
@@ -87,6 +82,10 @@ void AskExitWithoutSave(UiKit& ui, ProgramState& state) {
 }
 
 }  // namespace
+
+std::span<const KeyBinding> ViewerKeyTable() { return kKeyTable; }
+
+std::span<const KeyBinding> UnixReaderKeys() { return kUnixReaderKeys; }
 
 ViewerKey ClassifyViewerKey(DosKey dos_key) {
   const bool extended = dos_key.ch == 0;

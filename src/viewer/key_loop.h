@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string_view>
 
 #include "document/line_access.h"
 #include "document/program_state.h"
@@ -46,9 +48,24 @@ struct ViewerKey {
   friend bool operator==(const ViewerKey&, const ViewerKey&) = default;
 };
 
-// The viewer's key table. Only the digits ask whether the code came from a plain key; every
-// other entry looks at the byte alone, so a plain character with a tested scan code acts as that
-// extended key (H moves up, the minus character quits).
+// One binding of the viewer: the code it is told by, the key's name as the help box, README and
+// manual page write it, and what it does.
+struct KeyBinding {
+  std::uint8_t code;
+  std::string_view name;
+  ViewerKey key;
+};
+
+// The viewer's key table, in the order its codes are tested (after the digits 0..9, which scroll
+// steadily, and before Shift-F1..F10 and Alt-F1..F10, the bookmarks). The one place where a key
+// of the viewer is bound.
+std::span<const KeyBinding> ViewerKeyTable();
+// Typed characters that the table leaves free, with the meaning every Unix reader gives them.
+std::span<const KeyBinding> UnixReaderKeys();
+
+// What a key does in the viewer. Only the digits and the keys of UnixReaderKeys ask whether the
+// code came from a plain key; every other entry looks at the byte alone, so a plain character
+// with a tested scan code acts as that extended key (H moves up, the minus character quits).
 ViewerKey ClassifyViewerKey(DosKey key);
 
 // What a command leaves for the key loop.

@@ -1,0 +1,137 @@
+// The viewer's keys are bound in one table; the help box, the README and the manual page list
+// them. These tests hold the three texts to the table.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/scripted_terminal.h"
+#include "ui/ui_kit.h"
+#include "viewer/info_boxes.h"
+#include "viewer/key_loop.h"
+
+namespace velmorax {
+namespace {
+
+std::string ReadSource(const std::string& name) {
+  std::ifstream in(std::string(VELMORAX_SOURCE_DIR) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The part of text from the line starting with begin up to the next line starting with end.
+std::string Section(const std::string& text, const std::string& begin, const std::string& end) {
+  const std::size_t from = text.find("\n" + begin);
+  EXPECT_NE(from, std::string::npos) << begin;
+  const std::size_t to = text.find("\n" + end, from + 1);
+  return text.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+// The rows of the README's table of viewer keys, each as its first two cells: the keys, and
+// the characters that share their codes.
+struct Row {
+  std::vector<std::string> keys;
+  std::string also;
+};
+
+std::vector<Row> ReadmeKeyRows() {
+  std::vector<Row> rows;
+  std::istringstream lines(Section(ReadSource("README.md"), "### Keys of the viewer", "###"));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("| ") || line.starts_with("| Key ")) {
+      continue;
+    }
+    std::vector<std::string> cells;
+    std::istringstream parts(line.substr(2));
+    for (std::string cell; std::getline(parts, cell, '|');) {
+      cells.push_back(cell);
+    }
+    Row row;
+    std::istringstream keys(cells.at(0));
+    for (std::string key; std::getline(keys, key, ',');) {
+      key.erase(0, key.find_first_not_of(" `"));
+      key.erase(key.find_last_not_of(" `") + 1);
+      row.keys.push_back(key);
+    }
+    row.also = cells.at(1);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The names a binding's scan code also has as a typed character: the character itself (H for
+// Up), or Ctrl with its letter (Ctrl-Q for Alt-W). Digits scroll before the table is asked.
+std::vector<std::string> SharedNames(const KeyBinding& binding) {
+  const std::uint8_t code = binding.code;
+  if (binding.name == "Esc" || binding.name.starts_with("Ctrl-L") || (code >= '0' && code <= '9')) {
+    return {};  // plain keys themselves, and digits
+  }
+  if (code < 0x20) {
+    return {"Ctrl-" + std::string(1, static_cast<char>(code + 0x40))};
+  }
+  return {"`" + std::string(1, static_cast<char>(code)) + "`"};
+}
+
+TEST(KeyDocsTest, TheReadmeListsEveryBindingWithTheCharactersThatShareItsCode) {
+  const std::vector<Row> rows = ReadmeKeyRows();
+  ASSERT_FALSE(rows.empty());
+  std::vector<KeyBinding> bindings(ViewerKeyTable().begin(), ViewerKeyTable().end());
+  const std::size_t table_size = bindings.size();
+  bindings.insert(bindings.end(), UnixReaderKeys().begin(), UnixReaderKeys().end());
+  for (std::size_t i = 0; i < bindings.size(); ++i) {
+    const KeyBinding& binding = bindings[i];
+    const Row* row = nullptr;
+    for (const Row& r : rows) {
+      if (std::find(r.keys.begin(), r.keys.end(), binding.name) != r.keys.end()) {
+        row = &r;
+      }
+    }
+    ASSERT_NE(row, nullptr) << binding.name << " is not in the README's table";
+    // Typed-only keys share their codes with nothing.
+    const std::vector<std::string> shared_names =
+        i < table_size ? SharedNames(binding) : std::vector<std::string>{};
+    for (const std::string& shared : shared_names) {
+      const std::string keys_and_also = row->also + " " + testing::PrintToString(row->keys);
+      EXPECT_NE(keys_and_also.find(shared), std::string::npos)
+          << binding.name << " shares its code with " << shared;
+    }
+  }
+}
+
+TEST(KeyDocsTest, TheManualPageNamesEveryBinding) {
+  std::string keys = Section(ReadSource("docs/velmorax.1"), ".SH KEYS", ".SH ");
+  for (std::size_t at; (at = keys.find("\\-")) != std::string::npos;) {
+    keys.replace(at, 2, "-");
+  }
+  for (const KeyBinding& binding : ViewerKeyTable()) {
+    EXPECT_NE(keys.find(std::string(binding.name)), std::string::npos) << binding.name;
+  }
+  for (const KeyBinding& binding : UnixReaderKeys()) {
+    EXPECT_NE(keys.find(std::string(binding.name)), std::string::npos) << binding.name;
+  }
+}
+
+TEST(KeyDocsTest, TheHelpBoxNamesEveryFunctionKeyAndTheQuit) {
+  ScriptedTerminal terminal;
+  terminal.Type(" ");
+  Console console(terminal);
+  UiKit ui(console);
+  ShowHelp(ui);
+  std::string shown;
+  for (int row = 1; row <= terminal.frames().back().screen.rows(); ++row) {
+    shown += terminal.frames().back().screen.RowText(row) + "\n";
+  }
+  for (const KeyBinding& binding : ViewerKeyTable()) {
+    if (binding.name.size() == 2 && binding.name[0] == 'F') {
+      EXPECT_NE(shown.find(std::string(binding.name) + ":"), std::string::npos) << binding.name;
+    }
+  }
+  EXPECT_NE(shown.find("Alt-X:"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmorax
