@@ -9,19 +9,18 @@
 namespace velmorax {
 namespace {
 
-constexpr std::string_view kProgressText = "Searching line ";
-
 // Wide enough for every number the scan can show, with a spare column so that writing the
 // longest text never scrolls the box.
 int ProgressWidth(const ScanRequest& request, LineNumber first) {
   const LineNumber largest = std::max(first, request.limit);
-  const int needed = static_cast<int>(kProgressText.size() + WordToText(largest).size()) + 1;
+  const int needed =
+      static_cast<int>(request.progress_text.size() + WordToText(largest).size()) + 1;
   return std::max(request.box_width, needed);
 }
 
-void ShowProgress(Console& console, LineNumber n) {
+void ShowProgress(Console& console, std::string_view text, LineNumber n) {
   console.ClearWindow();
-  console.Write(kProgressText);
+  console.Write(text);
   console.Write(WordToText(n).view());
 }
 
@@ -46,7 +45,7 @@ ScanResult ScanLinesWithProgress(UiKit& ui, const Document& document, const Scan
   for (LineNumber n = first; in_range(n); n = forward ? n + 1 : n - 1) {
     // The text changes only when the screen is about to be shown.
     if (!shown || console.PresentDue()) {
-      ShowProgress(console, n);
+      ShowProgress(console, request.progress_text, n);
       shown = true;
     }
     if (console.KeyWaiting()) {

@@ -23,6 +23,8 @@ struct ScanRequest {
   ScanDirection direction = ScanDirection::kForward;
   // Text width of the progress box; widened when the line numbers would not fit.
   int box_width = 22;
+  // What the box says before the number of the line about to be examined.
+  std::string_view progress_text = "Searching line ";
 };
 
 struct ScanResult {
@@ -32,8 +34,8 @@ struct ScanResult {
 };
 
 // Runs test over the lines of request, one after another, behind a one-row progress box that
-// shows "Searching line " and the line about to be examined. The keyboard is tested before
-// every line; a key ends the scan. Whatever key is waiting when the scan ends is read and
+// shows the request's progress text and the line about to be examined. The keyboard is tested
+// before every line; a key ends the scan. Whatever key is waiting when the scan ends is read and
 // dropped, an extended key's scan code included. Lines past the end of the document (after line
 // line_count + 1) read as empty and are not offered to test.
 ScanResult ScanLinesWithProgress(UiKit& ui, const Document& document, const ScanRequest& request,

@@ -9,6 +9,7 @@
 
 #include "annotations/chapter_menu.h"
 #include "document/document_names.h"
+#include "document/scan_progress.h"
 #include "ui/prompts.h"
 
 namespace velmorax {
@@ -131,19 +132,33 @@ std::optional<LineRange> ChapterRange(Annotations& notes, ChapterSortMode& mode,
   return LineRange{notes.chapters[k].line, last};
 }
 
-bool WriteLines(const Document& document, LineRange range, OutputFile& output) {
+bool WriteLines(UiKit& ui, const Document& document, LineRange range, OutputFile& output) {
   std::string block;
-  for (std::uint64_t n = range.first; n <= range.last; ++n) {
-    block += FetchLine(document, static_cast<LineNumber>(n)).view();
+  bool written = true;
+  const auto add = [&](std::string_view text) {
+    block += text;
     block += "\r\n";
     if (block.size() >= kWriteBlock) {
-      if (!output.Write(block)) {
-        return false;
-      }
+      written = output.Write(block);
       block.clear();
     }
+    return written;
+  };
+  // The lines of the document in one sequential pass; those past its end are empty.
+  const std::uint64_t in_document = std::min<std::uint64_t>(range.last, document.line_count() + 1);
+  ScanRequest request;
+  request.first = range.first;
+  request.limit = static_cast<LineNumber>(std::max<std::uint64_t>(range.first, in_document + 1));
+  request.progress_text = "Writing line ";
+  const ScanResult scan =
+      ScanLinesWithProgress(ui, document, request, [&](LineNumber, std::string_view text) {
+        return add(text) ? ScanStep::kContinue : ScanStep::kStop;
+      });
+  for (std::uint64_t n = std::max<std::uint64_t>(range.first, in_document + 1);
+       written && !scan.stopped_by_key && n <= range.last; ++n) {
+    add("");
   }
-  return output.Write(block);
+  return written && output.Write(block);
 }
 
 bool DumpMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
@@ -167,7 +182,7 @@ bool DumpMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document
     if (!range) {
       return MenuStep::kStay;
     }
-    const bool written = WriteLines(document, *range, output);
+    const bool written = WriteLines(ui, document, *range, output);
     if (!output.Close() || !written) {
       ReportError(ui, "Could not write file!");
     }

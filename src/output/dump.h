@@ -49,9 +49,10 @@ LineRange AskLineRange(UiKit& ui, LineNumber line_count);
 std::optional<LineRange> ChapterRange(Annotations& notes, ChapterSortMode& mode, LineNumber current,
                                       LineNumber line_count);
 
-// Each line of the range as FetchLine gives it, followed by CR LF. False when a write failed;
-// what was written before stays.
-bool WriteLines(const Document& document, LineRange range, OutputFile& output);
+// Each line of the range as FetchLine gives it, followed by CR LF, behind a progress box
+// ("Writing line n"); a key stops it, keeping what was written. False when a write failed; what
+// was written before stays.
+bool WriteLines(UiKit& ui, const Document& document, LineRange range, OutputFile& output);
 
 // The Dump pull-down hanging from the bar: the screen from current on (text_rows + 1 lines),
 // the chapter holding current, or a range of lines, to a file or the printer. A dump closes the

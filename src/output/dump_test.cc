@@ -179,7 +179,7 @@ TEST_F(DumpMenuTest, LinesTakesARangeAndFallsBackToLineOne) {
     std::filesystem::remove(Name());
     OutputFile output;
     ASSERT_TRUE(output.Open(Name(), OutputFile::Mode::kOverwrite));
-    ASSERT_TRUE(WriteLines(fixture_.document(), range, output) && output.Close());
+    ASSERT_TRUE(WriteLines(ui, fixture_.document(), range, output) && output.Close());
     EXPECT_EQ(Output(), c.expected) << c.first << ".." << (c.last ? c.last : "");
   }
   // The whole run through the hot key.
@@ -274,6 +274,16 @@ TEST_F(DumpMenuTest, TheDocumentItsCompanionsAndPipesAreNeverWrittenTo) {
   EXPECT_FALSE(std::filesystem::exists(Name("GUIDE.ARD")));
   EXPECT_FALSE(std::filesystem::exists(Name("store/GUIDE-1.ARD")));
   EXPECT_EQ(std::filesystem::status(Name("pipe")).type(), std::filesystem::file_type::fifo);
+}
+
+TEST_F(DumpMenuTest, AKeyStopsALinesDumpAndWhatWasWrittenStays) {
+  ScriptToFile('L');
+  terminal_.Type("1\r200\r").TypeWhileBusy("x");
+  Run(1);
+  EXPECT_TRUE(close_menu_bar_);
+  EXPECT_EQ(Output(), "");  // the key was there before the first line
+  EXPECT_EQ(terminal_.bells(), 0);
+  EXPECT_EQ(terminal_.keys_left(), 0u);  // the stopping key is taken
 }
 
 TEST_F(DumpMenuTest, ANameStartingWithTildeIsInTheHomeDirectory) {
