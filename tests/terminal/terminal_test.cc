@@ -109,10 +109,24 @@ TEST_F(TmuxTest, PipedTextIsViewedWithKeysFromTheTerminal) {
   }
 }
 
-TEST_F(TmuxTest, DashWithNothingPipedInIsRefused) {
-  TmuxSession session(dir_.path(), {VelmoraxBinary(), "-"});
-  EXPECT_EQ(session.WaitForExit(), 1);
-  ExpectTerminalRestored(session, "velmorax: nothing piped in: standard input is the terminal\n");
+// "-" with the terminal as standard input, and text piped in with no terminal to take keys from
+// (a new session has no controlling terminal, although its output still is one).
+TEST_F(TmuxTest, StandardInputWithoutItsTwoPartsIsRefused) {
+  struct Case {
+    std::vector<std::string> command;
+    std::string error_output;
+  };
+  const Case kCases[] = {
+      {{VelmoraxBinary(), "-"}, "velmorax: nothing piped in: standard input is the terminal\n"},
+      {{"/bin/sh", "-c", "echo text | setsid -w \"$1\"", "sh", VelmoraxBinary()},
+       "velmorax: no terminal to read keys from: No such device or address\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.command.back());
+    TmuxSession session(dir_.path(), c.command);
+    EXPECT_EQ(session.WaitForExit(), 1);
+    ExpectTerminalRestored(session, c.error_output);
+  }
 }
 
 TEST_F(TmuxTest, CtrlCEndsAtOnceAndRestoresTheTerminal) {
