@@ -1,7 +1,9 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace velmorax {
 
@@ -17,10 +19,12 @@ inline std::int32_t LoadRecord(const char* bytes) {
   return static_cast<std::int32_t>(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24);
 }
 
+// One store on little-endian machines: the index build writes a record for every line.
 inline void StoreRecord(char* bytes, std::uint32_t offset) {
-  for (int i = 0; i < 4; ++i) {
-    bytes[i] = static_cast<char>(offset >> (8 * i));
+  if constexpr (std::endian::native == std::endian::big) {
+    offset = __builtin_bswap32(offset);
   }
+  std::memcpy(bytes, &offset, kRecordSize);
 }
 
 }  // namespace velmorax

@@ -9,16 +9,11 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <functional>
-#include <memory>
 #include <string_view>
 #include <tuple>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "document/companion_store.h"
+#include "document/index_build.h"
 #include "document/index_record.h"
 #include "platform/program_exit.h"
 #include "ui/prompts.h"
@@ -28,126 +23,8 @@ namespace velmorax {
 
 namespace {
 
-constexpr std::size_t kReadSize = std::size_t{1} << 20;
-constexpr std::size_t kWriteSize = std::size_t{1} << 20;
 // The widest text that a one-row prompt box shows without scrolling it away.
 constexpr std::size_t kProgressTextLimit = 75;
-
-// Bit i tells whether chunk[i] ends a line: an LF, or a CR with no LF after it. Reads the 64
-// bytes of chunk and the byte after them.
-std::uint64_t LineEndMask(const char* chunk) {
-  std::uint64_t ends = 0;
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  for (int k = 0; k < 4; ++k) {
-    const char* p = chunk + 16 * k;
-    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    __m128i end =
-        _mm_or_si128(_mm_cmpeq_epi8(here, lf),
-                     _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr)));
-    ends |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(end))) << (16 * k);
-  }
-#else
-  for (int i = 0; i < 64; ++i) {
-    bool end = chunk[i] == '\n' || (chunk[i] == '\r' && chunk[i + 1] != '\n');
-    ends |= static_cast<std::uint64_t>(end) << i;
-  }
-#endif
-  return ends;
-}
-
-// Finds the line ends of a document handed over in consecutive blocks and stores the record of
-// the line start after each. An LF ends a line, and so does a CR, together with an LF right
-// after it.
-class LineEndScanner {
- public:
-  // Stores the records that the block completes at out; returns the end of what it stored,
-  // at most 4 * (size + 1) bytes on.
-  char* Scan(const char* block, std::size_t size, char* out) {
-    if (size == 0) {
-      return out;
-    }
-    if (cr_pending_ && block[0] != '\n') {
-      out = Store(out, 0);
-    }
-    cr_pending_ = false;
-    std::size_t i = 0;
-    // Whole chunks with the byte after them still in the block.
-    for (; i + 64 < size; i += 64) {
-      for (std::uint64_t ends = LineEndMask(block + i); ends != 0; ends &= ends - 1) {
-        out = Store(out, i + static_cast<std::size_t>(__builtin_ctzll(ends)) + 1);
-      }
-    }
-    for (; i < size; ++i) {
-      if (block[i] == '\n') {
-        out = Store(out, i + 1);
-      } else if (block[i] == '\r') {
-        if (i + 1 == size) {
-          cr_pending_ = true;
-        } else if (block[i + 1] != '\n') {
-          out = Store(out, i + 1);
-        }
-      }
-    }
-    start_ += static_cast<std::int64_t>(size);
-    return out;
-  }
-
-  // The record after a CR that ends the document.
-  char* Finish(char* out) { return cr_pending_ ? Store(out, 0) : out; }
-
- private:
-  char* Store(char* out, std::size_t offset_in_block) {
-    StoreRecord(out,
-                static_cast<std::uint32_t>(start_ + static_cast<std::int64_t>(offset_in_block)));
-    return out + kRecordSize;
-  }
-
-  std::int64_t start_ = 0;   // offset of the next block in the document
-  bool cr_pending_ = false;  // the previous block ended with a CR
-};
-
-// Takes the records in order; false when they could not be kept.
-using RecordSink = std::function<bool(std::string_view)>;
-
-// Reads the document and hands on the records; false on a failed read or write, or when the
-// document has grown to 2 GiB or more.
-bool WriteRecords(int document_fd, const RecordSink& sink) {
-  std::unique_ptr<char[]> block(new char[kReadSize]);
-  std::unique_ptr<char[]> records(new char[kWriteSize + kRecordSize * (kReadSize + 2)]);
-  char* end = records.get();
-  StoreRecord(end, 0);
-  end += kRecordSize;
-  LineEndScanner scanner;
-  std::int64_t total = 0;
-  for (;;) {
-    ssize_t n = read(document_fd, block.get(), kReadSize);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n < 0) {
-      return false;
-    }
-    if (n == 0) {
-      break;
-    }
-    total += n;
-    if (total > kMaxDocumentSize) {
-      return false;
-    }
-    end = scanner.Scan(block.get(), static_cast<std::size_t>(n), end);
-    if (static_cast<std::size_t>(end - records.get()) >= kWriteSize) {
-      if (!sink({records.get(), static_cast<std::size_t>(end - records.get())})) {
-        return false;
-      }
-      end = records.get();
-    }
-  }
-  end = scanner.Finish(end);
-  return sink({records.get(), static_cast<std::size_t>(end - records.get())});
-}
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

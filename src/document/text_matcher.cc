@@ -1,102 +1,234 @@
-#include "search/text_matcher.h"
+#include "document/text_matcher.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/string_utils.h"
 
 namespace velmorax {
 namespace {
 
-// Sixteen bytes compared at once; GCC and Clang provide these vectors on every target.
-using Bytes = signed char __attribute__((vector_size(16)));
-constexpr std::size_t kBlock = sizeof(Bytes);
+constexpr std::size_t kNowhere = std::string_view::npos;
 
-// c in every lane.
-Bytes Splat(char c) {
-  Bytes v;
-  std::memset(&v, c, kBlock);
-  return v;
+// How common a character is in text, the blank and e being the most common; anything not listed
+// (other punctuation, control bytes, bytes past ASCII) counts as rarest. Letters count in either
+// case.
+int Commonness(char c) {
+  static constexpr std::string_view kRising = "zqjx9876543210kv.,bpygfwmucldrhsnioate ";
+  const char small = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+  const std::size_t at = kRising.find(small);
+  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
 }
 
-// One character of the text in each of its two forms (the same twice where case counts or it
-// is no letter), in every lane.
-struct BothCases {
-  BothCases(char c, bool exact_case)
-      : upper(Splat(c)),
-        lower(Splat(!exact_case && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c)) {}
-  // Lanes of v that hold the character: all bits set.
-  Bytes In(Bytes v) const { return (v == upper) | (v == lower); }
+// What the kernels need of a matcher.
+struct Needle {
+  std::string_view text;
+  bool exact_case;
+  std::size_t rare;
+  std::size_t other;
 
-  Bytes upper;
-  Bytes lower;
+  bool OccursAt(const char* bytes) const {
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      if ((exact_case ? bytes[k] : UpperChar(bytes[k])) != text[k]) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // A character as the lanes compare it: a letter without exact case with bit 5 set, which makes
+  // both cases one, and the bit to set in the document's bytes before comparing.
+  char Want(std::size_t k) const { return static_cast<char>(text[k] | Fold(k)); }
+  char Fold(std::size_t k) const {
+    return !exact_case && text[k] >= 'A' && text[k] <= 'Z' ? 0x20 : 0;
+  }
 };
 
-Bytes Load(const char* bytes) {
-  Bytes v;
-  std::memcpy(&v, bytes, kBlock);
-  return v;
+#if defined(__x86_64__)
+
+struct Sse2 {
+  static constexpr std::size_t kWidth = 16;
+  // Bit i: the text's two least common characters are where they would be if it began at i.
+  static std::uint32_t Candidates(const char* at, const Needle& n) {
+    auto lanes = [&](std::size_t k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k));
+      return _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(n.Fold(k))), _mm_set1_epi8(n.Want(k)));
+    };
+    return static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_and_si128(lanes(n.rare), lanes(n.other))));
+  }
+};
+
+struct Avx2 {
+  static constexpr std::size_t kWidth = 32;
+  [[gnu::target("avx2")]] static __m256i Lanes(const char* at, const Needle& n, std::size_t k) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + k));
+    return _mm256_cmpeq_epi8(_mm256_or_si256(v, _mm256_set1_epi8(n.Fold(k))),
+                             _mm256_set1_epi8(n.Want(k)));
+  }
+  [[gnu::target("avx2")]] static std::uint32_t Candidates(const char* at, const Needle& n) {
+    return static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_and_si256(Lanes(at, n, n.rare), Lanes(at, n, n.other))));
+  }
+};
+
+#endif
+
+// The first of the places [from, starts) where the text begins. Lanes places are tested at a
+// time; the last group overlaps the one before it, so that nothing is read past the bytes.
+template <class Lanes>
+std::size_t Forward(const Needle& n, const char* bytes, std::size_t from, std::size_t starts) {
+  constexpr std::size_t kWidth = Lanes::kWidth;
+  std::size_t i = from;
+  if (starts >= kWidth && starts - kWidth >= from) {
+    for (;; i += kWidth) {
+      std::uint32_t seen = 0;  // lanes of an overlapping group already tested
+      if (i > starts - kWidth) {
+        seen = static_cast<std::uint32_t>(i - (starts - kWidth));
+        i = starts - kWidth;
+      }
+      for (std::uint32_t c = Lanes::Candidates(bytes + i, n) >> seen << seen; c != 0; c &= c - 1) {
+        const std::size_t j = i + static_cast<std::size_t>(std::countr_zero(c));
+        if (n.OccursAt(bytes + j)) {
+          return j;
+        }
+      }
+      if (i + kWidth == starts) {
+        return kNowhere;
+      }
+    }
+  }
+  for (; i < starts; ++i) {
+    if (n.OccursAt(bytes + i)) {
+      return i;
+    }
+  }
+  return kNowhere;
 }
 
-bool Any(Bytes v) {
-  std::uint64_t halves[2];
-  std::memcpy(halves, &v, kBlock);
-  return (halves[0] | halves[1]) != 0;
+// The last of the places [0, before) where the text begins, read from the end.
+template <class Lanes>
+std::size_t Backward(const Needle& n, const char* bytes, std::size_t before) {
+  constexpr std::size_t kWidth = Lanes::kWidth;
+  std::size_t end = before;
+  for (; end >= kWidth; end -= kWidth) {
+    const std::size_t i = end - kWidth;
+    for (std::uint32_t c = Lanes::Candidates(bytes + i, n); c != 0;) {
+      const auto lane = static_cast<std::size_t>(31 - std::countl_zero(c));
+      if (n.OccursAt(bytes + i + lane)) {
+        return i + lane;
+      }
+      c ^= std::uint32_t{1} << lane;
+    }
+  }
+  for (; end > 0; --end) {
+    if (n.OccursAt(bytes + end - 1)) {
+      return end - 1;
+    }
+  }
+  return kNowhere;
 }
+
+#if defined(__x86_64__)
+
+[[gnu::flatten]] std::size_t ForwardSse2(const Needle& n, const char* bytes, std::size_t from,
+                                         std::size_t starts) {
+  return Forward<Sse2>(n, bytes, from, starts);
+}
+[[gnu::target("avx2"), gnu::flatten]] std::size_t ForwardAvx2(const Needle& n, const char* bytes,
+                                                              std::size_t from,
+                                                              std::size_t starts) {
+  return Forward<Avx2>(n, bytes, from, starts);
+}
+[[gnu::flatten]] std::size_t BackwardSse2(const Needle& n, const char* bytes, std::size_t before) {
+  return Backward<Sse2>(n, bytes, before);
+}
+[[gnu::target("avx2"), gnu::flatten]] std::size_t BackwardAvx2(const Needle& n, const char* bytes,
+                                                               std::size_t before) {
+  return Backward<Avx2>(n, bytes, before);
+}
+
+bool HasWideVectors() { return __builtin_cpu_supports("avx2"); }
+
+std::size_t FindForward(bool wide, const Needle& n, const char* bytes, std::size_t from,
+                        std::size_t starts) {
+  return wide ? ForwardAvx2(n, bytes, from, starts) : ForwardSse2(n, bytes, from, starts);
+}
+std::size_t FindBackward(bool wide, const Needle& n, const char* bytes, std::size_t before) {
+  return wide ? BackwardAvx2(n, bytes, before) : BackwardSse2(n, bytes, before);
+}
+
+#else
+
+// One place at a time, where there are no vectors.
+struct OneByOne {
+  static constexpr std::size_t kWidth = 1;
+  static std::uint32_t Candidates(const char* at, const Needle& n) {
+    return static_cast<std::uint32_t>((at[n.rare] | n.Fold(n.rare)) == n.Want(n.rare) &&
+                                      (at[n.other] | n.Fold(n.other)) == n.Want(n.other));
+  }
+};
+
+bool HasWideVectors() { return false; }
+
+std::size_t FindForward(bool, const Needle& n, const char* bytes, std::size_t from,
+                        std::size_t starts) {
+  return Forward<OneByOne>(n, bytes, from, starts);
+}
+std::size_t FindBackward(bool, const Needle& n, const char* bytes, std::size_t before) {
+  return Backward<OneByOne>(n, bytes, before);
+}
+
+#endif
 
 }  // namespace
 
-TextMatcher::TextMatcher(std::string_view text, bool exact_case)
-    : text_(exact_case ? std::string(text) : UpperCase(text)), exact_case_(exact_case) {}
-
-bool TextMatcher::OccursAt(const char* bytes) const {
+TextMatcher::TextMatcher(std::string_view text, bool exact_case, bool wide_vectors)
+    : text_(exact_case ? std::string(text) : UpperCase(text)),
+      exact_case_(exact_case),
+      wide_vectors_(wide_vectors && HasWideVectors()) {
   for (std::size_t k = 0; k < text_.size(); ++k) {
-    if ((exact_case_ ? bytes[k] : UpperChar(bytes[k])) != text_[k]) {
-      return false;
+    if (Commonness(text_[k]) < Commonness(text_[rare_])) {
+      rare_ = k;
     }
   }
-  return true;
+  other_ = rare_ == 0 && text_.size() > 1 ? 1 : 0;
+  for (std::size_t k = 0; k < text_.size(); ++k) {
+    if (k != rare_ && Commonness(text_[k]) < Commonness(text_[other_])) {
+      other_ = k;
+    }
+  }
 }
 
 bool TextMatcher::FoundIn(std::string_view line) const {
-  const std::size_t m = text_.size();
-  if (line.empty() || m > line.size()) {
-    return false;
+  return !line.empty() && FindIn(line) != kNowhere;
+}
+
+std::size_t TextMatcher::FindIn(std::string_view bytes, std::size_t from) const {
+  if (text_.size() > bytes.size()) {
+    return kNowhere;
   }
-  if (m == 0) {
-    return true;
+  const std::size_t starts = bytes.size() - text_.size() + 1;
+  const Needle n{text_.view(), exact_case_, rare_, other_};
+  if (from >= starts) {
+    return kNowhere;
   }
-  const char* bytes = line.data();
-  const std::size_t starts = line.size() - m + 1;  // places where the text may begin
-  if (starts < kBlock) {
-    for (std::size_t j = 0; j < starts; ++j) {
-      if (OccursAt(bytes + j)) {
-        return true;
-      }
-    }
-    return false;
+  return FindForward(wide_vectors_, n, bytes.data(), from, starts);
+}
+
+std::size_t TextMatcher::FindLastIn(std::string_view bytes, std::size_t before) const {
+  if (text_.size() > bytes.size()) {
+    return kNowhere;
   }
-  // Sixteen places at a time are tested on the text's first and last characters; only where
-  // both agree is the whole text compared. The last block overlaps the one before it, so that
-  // no block reads past the line.
-  const BothCases first(text_[0], exact_case_);
-  const BothCases last(text_[m - 1], exact_case_);
-  for (std::size_t i = 0;; i += kBlock) {
-    i = std::min(i, starts - kBlock);
-    const Bytes candidates = first.In(Load(bytes + i)) & last.In(Load(bytes + i + m - 1));
-    if (Any(candidates)) {
-      for (std::size_t j = 0; j < kBlock; ++j) {
-        if (candidates[j] != 0 && OccursAt(bytes + i + j)) {
-          return true;
-        }
-      }
-    }
-    if (i + kBlock == starts) {
-      return false;
-    }
-  }
+  const std::size_t places = std::min(before, bytes.size() - text_.size() + 1);
+  const Needle n{text_.view(), exact_case_, rare_, other_};
+  return FindBackward(wide_vectors_, n, bytes.data(), places);
 }
 
 }  // namespace velmorax

@@ -1,4 +1,4 @@
-#include "search/text_matcher.h"
+#include "document/text_matcher.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +64,40 @@ TEST(TextMatcherTest, AgreesWithThePlainRuleOnRandomLines) {
     const bool exact = random() % 2 == 0;
     ASSERT_EQ(TextMatcher(text, exact).FoundIn(line), Contains(line, text, exact))
         << "line '" << line << "' text '" << text << "' exact " << exact;
+  }
+}
+
+// Blocks of the document as the block search hands them over: every start and end, both widths.
+TEST(TextMatcherTest, FindsTheFirstAndLastPlaceInABlock) {
+  const std::string alphabet = std::string("aAbBzZ\r\n .") + '\0';
+  std::mt19937 random(9);
+  auto text_of = [&](std::size_t length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) {
+      text += alphabet[random() % alphabet.size()];
+    }
+    return text;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const std::string block = text_of(random() % 300);
+    std::string text = text_of(1 + random() % 3);
+    if (round % 2 == 0 && block.size() > 5) {
+      text = block.substr(random() % (block.size() - 4), 1 + random() % 4);
+    }
+    const bool exact = random() % 2 == 0;
+    const std::string folded_block = exact ? block : UpperCase(block);
+    const std::string folded_text = exact ? text : UpperCase(text);
+    const std::size_t from = random() % (block.size() + 2);
+    const std::size_t before = random() % (block.size() + 2);
+    const std::size_t last =
+        before == 0 ? std::string::npos : folded_block.rfind(folded_text, before - 1);
+    for (bool wide : {true, false}) {
+      const TextMatcher matcher(text, exact, wide);
+      ASSERT_EQ(matcher.FindIn(block, from), folded_block.find(folded_text, from))
+          << "'" << block << "' '" << text << "' from " << from << " wide " << wide;
+      ASSERT_EQ(matcher.FindLastIn(block, before), last)
+          << "'" << block << "' '" << text << "' before " << before << " wide " << wide;
+    }
   }
 }
 

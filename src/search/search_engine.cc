@@ -1,7 +1,7 @@
 #include "search/search_engine.h"
 
 #include "document/scan_progress.h"
-#include "search/text_matcher.h"
+#include "document/text_matcher.h"
 
 namespace velmorax {
 namespace {

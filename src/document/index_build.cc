@@ -1,0 +1,457 @@
+#include "document/index_build.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "document/index_record.h"
+
+namespace velmorax {
+namespace {
+
+constexpr std::size_t kWriteSize = std::size_t{1} << 20;
+constexpr std::size_t kChunk = 64;
+// Past eight threads the copies out of the page cache wait on memory, and the one writer falls
+// behind.
+constexpr unsigned kMaxThreads = 8;
+// Slices in flight for each scanning thread: one being scanned while one waits to be written.
+constexpr unsigned kSlotsPerThread = 2;
+// Records stored for every chunk whatever it holds, so that the count steers no branch.
+constexpr std::size_t kStoresAhead = 4;
+
+// Bit i of each: byte i of a 64-byte chunk is an LF, a CR.
+struct ChunkMasks {
+  std::uint64_t lf = 0;
+  std::uint64_t cr = 0;
+};
+
+// The records after the line ends whose bits are set in ends, for a chunk whose byte 0 lies at
+// offset at - 1. Writes up to kStoresAhead records even when there are fewer.
+inline char* StoreEnds(std::uint64_t ends, std::uint32_t at, char* out) {
+  const int count = std::popcount(ends);
+  for (std::size_t k = 0; k < kStoresAhead; ++k) {
+    StoreRecord(out + k * kRecordSize, at + static_cast<std::uint32_t>(std::countr_zero(ends)));
+    ends &= ends - 1;
+  }
+  for (char* more = out + kStoresAhead * kRecordSize; ends != 0; more += kRecordSize) {
+    StoreRecord(more, at + static_cast<std::uint32_t>(std::countr_zero(ends)));
+    ends &= ends - 1;
+  }
+  return out + static_cast<std::size_t>(count) * kRecordSize;
+}
+
+// Stores the record after each line end among text[0, size), the first byte being at offset
+// start: an LF, or a CR with no LF after it. text[size] is the byte after them (0 at the end of
+// the document), and text is readable up to the next multiple of 64 bytes past size.
+template <ChunkMasks (*kMasks)(const char*)>
+inline char* ScanWith(const char* text, std::size_t size, std::uint32_t start, char* out) {
+  for (std::size_t i = 0; i < size; i += kChunk) {
+    const ChunkMasks m = kMasks(text + i);
+    const std::uint64_t lf_after =
+        (m.lf >> 1) | (static_cast<std::uint64_t>(text[i + kChunk] == '\n') << 63);
+    std::uint64_t ends = m.lf | (m.cr & ~lf_after);
+    if (size - i < kChunk) {
+      ends &= (std::uint64_t{1} << (size - i)) - 1;
+    }
+    out = StoreEnds(ends, start + static_cast<std::uint32_t>(i) + 1, out);
+  }
+  return out;
+}
+
+using ScanFunction = char* (*)(const char* text, std::size_t size, std::uint32_t start, char* out);
+
+#if defined(__x86_64__)
+
+inline ChunkMasks MasksSse2(const char* chunk) {
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  ChunkMasks m;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16 * k));
+    m.lf |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))}
+            << (16 * k);
+    m.cr |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))}
+            << (16 * k);
+  }
+  return m;
+}
+
+// Bit i: byte i of the 64 bytes in low and high equals c.
+[[gnu::target("avx2,bmi,popcnt")]] inline std::uint64_t Bits(__m256i low, __m256i high, __m256i c) {
+  const auto low_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, c)));
+  const auto high_bits =
+      static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, c)));
+  return std::uint64_t{low_bits} | std::uint64_t{high_bits} << 32;
+}
+
+[[gnu::target("avx2,bmi,popcnt")]] inline ChunkMasks MasksAvx2(const char* chunk) {
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chunk));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chunk + 32));
+  return {Bits(low, high, _mm256_set1_epi8('\n')), Bits(low, high, _mm256_set1_epi8('\r'))};
+}
+
+[[gnu::flatten]] char* ScanSse2(const char* text, std::size_t size, std::uint32_t start,
+                                char* out) {
+  return ScanWith<MasksSse2>(text, size, start, out);
+}
+
+[[gnu::target("avx2,bmi,popcnt"), gnu::flatten]] char* ScanAvx2(const char* text, std::size_t size,
+                                                                std::uint32_t start, char* out) {
+  return ScanWith<MasksAvx2>(text, size, start, out);
+}
+
+ScanFunction ChooseScan(bool wide_vectors) {
+  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                    __builtin_cpu_supports("popcnt");
+  return wide_vectors && avx2 ? ScanAvx2 : ScanSse2;
+}
+
+#else
+
+ChunkMasks MasksOfBytes(const char* chunk) {
+  ChunkMasks m;
+  for (std::size_t i = 0; i < kChunk; ++i) {
+    m.lf |= std::uint64_t{chunk[i] == '\n'} << i;
+    m.cr |= std::uint64_t{chunk[i] == '\r'} << i;
+  }
+  return m;
+}
+
+[[gnu::flatten]] char* ScanBytes(const char* text, std::size_t size, std::uint32_t start,
+                                 char* out) {
+  return ScanWith<MasksOfBytes>(text, size, start, out);
+}
+
+ScanFunction ChooseScan(bool) { return ScanBytes; }
+
+#endif
+
+// One slice of the document as read, with the byte after it, which tells whether a CR at its
+// end is followed by an LF.
+struct Slice {
+  explicit Slice(std::size_t slice_size) : text(new char[slice_size + kChunk + 2]) {}
+
+  // Reads slice number k; false on a failed read.
+  bool Read(int fd, std::uint32_t k, std::size_t slice_size) {
+    start = std::int64_t{k} * static_cast<std::int64_t>(slice_size);
+    const std::size_t wanted = slice_size + 1;
+    std::size_t got = 0;
+    while (got < wanted) {
+      const ssize_t n =
+          pread(fd, text.get() + got, wanted - got, start + static_cast<std::int64_t>(got));
+      if (n < 0 && errno == EINTR) {
+        continue;
+      }
+      if (n < 0) {
+        return false;
+      }
+      if (n == 0) {
+        break;
+      }
+      got += static_cast<std::size_t>(n);
+    }
+    std::memset(text.get() + got, 0, kChunk + 1);
+    size = std::min(got, slice_size);
+    last = got <= slice_size;
+    return true;
+  }
+
+  // Whether its offsets still fit a record.
+  bool Indexable() const { return start + static_cast<std::int64_t>(size) <= kMaxDocumentSize; }
+
+  char* Scan(ScanFunction scan, char* out) const {
+    return scan(text.get(), size, static_cast<std::uint32_t>(start), out);
+  }
+
+  std::unique_ptr<char[]> text;
+  std::int64_t start = 0;
+  std::size_t size = 0;  // bytes of the slice that the document has
+  bool last = false;     // the document ends in it
+};
+
+// The most bytes of records that a slice can give, with the room the stores ahead need.
+std::size_t RecordRoom(std::size_t slice_size) { return (slice_size + kStoresAhead) * kRecordSize; }
+
+// Gathers records into writes of about kWriteSize: a file takes a few large writes much faster
+// than many small ones. Behind a build on several threads, a thread of its own writes one
+// buffer while the next fills, so that the scanning never waits for the file.
+class RecordWriter {
+ public:
+  RecordWriter(const RecordSink& sink, std::size_t slice_size) : sink_(sink) {
+    for (std::unique_ptr<char[]>& buffer : buffers_) {
+      buffer.reset(new char[kWriteSize + RecordRoom(slice_size)]);
+    }
+    end_ = buffers_[0].get();
+    StoreRecord(end_, 0);
+    end_ += kRecordSize;
+  }
+  ~RecordWriter() {
+    if (behind_.joinable()) {
+      Hand(kQuit);
+    }
+  }
+  RecordWriter(const RecordWriter&) = delete;
+  RecordWriter& operator=(const RecordWriter&) = delete;
+
+  // Throws std::system_error when no thread can be had; the writes then stay on the caller's.
+  void WriteBehind() {
+    behind_ = std::jthread([this] {
+      for (std::size_t k = 0;; k ^= 1) {
+        std::size_t bytes = 0;
+        while ((bytes = handed_.load(std::memory_order_acquire)) == 0) {
+          handed_.wait(0, std::memory_order_acquire);
+        }
+        if (bytes == kQuit) {
+          return;
+        }
+        if (ok_ && !sink_({buffers_[k].get(), bytes})) {
+          ok_ = false;
+        }
+        handed_.store(0, std::memory_order_release);
+        handed_.notify_one();
+      }
+    });
+  }
+
+  // Where a slice's records go: RecordRoom bytes are free there.
+  char* end() const { return end_; }
+  // Takes the records stored up to end; false once a write has failed.
+  bool Stored(char* end) {
+    end_ = end;
+    return Filled() < kWriteSize || Write();
+  }
+  // Writes all that is stored and waits for it; false when any write failed.
+  bool Flush() {
+    const bool ok = Write();
+    if (behind_.joinable()) {
+      WaitForBehind();
+    }
+    return ok && ok_;
+  }
+
+ private:
+  // handed_ when the thread behind is to end.
+  static constexpr std::size_t kQuit = ~std::size_t{0};
+
+  std::size_t Filled() const { return static_cast<std::size_t>(end_ - buffers_[filling_].get()); }
+
+  bool Write() {
+    const std::size_t filled = Filled();
+    if (filled == 0) {
+      return ok_;
+    }
+    if (!behind_.joinable()) {
+      end_ = buffers_[filling_].get();
+      return ok_ = sink_({end_, filled});
+    }
+    Hand(filled);
+    filling_ ^= 1;
+    end_ = buffers_[filling_].get();
+    return ok_;
+  }
+
+  void WaitForBehind() {
+    for (std::size_t bytes = handed_.load(std::memory_order_acquire); bytes != 0;
+         bytes = handed_.load(std::memory_order_acquire)) {
+      handed_.wait(bytes, std::memory_order_acquire);
+    }
+  }
+
+  void Hand(std::size_t bytes) {
+    WaitForBehind();
+    handed_.store(bytes, std::memory_order_release);
+    handed_.notify_one();
+  }
+
+  const RecordSink& sink_;
+  std::array<std::unique_ptr<char[]>, 2> buffers_;
+  int filling_ = 0;
+  char* end_;
+  // Written by the thread behind only while it holds a buffer, read by the caller only while
+  // it holds none.
+  bool ok_ = true;
+  // Bytes of the buffer handed to the thread behind; 0 once it is written.
+  std::atomic<std::size_t> handed_{0};
+  std::jthread behind_;
+};
+
+// A slice scanned by a thread of its own, waiting for the writer.
+struct Slot {
+  explicit Slot(std::size_t slice_size)
+      : slice(slice_size), records(new char[RecordRoom(slice_size)]) {}
+
+  Slice slice;
+  std::unique_ptr<char[]> records;
+  std::size_t record_bytes = 0;
+  bool failed = false;
+  // Set by the thread that scanned it: 1 + the number of the slice it holds.
+  std::atomic<std::uint32_t> holds{0};
+  // Set by the writer once it has taken what the slot held: the slice that may come in next.
+  // Each slot has its own, so that a write wakes the one thread waiting for it, not all.
+  std::atomic<std::uint32_t> free_for{0};
+};
+
+class IndexBuild {
+ public:
+  IndexBuild(int fd, const RecordSink& sink, const StopTest& should_stop, const BuildShape& shape)
+      : fd_(fd),
+        should_stop_(should_stop),
+        slice_size_(std::max<std::size_t>(shape.slice_size, 1)),
+        scan_(ChooseScan(shape.wide_vectors)),
+        writer_(sink, slice_size_) {}
+
+  // The slices one after another on this thread.
+  bool RunAlone() {
+    Slice slice(slice_size_);
+    for (std::uint32_t k = 0;; ++k) {
+      if (Stopped() || !slice.Read(fd_, k, slice_size_) || !slice.Indexable() ||
+          !writer_.Stored(slice.Scan(scan_, writer_.end()))) {
+        return false;
+      }
+      if (slice.last) {
+        return writer_.Flush();
+      }
+    }
+  }
+
+  // Threads claim slices in turn while this one hands their records on in order.
+  bool RunWithThreads(unsigned threads) {
+    for (unsigned i = 0; i < threads * kSlotsPerThread; ++i) {
+      slots_.push_back(std::make_unique<Slot>(slice_size_));
+      slots_.back()->free_for.store(i, std::memory_order_relaxed);
+    }
+    std::vector<std::jthread> crew = StartCrew(threads);
+    if (crew.empty()) {
+      slots_.clear();
+      return RunAlone();
+    }
+    bool ok = true;
+    for (std::uint32_t k = 0; ok; ++k) {
+      Slot& slot = SlotOf(k);
+      if (Stopped()) {
+        ok = false;
+        break;
+      }
+      for (std::uint32_t held = slot.holds.load(std::memory_order_acquire); held != k + 1;
+           held = slot.holds.load(std::memory_order_acquire)) {
+        slot.holds.wait(held, std::memory_order_acquire);
+      }
+      const bool last = slot.slice.last;
+      ok = !slot.failed && slot.slice.Indexable() &&
+           writer_.Stored(std::copy_n(slot.records.get(), slot.record_bytes, writer_.end()));
+      slot.free_for.store(k + static_cast<std::uint32_t>(slots_.size()), std::memory_order_release);
+      slot.free_for.notify_all();
+      if (last) {
+        break;
+      }
+    }
+    StopCrew();
+    return ok && writer_.Flush();
+  }
+
+ private:
+  bool Stopped() const { return should_stop_ && should_stop_(); }
+  Slot& SlotOf(std::uint32_t k) { return *slots_[k % slots_.size()]; }
+
+  // The threads, which take no signals: those go to the thread that tests for them.
+  std::vector<std::jthread> StartCrew(unsigned threads) {
+    std::vector<std::jthread> crew;
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    try {
+      for (unsigned i = 0; i < threads; ++i) {
+        crew.emplace_back([this] { Scan(); });
+      }
+      writer_.WriteBehind();
+    } catch (const std::system_error&) {
+      // The threads started do the work; with none, the caller does it alone.
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return crew;
+  }
+
+  void StopCrew() {
+    stop_.store(true, std::memory_order_relaxed);
+    for (const std::unique_ptr<Slot>& slot : slots_) {
+      slot->free_for.fetch_add(1, std::memory_order_release);
+      slot->free_for.notify_all();
+    }
+  }
+
+  // A thread of the crew: claims the next slice, waits until its slot is free, fills it.
+  void Scan() {
+    while (!stop_.load(std::memory_order_relaxed)) {
+      const std::uint32_t k = next_.fetch_add(1, std::memory_order_relaxed);
+      Slot& slot = SlotOf(k);
+      for (std::uint32_t free_for = slot.free_for.load(std::memory_order_acquire); free_for != k;
+           free_for = slot.free_for.load(std::memory_order_acquire)) {
+        if (stop_.load(std::memory_order_relaxed)) {
+          return;
+        }
+        slot.free_for.wait(free_for, std::memory_order_acquire);
+      }
+      slot.failed = !slot.slice.Read(fd_, k, slice_size_);
+      slot.record_bytes =
+          slot.failed || !slot.slice.Indexable()
+              ? 0
+              : static_cast<std::size_t>(slot.slice.Scan(scan_, slot.records.get()) -
+                                         slot.records.get());
+      slot.holds.store(k + 1, std::memory_order_release);
+      slot.holds.notify_one();
+    }
+  }
+
+  const int fd_;
+  const StopTest& should_stop_;
+  const std::size_t slice_size_;
+  const ScanFunction scan_;
+  RecordWriter writer_;
+  std::vector<std::unique_ptr<Slot>> slots_;
+  std::atomic<std::uint32_t> next_{0};  // the next slice a thread claims
+  std::atomic<bool> stop_{false};
+};
+
+}  // namespace
+
+unsigned UsefulBuildThreads() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  const unsigned cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0
+                             ? static_cast<unsigned>(CPU_COUNT(&cpus))
+                             : std::thread::hardware_concurrency();
+  return cores <= 2 ? 1 : std::min(cores, kMaxThreads);
+}
+
+bool WriteRecords(int document_fd, const RecordSink& sink, const StopTest& should_stop,
+                  const BuildShape& shape) {
+  IndexBuild build(document_fd, sink, should_stop, shape);
+  struct stat st {};
+  const std::int64_t size = fstat(document_fd, &st) == 0 ? st.st_size : 0;
+  const std::int64_t slices =
+      size / static_cast<std::int64_t>(std::max<std::size_t>(shape.slice_size, 1)) + 1;
+  const unsigned threads = static_cast<unsigned>(
+      std::min<std::int64_t>(shape.threads == 0 ? UsefulBuildThreads() : shape.threads, slices));
+  return threads <= 1 ? build.RunAlone() : build.RunWithThreads(threads);
+}
+
+}  // namespace velmorax

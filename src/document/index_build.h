@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+
+namespace velmorax {
+
+// Takes the records of an index in order; false when they could not be kept.
+using RecordSink = std::function<bool(std::string_view)>;
+// Asked between two slices of a build, a few milliseconds apart at most; true gives the build up.
+using StopTest = std::function<bool()>;
+
+// How a build divides its work. Tests make the pieces tiny, so that line ends fall on every
+// boundary.
+struct BuildShape {
+  // Bytes of the document read and scanned as one piece, by one thread.
+  std::size_t slice_size = std::size_t{256} << 10;
+  // Threads that scan slices while the calling thread writes their records in order; 0 for
+  // UsefulBuildThreads(), 1 to scan on the calling thread alone.
+  unsigned threads = 0;
+  // Scans 32 bytes at a time where the processor can (AVX2), else 16 (SSE2).
+  bool wide_vectors = true;
+};
+
+// One on a machine with one or two cores, where a thread of its own would only take turns with
+// the writer; otherwise one a core, up to the point where copying out of the page cache waits on
+// memory rather than on cores.
+unsigned UsefulBuildThreads();
+
+// Reads the document from its start and hands sink its index: the record 0, then the offset
+// after each line end (an LF, or a CR that no LF follows). False on a failed read or sink, when
+// should_stop answers true, or when the document reaches 2 GiB. The memory used depends on the
+// shape, never on the document's size.
+bool WriteRecords(int document_fd, const RecordSink& sink, const StopTest& should_stop = {},
+                  const BuildShape& shape = {});
+
+}  // namespace velmorax
