@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string_view>
 #include <tuple>
 
@@ -55,15 +56,17 @@ int OpenForBuild(UiKit& ui, const std::string& document_name, std::string& failu
 
 // The index of a document in a file that has no name: for a document whose index cannot be kept
 // anywhere. -1 when it could not be built.
-int BuildIndexInMemory(UiKit& ui, const std::string& document_name, std::string& failure) {
+int BuildIndexInMemory(UiKit& ui, const std::string& document_name, const StopTest& should_stop,
+                       std::string& failure) {
   const int document_fd = OpenForBuild(ui, document_name, failure);
   if (document_fd < 0) {
     return -1;
   }
   int index_fd = memfd_create("velmorax-index", MFD_CLOEXEC);
-  if (index_fd < 0 || !WriteRecords(document_fd, [index_fd](std::string_view bytes) {
-        return WriteAll(index_fd, bytes);
-      })) {
+  if (index_fd < 0 ||
+      !WriteRecords(
+          document_fd, [index_fd](std::string_view bytes) { return WriteAll(index_fd, bytes); },
+          should_stop)) {
     failure = std::strerror(errno);
     if (index_fd >= 0) {
       close(index_fd);
@@ -74,58 +77,9 @@ int BuildIndexInMemory(UiKit& ui, const std::string& document_name, std::string&
   return index_fd;
 }
 
-// Whether byte offset of the document begins a line: it is 0 or follows a line end (an LF, or a
-// CR that no LF follows).
-bool BeginsLine(int document_fd, std::int64_t offset, std::int64_t document_size) {
-  if (offset == 0) {
-    return true;
-  }
-  char around[2];
-  const std::size_t wanted = offset < document_size ? 2 : 1;
-  return pread(document_fd, around, wanted, offset - 1) == static_cast<ssize_t>(wanted) &&
-         (around[0] == '\n' || (around[0] == '\r' && (wanted == 1 || around[1] != '\n')));
-}
-
 // Records read to check that an index belongs to its document: few, so opening costs the same
 // for any size, and spread, so an index of another document with a similar start is caught.
 constexpr off_t kSampledRecords = 32;
-
-// Whole records, no more of them than the document has bytes plus one, a first offset of 0, and
-// sampled records (the last among them) rising, inside the document, each at a line's start.
-bool IndexFitsDocument(const std::string& document_name, const std::string& index_name) {
-  // Non-blocking, so that a named pipe in either place is refused instead of waited for.
-  const int document_fd = open(document_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  const int index_fd = open(index_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  struct stat document {};
-  struct stat index {};
-  bool fits = document_fd >= 0 && index_fd >= 0 && fstat(document_fd, &document) == 0 &&
-              fstat(index_fd, &index) == 0 && S_ISREG(document.st_mode) && S_ISREG(index.st_mode) &&
-              index.st_size > 0 && index.st_size % static_cast<off_t>(kRecordSize) == 0 &&
-              index.st_size / static_cast<off_t>(kRecordSize) <= document.st_size + 1;
-  const off_t records = index.st_size / static_cast<off_t>(kRecordSize);
-  off_t previous_record = -1;
-  std::int64_t previous_offset = -1;
-  for (off_t k = 0; fits && k <= kSampledRecords; ++k) {
-    const off_t record = (records - 1) * k / kSampledRecords;  // the first, ..., the last
-    if (record == previous_record) {
-      continue;
-    }
-    char bytes[kRecordSize];
-    fits = pread(index_fd, bytes, kRecordSize, record * static_cast<off_t>(kRecordSize)) ==
-           static_cast<ssize_t>(kRecordSize);
-    const std::int64_t offset = fits ? LoadRecord(bytes) : -1;
-    fits = fits && (record == 0 ? offset == 0 : offset > previous_offset) &&
-           offset <= document.st_size && BeginsLine(document_fd, offset, document.st_size);
-    previous_record = record;
-    previous_offset = offset;
-  }
-  for (const int fd : {document_fd, index_fd}) {
-    if (fd >= 0) {
-      close(fd);
-    }
-  }
-  return fits;
-}
 
 }  // namespace
 
@@ -170,15 +124,69 @@ bool FileStamp::NotOlderThan(const FileStamp& other) const {
                   other.nanosecond);
 }
 
+bool IndexFitsDocument(int document_fd, int index_fd) {
+  struct stat document {};
+  struct stat index {};
+  bool fits = fstat(document_fd, &document) == 0 && fstat(index_fd, &index) == 0 &&
+              S_ISREG(document.st_mode) && S_ISREG(index.st_mode) && index.st_size > 0 &&
+              index.st_size % static_cast<off_t>(kRecordSize) == 0 &&
+              index.st_size / static_cast<off_t>(kRecordSize) <= document.st_size + 1;
+  const off_t records = index.st_size / static_cast<off_t>(kRecordSize);
+  off_t previous_record = -1;
+  std::int64_t previous_offset = -1;
+  for (off_t k = 0; fits && k <= kSampledRecords; ++k) {
+    const off_t record = (records - 1) * k / kSampledRecords;  // the first, ..., the last
+    if (record == previous_record) {
+      continue;
+    }
+    char bytes[kRecordSize];
+    fits = pread(index_fd, bytes, kRecordSize, record * static_cast<off_t>(kRecordSize)) ==
+           static_cast<ssize_t>(kRecordSize);
+    const std::int64_t offset = fits ? LoadRecord(bytes) : -1;
+    fits = fits && (record == 0 ? offset == 0 : offset > previous_offset) &&
+           offset <= document.st_size && BeginsLine(document_fd, offset, document.st_size);
+    previous_record = record;
+    previous_offset = offset;
+  }
+  return fits;
+}
+
+bool FollowsLineEnd(char previous, std::optional<char> next) {
+  return previous == '\n' || (previous == '\r' && next != '\n');
+}
+
+bool BeginsLine(int document_fd, std::int64_t offset, std::int64_t document_size) {
+  if (offset == 0) {
+    return true;
+  }
+  char around[2];
+  const std::size_t wanted = offset < document_size ? 2 : 1;
+  return pread(document_fd, around, wanted, offset - 1) == static_cast<ssize_t>(wanted) &&
+         FollowsLineEnd(around[0], wanted == 2 ? std::optional<char>(around[1]) : std::nullopt);
+}
+
 bool IndexIsCurrent(const std::string& document_name, const std::string& index_name) {
   FileStamp index;
   FileStamp document;
-  return index.SetFromFile(index_name) && document.SetFromFile(document_name) &&
-         index.NotOlderThan(document) && IndexFitsDocument(document_name, index_name);
+  if (!index.SetFromFile(index_name) || !document.SetFromFile(document_name) ||
+      !index.NotOlderThan(document)) {
+    return false;
+  }
+  // Non-blocking, so that a named pipe in either place is refused instead of waited for.
+  const int document_fd = open(document_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int index_fd = open(index_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const bool fits = document_fd >= 0 && index_fd >= 0 && IndexFitsDocument(document_fd, index_fd);
+  for (const int fd : {document_fd, index_fd}) {
+    if (fd >= 0) {
+      close(fd);
+    }
+  }
+  return fits;
 }
 
 WriteResult BuildLineIndex(UiKit& ui, const std::string& document_name,
-                           const std::string& index_name, const FileFaults& faults) {
+                           const std::string& index_name, const FileFaults& faults,
+                           const StopTest& should_stop) {
   WriteResult build;
   const int document_fd = OpenForBuild(ui, document_name, build.failure);
   if (document_fd < 0) {
@@ -190,8 +198,9 @@ WriteResult BuildLineIndex(UiKit& ui, const std::string& document_name,
   if (!index.Create()) {
     ReportCannotOpen(ui, index_name);
   } else {
-    build.ok = WriteRecords(document_fd,
-                            [&index](std::string_view bytes) { return index.Write(bytes); }) &&
+    build.ok = WriteRecords(
+                   document_fd, [&index](std::string_view bytes) { return index.Write(bytes); },
+                   should_stop) &&
                index.Commit();
   }
   if (!build.ok && build.failure.empty()) {
@@ -250,20 +259,33 @@ std::string PrepareDocument(UiKit& ui, ProgramState& state, Document& document,
   state.index_rebuilt = place.build;
   std::string failure;
   int index_fd = -1;
-  if (place.build) {
+  // Esc, Ctrl-C and the end signals stop a build at once, leaving the old index or none; any
+  // other event lets it start again.
+  for (bool again = place.build; again;) {
     std::string text =
         ("Please wait... indexing " + files.document_name).substr(0, kProgressTextLimit);
     SavedWindow box;
     OpenPromptBox(ui, static_cast<int>(text.size()) + 2, 1, box);
     ui.console.Write(text);
-    ui.console.Present();  // the build may take a while and reads no key
+    ui.console.Present();
+    bool stopped = false;
+    const StopTest should_stop = [&] { return stopped = stopped || ui.console.KeyWaiting(); };
+    failure.clear();
     if (place.name.empty()) {
-      index_fd = BuildIndexInMemory(ui, files.document_name, failure);
-    } else if (WriteResult build = BuildLineIndex(ui, files.document_name, place.name, faults);
+      index_fd = BuildIndexInMemory(ui, files.document_name, should_stop, failure);
+    } else if (WriteResult build =
+                   BuildLineIndex(ui, files.document_name, place.name, faults, should_stop);
                !build) {
       failure = std::move(build.failure);
     }
     ClosePromptBox(ui, box);
+    again = stopped;
+    if (stopped) {
+      // Ctrl-C and the end signals leave from here, the build's files already gone.
+      if (const Event event = ui.console.ReadEvent(); event == Event::Key(Plain(key::kEsc))) {
+        throw ProgramExit{1, "indexing of " + files.document_name + " stopped"};
+      }
+    }
   }
   state.document_ready = failure.empty();
   if (!state.document_ready) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "document/index_build.h"
 #include "document/line_access.h"
 #include "document/program_state.h"
 #include "platform/files.h"
@@ -46,9 +48,20 @@ std::string PrepareDocument(UiKit& ui, ProgramState& state, Document& document,
 // of them than the document can have; sampled records, the last among them, each at the start
 // of a line of the document.
 bool IndexIsCurrent(const std::string& document_name, const std::string& index_name);
+// The fit of IndexIsCurrent, on open files: whole records, no more of them than the document
+// has bytes plus one, a first offset of 0, and sampled records, the last among them, rising,
+// inside the document and each at a line's start.
+bool IndexFitsDocument(int document_fd, int index_fd);
+// Whether a line begins after the byte previous, next being the byte after it (none at the end
+// of the document): an LF ends a line, and so does a CR that no LF follows.
+bool FollowsLineEnd(char previous, std::optional<char> next);
+// Whether offset begins a line of the document: it is 0 or follows a line end.
+bool BeginsLine(int document_fd, std::int64_t offset, std::int64_t document_size);
 
 // Writes the index of the document atomically.
+// should_stop, asked every few milliseconds, gives the build up; the old index then stays.
 WriteResult BuildLineIndex(UiKit& ui, const std::string& document_name,
-                           const std::string& index_name, const FileFaults& faults = {});
+                           const std::string& index_name, const FileFaults& faults = {},
+                           const StopTest& should_stop = {});
 
 }  // namespace velmorax

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -150,6 +152,46 @@ TEST_F(LineIndexTest, FailedBuildReportsAndKeepsTheOldIndex) {
     EXPECT_EQ(FilesInDir(), 2u);
     EXPECT_EQ(terminal_.bells() - bells, c.bells);
   }
+}
+
+TEST_F(LineIndexTest, EscCtrlCOrAnEndSignalStopTheBuildAndLeaveTheOldIndex) {
+  struct Case {
+    const char* what;
+    std::function<void(ScriptedTerminal&)> script;
+    int code;  // the exit code, 0 for a hangup
+  } cases[] = {
+      {"Esc", [](ScriptedTerminal& t) { t.TypeWhileBusy("\x1b"); }, 1},
+      {"Ctrl-C", [](ScriptedTerminal& t) { t.TypeWhileBusy("\x03"); }, 130},
+      {"SIGTERM", [](ScriptedTerminal& t) { t.Hangup(SIGTERM); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.Write("guide.txt", "A\r\nB\r\n");
+    dir_.Write("guide.ARI", "old!");
+    SetModified(files_.index_file_name, 1000000000, 0);
+    c.script(terminal_);
+    Document document;
+    int code = -1;
+    try {
+      Prepare(document);
+    } catch (const ProgramExit& exit) {
+      code = exit.code;
+    } catch (const TerminalHangup&) {
+      code = 0;
+    }
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(dir_.Read("guide.ARI"), "old!");
+    EXPECT_EQ(FilesInDir(), 2u);  // no temporary file
+  }
+}
+
+TEST_F(LineIndexTest, AnyOtherKeyDuringTheBuildLetsItStartAgain) {
+  dir_.Write("guide.txt", "A\r\nB\r\n");
+  terminal_.TypeWhileBusy("x");
+  Document document;
+  EXPECT_TRUE(Prepare(document).document_ready);
+  EXPECT_EQ(dir_.Read("guide.ARI"), IndexBytes({0, 3, 6}));
+  EXPECT_EQ(terminal_.keys_left(), 0u);
 }
 
 TEST_F(LineIndexTest, MissingDocumentIsReportedInTheBox) {
