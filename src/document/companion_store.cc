@@ -95,19 +95,14 @@ std::string AnnotationFileToRead(const DocumentFiles& files) {
 
 std::optional<std::string> AnnotationFileToWrite(const DocumentFiles& files) {
   const std::string& beside = files.annotation_file_name;
-  switch (ClassifyTarget(beside)) {
-    case TargetKind::kWritable:
-      return beside;
-    case TargetKind::kDiscard:
-      return std::nullopt;
-    case TargetKind::kRefused:
-      break;
-  }
   const std::string& stored = files.stored_annotation_file_name;
-  if (!stored.empty() && MakeStoreDirectory(stored)) {
-    switch (ClassifyTarget(stored)) {
+  for (const std::string* place : {&beside, &stored}) {
+    if (place->empty() || (place == &stored && !MakeStoreDirectory(stored))) {
+      continue;
+    }
+    switch (ClassifyTarget(*place)) {
       case TargetKind::kWritable:
-        return stored;
+        return *place;
       case TargetKind::kDiscard:
         return std::nullopt;
       case TargetKind::kRefused:
