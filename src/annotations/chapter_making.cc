@@ -5,6 +5,7 @@
 
 #include "annotations/chapter_menu.h"
 #include "document/scan_progress.h"
+#include "document/text_matcher.h"
 #include "platform/string_utils.h"
 #include "ui/prompts.h"
 
@@ -17,8 +18,6 @@ enum MakeItem { kTextual = 1, kProcedural, kUpperCase };
 // heading scans show a narrower one.
 constexpr int kSearchBoxWidth = 22;
 constexpr int kHeadingBoxWidth = 20;
-// Only this much of a marker takes part, as in a text search.
-constexpr std::size_t kMarkerLength = 40;
 
 bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsSmall(char c) { return c >= 'a' && c <= 'z'; }
@@ -97,13 +96,12 @@ void MakeChaptersMenu(UiKit& ui, ChapterSortMode mode, Annotations& notes, const
 void MakeTextualChapters(UiKit& ui, ChapterSortMode mode, Annotations& notes,
                          const Document& document, std::string_view marker, std::string_view prefix,
                          std::int16_t offset) {
-  const std::string_view wanted = marker.substr(0, kMarkerLength);
+  const TextMatcher wanted(marker, true);
   const LineNumber line_count = document.line_count();
   const ScanRequest request{.first = 2, .limit = line_count, .box_width = kSearchBoxWidth};
-  ScanLinesWithProgress(ui, document, request, [&](LineNumber n, std::string_view line) {
+  FindLinesWithProgress(ui, document, request, wanted, [&](LineNumber n, std::string_view) {
     const std::int64_t stop = std::int64_t{n} + offset;
-    if (HasRoom(notes) && !line.empty() && line.find(wanted) != std::string_view::npos &&
-        stop >= 1 && stop <= line_count) {
+    if (HasRoom(notes) && stop >= 1 && stop <= line_count) {
       const auto t = static_cast<LineNumber>(stop);
       const std::string title = std::string(prefix) + TrimSpaces(FetchLine(document, t)).str();
       AddChapter(notes, t, MadeTitle(title).view());

@@ -24,38 +24,68 @@ void ShowProgress(Console& console, std::string_view text, LineNumber n) {
   console.Write(WordToText(n).view());
 }
 
-}  // namespace
+// The lines of a request one after another, each offered to the test.
+class EveryLine {
+ public:
+  EveryLine(const Document& document, const ScanRequest& request, LineNumber first)
+      : lines_(document, first, request.direction),
+        forward_(request.direction == ScanDirection::kForward),
+        limit_(request.limit),
+        next_(first) {}
 
-ScanResult ScanLinesWithProgress(UiKit& ui, const Document& document, const ScanRequest& request,
-                                 const LineTest& test) {
+  bool Finished() const { return forward_ ? next_ >= limit_ : next_ <= limit_; }
+  LineNumber Reached() const { return next_; }
+  HitStep Next(LineNumber& n, std::string_view& text) {
+    LineNumber read = 0;
+    if (!lines_.Next(read, text)) {
+      return HitStep::kDone;
+    }
+    n = next_;
+    next_ = forward_ ? next_ + 1 : next_ - 1;
+    return HitStep::kFound;
+  }
+
+ private:
+  LineScanner lines_;
+  const bool forward_;
+  const LineNumber limit_;
+  LineNumber next_;
+};
+
+// Backward scans from beyond the document begin where its lines end.
+LineNumber FirstLine(const Document& document, const ScanRequest& request) {
+  return request.direction == ScanDirection::kForward
+             ? request.first
+             : std::min(request.first, document.line_count() + 1);
+}
+
+// The loop every scan shares: the progress box, the keyboard tested before each step, the lines
+// that the source offers handed to the test.
+template <typename Source>
+ScanResult ScanWithProgress(UiKit& ui, const ScanRequest& request, LineNumber first, Source& source,
+                            const LineTest& test) {
   Console& console = ui.console;
-  const bool forward = request.direction == ScanDirection::kForward;
-  // Backward scans from beyond the document begin where its lines end.
-  const LineNumber first =
-      forward ? request.first : std::min(request.first, document.line_count() + 1);
-  auto in_range = [&](LineNumber n) { return forward ? n < request.limit : n > request.limit; };
-
   SavedWindow box;
   OpenPromptBox(ui, ProgressWidth(request, first), 1, box);
   ScanResult result;
-  LineScanner lines(document, first, request.direction);
   bool shown = false;
-  LineNumber read = 0;
+  LineNumber n = 0;
   std::string_view text;
-  for (LineNumber n = first; in_range(n); n = forward ? n + 1 : n - 1) {
+  while (!source.Finished()) {
     // The text changes only when the screen is about to be shown.
     if (!shown || console.PresentDue()) {
-      ShowProgress(console, request.progress_text, n);
+      ShowProgress(console, request.progress_text, source.Reached());
       shown = true;
     }
     if (console.KeyWaiting()) {
       result.stopped_by_key = true;
       break;
     }
-    if (!lines.Next(read, text)) {
+    const HitStep step = source.Next(n, text);
+    if (step == HitStep::kDone) {
       break;
     }
-    if (test(n, text) == ScanStep::kStop) {
+    if (step == HitStep::kFound && test(n, text) == ScanStep::kStop) {
       result.stopped = true;
       result.line = n;
       break;
@@ -66,6 +96,22 @@ ScanResult ScanLinesWithProgress(UiKit& ui, const Document& document, const Scan
     console.ReadKey();
   }
   return result;
+}
+
+}  // namespace
+
+ScanResult ScanLinesWithProgress(UiKit& ui, const Document& document, const ScanRequest& request,
+                                 const LineTest& test) {
+  const LineNumber first = FirstLine(document, request);
+  EveryLine lines(document, request, first);
+  return ScanWithProgress(ui, request, first, lines, test);
+}
+
+ScanResult FindLinesWithProgress(UiKit& ui, const Document& document, const ScanRequest& request,
+                                 const TextMatcher& matcher, const LineTest& found) {
+  const LineNumber first = FirstLine(document, request);
+  HitScanner hits(document, first, request.limit, request.direction, matcher);
+  return ScanWithProgress(ui, request, first, hits, found);
 }
 
 }  // namespace velmorax

@@ -3,9 +3,11 @@
 #include <functional>
 #include <string_view>
 
+#include "document/block_scan.h"
 #include "document/line_access.h"
 #include "document/line_scan.h"
 #include "document/program_state.h"
+#include "document/text_matcher.h"
 #include "ui/ui_kit.h"
 
 namespace velmorax {
@@ -40,5 +42,11 @@ struct ScanResult {
 // line_count + 1) read as empty and are not offered to test.
 ScanResult ScanLinesWithProgress(UiKit& ui, const Document& document, const ScanRequest& request,
                                  const LineTest& test);
+
+// The same scan, offering found only the lines that hold the matcher's text, as FoundIn tells on
+// their text. The document is read in large blocks where its index fits it, and the keyboard is
+// tested before each block and each line offered.
+ScanResult FindLinesWithProgress(UiKit& ui, const Document& document, const ScanRequest& request,
+                                 const TextMatcher& matcher, const LineTest& found);
 
 }  // namespace velmorax

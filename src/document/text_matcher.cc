@@ -215,10 +215,10 @@ std::size_t TextMatcher::FindIn(std::string_view bytes, std::size_t from) const 
     return kNowhere;
   }
   const std::size_t starts = bytes.size() - text_.size() + 1;
-  const Needle n{text_.view(), exact_case_, rare_, other_};
-  if (from >= starts) {
-    return kNowhere;
+  if (from >= starts || text_.empty()) {
+    return from < starts ? from : kNowhere;
   }
+  const Needle n{text_.view(), exact_case_, rare_, other_};
   return FindForward(wide_vectors_, n, bytes.data(), from, starts);
 }
 
@@ -227,6 +227,9 @@ std::size_t TextMatcher::FindLastIn(std::string_view bytes, std::size_t before) 
     return kNowhere;
   }
   const std::size_t places = std::min(before, bytes.size() - text_.size() + 1);
+  if (places == 0 || text_.empty()) {
+    return places > 0 ? places - 1 : kNowhere;
+  }
   const Needle n{text_.view(), exact_case_, rare_, other_};
   return FindBackward(wide_vectors_, n, bytes.data(), places);
 }

@@ -80,7 +80,7 @@ TEST(TextMatcherTest, FindsTheFirstAndLastPlaceInABlock) {
   };
   for (int round = 0; round < 3000; ++round) {
     const std::string block = text_of(random() % 300);
-    std::string text = text_of(1 + random() % 3);
+    std::string text = text_of(random() % 4);
     if (round % 2 == 0 && block.size() > 5) {
       text = block.substr(random() % (block.size() - 4), 1 + random() % 4);
     }

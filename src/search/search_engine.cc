@@ -31,10 +31,8 @@ bool SearchLines(UiKit& ui, const Document& document, SearchMode mode, std::stri
       request.limit = end;
       break;
   }
-  const ScanResult result =
-      ScanLinesWithProgress(ui, document, request, [&](LineNumber, std::string_view line) {
-        return matcher.FoundIn(line) ? ScanStep::kStop : ScanStep::kContinue;
-      });
+  const ScanResult result = FindLinesWithProgress(
+      ui, document, request, matcher, [](LineNumber, std::string_view) { return ScanStep::kStop; });
   if (result.stopped) {
     line_no = result.line;
   }

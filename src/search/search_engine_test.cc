@@ -109,6 +109,15 @@ TEST_F(SearchEngineTest, TheScreenIsLeftAsItWas) {
   }
 }
 
+TEST_F(SearchEngineTest, AnEmptiedDocumentHasTheTextNowhere) {
+  fixture_.Overwrite("");
+  for (SearchMode mode : {SearchMode::Global, SearchMode::Down, SearchMode::Up}) {
+    LineNumber line = 5;
+    EXPECT_FALSE(Search(mode, "heart", line)) << NameIndex(mode);
+    EXPECT_EQ(line, 5u);
+  }
+}
+
 TEST(CycleSearchModeTest, StepsThroughTheThreeModes) {
   SearchMode mode = SearchMode::Global;
   CycleSearchMode(mode);

@@ -1,0 +1,289 @@
+#include "document/block_scan.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "document/index_record.h"
+#include "document/line_index.h"
+
+namespace velmorax {
+namespace {
+
+constexpr std::size_t kNowhere = std::string_view::npos;
+// Bytes read on both sides of a block's places: the rest of a text that begins at its last
+// place, the byte before a line that begins at its first, and the text of a line beginning in
+// it.
+constexpr std::int64_t kMargin = static_cast<std::int64_t>(kLineReadSize);
+// Records of the index read at once when a place is mapped to its line.
+constexpr std::int64_t kWindowRecords = 16 * 1024;
+
+}  // namespace
+
+HitScanner::HitScanner(const Document& document, LineNumber first, LineNumber limit,
+                       ScanDirection direction, const TextMatcher& matcher, std::size_t block_size)
+    : document_(document),
+      matcher_(matcher),
+      forward_(direction == ScanDirection::kForward),
+      block_size_(std::max<std::size_t>(block_size, 1)),
+      block_(new char[block_size_ + 2 * kMargin]),
+      window_(new char[kWindowRecords * kRecordSize]) {
+  const std::int64_t last = std::int64_t{document.line_count()} + 1;
+  const std::int64_t lo = forward_ ? first : std::int64_t{limit} + 1;
+  const std::int64_t hi = forward_ ? std::int64_t{limit} - 1 : std::min<std::int64_t>(first, last);
+  if (lo >= 1 && lo <= std::min(hi, last)) {
+    lo_ = static_cast<LineNumber>(lo);
+    hi_ = static_cast<LineNumber>(std::min(hi, last));
+  }
+  resume_ = forward_ ? lo_ : hi_;
+  if (lo_ > hi_) {
+    return;  // nothing to examine: start_ == end_
+  }
+  struct stat st {};
+  const bool fits = matcher.size() > 0 && fstat(document.document_fd(), &st) == 0 &&
+                    IndexFitsDocument(document.document_fd(), document.index_fd());
+  start_ = fits ? StartOf(lo_) : -1;
+  end_ = fits ? EndOf(hi_) : -1;
+  if (start_ < 0 || end_ < start_ || end_ > st.st_size) {
+    start_ = end_ = 0;
+    ByLines();
+    return;
+  }
+  pos_ = forward_ ? start_ : end_;
+  owned_start_ = owned_end_ = pos_;
+}
+
+bool HitScanner::Finished() const {
+  if (lines_) {
+    return forward_ ? next_line_ > hi_ : next_line_ < lo_;
+  }
+  return forward_ ? pos_ >= end_ : pos_ <= start_;
+}
+
+HitStep HitScanner::Next(LineNumber& n, std::string_view& text) {
+  if (lines_) {
+    return NextByLines(n, text);
+  }
+  return forward_ ? NextForward(n, text) : NextBackward(n, text);
+}
+
+LineNumber HitScanner::Reached() {
+  if (lines_) {
+    return next_line_;
+  }
+  if (lo_ > hi_ || Finished()) {
+    return forward_ ? hi_ : lo_;
+  }
+  const LineNumber n = LineAt(forward_ ? pos_ : pos_ - 1);
+  return n != 0 ? n : resume_;
+}
+
+HitStep HitScanner::NextForward(LineNumber& n, std::string_view& text) {
+  const std::size_t length = matcher_.size();
+  bool read = false;
+  while (pos_ < end_) {
+    if (pos_ < owned_start_ || pos_ >= owned_end_) {
+      if (read) {
+        return HitStep::kPassed;
+      }
+      if (!ReadBlock(pos_, std::min(pos_ + static_cast<std::int64_t>(block_size_), end_))) {
+        return ByLines();
+      }
+      read = true;
+    }
+    // The places of the block, and the bytes of a text that begins at the last of them.
+    const auto places = static_cast<std::size_t>(owned_end_ - block_start_);
+    const std::string_view bytes(block_.get(), std::min(block_bytes_, places + length - 1));
+    const std::size_t at = matcher_.FindIn(bytes, static_cast<std::size_t>(pos_ - block_start_));
+    if (at == kNowhere) {
+      pos_ = owned_end_;
+      continue;
+    }
+    const std::int64_t place = block_start_ + static_cast<std::int64_t>(at);
+    const LineNumber line = LineAt(place);
+    const std::int64_t start = line == 0 ? -1 : StartOf(line);
+    const std::int64_t next = line == 0 ? -1 : EndOf(line);
+    if (start < 0 || start > place || next <= place || !BeginsLine(start)) {
+      return ByLines();
+    }
+    pos_ = next;
+    // The text's first place in the line: if it ends past what the line shows, none does.
+    if (place - start + static_cast<std::int64_t>(length) <=
+            static_cast<std::int64_t>(kLineWidth) &&
+        Holds(line, start, text)) {
+      n = line;
+      resume_ = line + 1;
+      return HitStep::kFound;
+    }
+  }
+  return HitStep::kDone;
+}
+
+HitStep HitScanner::NextBackward(LineNumber& n, std::string_view& text) {
+  const std::size_t length = matcher_.size();
+  bool read = false;
+  while (pos_ > start_) {
+    if (pos_ <= owned_start_ || pos_ > owned_end_) {
+      if (read) {
+        return HitStep::kPassed;
+      }
+      if (!ReadBlock(std::max(start_, pos_ - static_cast<std::int64_t>(block_size_)), pos_)) {
+        return ByLines();
+      }
+      read = true;
+    }
+    const auto before = static_cast<std::size_t>(pos_ - block_start_);
+    const std::string_view bytes(block_.get(), std::min(block_bytes_, before + length - 1));
+    const std::size_t at = matcher_.FindLastIn(bytes, before);
+    if (at == kNowhere || block_start_ + static_cast<std::int64_t>(at) < owned_start_) {
+      pos_ = owned_start_;
+      continue;
+    }
+    const std::int64_t place = block_start_ + static_cast<std::int64_t>(at);
+    const LineNumber line = LineAt(place);
+    const std::int64_t start = line == 0 ? -1 : StartOf(line);
+    if (start < 0 || start > place || !BeginsLine(start)) {
+      return ByLines();
+    }
+    // The places of the line whose text ends within what the line shows.
+    const std::int64_t shown_end = start + static_cast<std::int64_t>(kLineWidth - length) + 1;
+    if (place >= shown_end) {
+      pos_ = shown_end;
+      continue;
+    }
+    pos_ = start;
+    if (Holds(line, start, text)) {
+      n = line;
+      resume_ = line - 1;
+      return HitStep::kFound;
+    }
+  }
+  return HitStep::kDone;
+}
+
+HitStep HitScanner::NextByLines(LineNumber& n, std::string_view& text) {
+  LineNumber read = 0;
+  if (Finished() || !lines_->Next(read, text)) {
+    next_line_ = forward_ ? hi_ + 1 : lo_ - 1;
+    return HitStep::kDone;
+  }
+  n = next_line_;
+  next_line_ = forward_ ? next_line_ + 1 : next_line_ - 1;
+  return matcher_.FoundIn(text) ? HitStep::kFound : HitStep::kPassed;
+}
+
+HitStep HitScanner::ByLines() {
+  next_line_ = resume_;
+  lines_.emplace(document_, resume_, forward_ ? ScanDirection::kForward : ScanDirection::kBackward);
+  return HitStep::kPassed;
+}
+
+bool HitScanner::ReadBlock(std::int64_t from, std::int64_t to) {
+  block_start_ = std::max<std::int64_t>(0, from - kMargin);
+  const auto wanted = static_cast<std::size_t>(to + kMargin - block_start_);
+  block_bytes_ = 0;
+  while (block_bytes_ < wanted) {
+    const ssize_t n =
+        pread(document_.document_fd(), block_.get() + block_bytes_, wanted - block_bytes_,
+              block_start_ + static_cast<std::int64_t>(block_bytes_));
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      break;
+    }
+    block_bytes_ += static_cast<std::size_t>(n);
+  }
+  block_at_end_ = block_bytes_ < wanted;
+  owned_start_ = from;
+  owned_end_ = to;
+  return block_start_ + static_cast<std::int64_t>(block_bytes_) >= to;
+}
+
+LineNumber HitScanner::LineAt(std::int64_t offset) {
+  // The last record of lines lo_..hi_ that is not past offset.
+  std::int64_t a = std::int64_t{lo_} - 1;
+  std::int64_t b = std::int64_t{hi_} - 1;
+  const std::int64_t window_last = window_first_ + window_count_ - 1;
+  for (const std::int64_t r : {window_first_, window_last}) {
+    if (window_count_ > 0 && r >= a && r <= b) {
+      if (Record(r) <= offset) {
+        a = r;
+      } else {
+        b = r - 1;
+      }
+    }
+  }
+  while (a < b) {
+    if (b - a < kWindowRecords && (a < window_first_ || b > window_last)) {
+      const std::int64_t records = std::int64_t{document_.line_count()} + 1;
+      window_first_ = forward_ ? a : std::max<std::int64_t>(0, b + 1 - kWindowRecords);
+      const std::int64_t count = std::min(kWindowRecords, records - window_first_);
+      const ssize_t got =
+          pread(document_.index_fd(), window_.get(), static_cast<std::size_t>(count) * kRecordSize,
+                window_first_ * static_cast<std::int64_t>(kRecordSize));
+      window_count_ = got > 0 ? got / static_cast<ssize_t>(kRecordSize) : 0;
+    }
+    const std::int64_t middle = a + (b - a + 1) / 2;
+    const std::int64_t record = Record(middle);
+    if (record < 0) {
+      return 0;
+    }
+    if (record <= offset) {
+      a = middle;
+    } else {
+      b = middle - 1;
+    }
+  }
+  return a != b || Record(a) > offset ? 0 : static_cast<LineNumber>(a + 1);
+}
+
+std::int64_t HitScanner::StartOf(LineNumber n) { return Record(std::int64_t{n} - 1); }
+
+std::int64_t HitScanner::EndOf(LineNumber n) {
+  if (n <= document_.line_count()) {
+    return Record(n);
+  }
+  struct stat st {};
+  return fstat(document_.document_fd(), &st) == 0 ? st.st_size : -1;
+}
+
+std::int64_t HitScanner::Record(std::int64_t r) {
+  char bytes[kRecordSize];
+  const char* at = bytes;
+  if (r >= window_first_ && r < window_first_ + window_count_) {
+    at = window_.get() + (r - window_first_) * static_cast<std::int64_t>(kRecordSize);
+  } else if (pread(document_.index_fd(), bytes, kRecordSize,
+                   r * static_cast<std::int64_t>(kRecordSize)) !=
+             static_cast<ssize_t>(kRecordSize)) {
+    return -1;
+  }
+  return std::max<std::int64_t>(LoadRecord(at), -1);
+}
+
+bool HitScanner::BeginsLine(std::int64_t offset) {
+  const std::int64_t block_end = block_start_ + static_cast<std::int64_t>(block_bytes_);
+  if (offset > block_start_ && offset < block_end) {
+    return FollowsLineEnd(block_[offset - 1 - block_start_], block_[offset - block_start_]);
+  }
+  struct stat st {};
+  return fstat(document_.document_fd(), &st) == 0 &&
+         velmorax::BeginsLine(document_.document_fd(), offset, st.st_size);
+}
+
+bool HitScanner::Holds(LineNumber n, std::int64_t start, std::string_view& text) {
+  const std::int64_t block_end = block_start_ + static_cast<std::int64_t>(block_bytes_);
+  const std::int64_t wanted = static_cast<std::int64_t>(kLineReadSize);
+  if (start >= block_start_ && (start + wanted <= block_end || block_at_end_)) {
+    const std::size_t available = static_cast<std::size_t>(std::min(wanted, block_end - start));
+    text = UntilLineEnd({block_.get() + (start - block_start_), available}).substr(0, kLineWidth);
+  } else {
+    text_ = FetchLine(document_, n);
+    text = text_.view();
+  }
+  return matcher_.FoundIn(text);
+}
+
+}  // namespace velmorax

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "document/line_access.h"
+#include "document/line_scan.h"
+#include "document/program_state.h"
+#include "document/text_matcher.h"
+#include "platform/short_string.h"
+
+namespace velmorax {
+
+// What one step of a scan came to.
+enum class HitStep {
+  kPassed,  // a stretch of the document with no line to offer
+  kFound,   // a line that holds the text
+  kDone,    // the end of the range
+};
+
+// Finds the lines of a range that hold a text, reading the document in large blocks and mapping
+// each place where the text occurs to its line through the index, so that lines without it cost
+// no more than their bytes. A line holds the text when the matcher finds it in the line's text
+// as FetchLine gives it: in its first 79 characters, never across its end. Where the index no
+// longer fits the document (a record that does not begin a line, a document shorter than its
+// index), the rest of the range is examined line by line, from the line after the last found.
+class HitScanner {
+ public:
+  static constexpr std::size_t kBlockSize = std::size_t{256} << 10;
+
+  // Forward, the lines from first up to the one before limit; backward, from first down to the
+  // one after limit. Past the document's lines, forward finds nothing and backward begins at
+  // line_count + 1.
+  HitScanner(const Document& document, LineNumber first, LineNumber limit, ScanDirection direction,
+             const TextMatcher& matcher, std::size_t block_size = kBlockSize);
+
+  // Reads at most one block: on to the next line that holds the text (its number and text, valid
+  // until the next call), or as far as the block goes.
+  HitStep Next(LineNumber& n, std::string_view& text);
+  // Whether the whole range has been examined.
+  bool Finished() const;
+  // The line that the scan has come to.
+  LineNumber Reached();
+  // Whether it has gone over to examining line by line.
+  bool by_lines() const { return lines_.has_value(); }
+
+ private:
+  HitStep NextForward(LineNumber& n, std::string_view& text);
+  HitStep NextBackward(LineNumber& n, std::string_view& text);
+  HitStep NextByLines(LineNumber& n, std::string_view& text);
+  // Goes on line by line; the step that doing so is.
+  HitStep ByLines();
+  // Reads the block whose places are [from, to), with the bytes around them that the lines
+  // beginning there need; false when the document does not have them.
+  bool ReadBlock(std::int64_t from, std::int64_t to);
+  // The line of [lo_, hi_] in which the byte at offset lies; 0 when the index cannot say.
+  LineNumber LineAt(std::int64_t offset);
+  // The offset at which line n begins, and the one past its end; -1 when unreadable.
+  std::int64_t StartOf(LineNumber n);
+  std::int64_t EndOf(LineNumber n);
+  // Record r of the index; -1 when unreadable.
+  std::int64_t Record(std::int64_t r);
+  // Whether offset follows a line end, or is 0.
+  bool BeginsLine(std::int64_t offset);
+  // Whether the line n that begins at start holds the text; if so, text is set.
+  bool Holds(LineNumber n, std::int64_t start, std::string_view& text);
+
+  const Document& document_;
+  const TextMatcher& matcher_;
+  const bool forward_;
+  const std::size_t block_size_;
+  LineNumber lo_ = 1;  // the range of lines, lo_ > hi_ when empty
+  LineNumber hi_ = 0;
+  std::int64_t start_ = 0;  // the range's bytes: where lo_ begins and hi_ ends
+  std::int64_t end_ = 0;
+  // Forward, the first place still to be looked at; backward, the end of the places still to
+  // be looked at.
+  std::int64_t pos_ = 0;
+  // The line after (forward) or before (backward) the last one found.
+  LineNumber resume_ = 0;
+
+  std::unique_ptr<char[]> block_;
+  std::int64_t block_start_ = 0;  // the document offset of block_[0]
+  std::size_t block_bytes_ = 0;
+  bool block_at_end_ = false;     // the block reaches the document's end
+  std::int64_t owned_start_ = 0;  // the places that the block in hand is for
+  std::int64_t owned_end_ = 0;
+
+  std::unique_ptr<char[]> window_;  // records of the index
+  std::int64_t window_first_ = 0;   // the record index of window_[0]
+  std::int64_t window_count_ = 0;
+
+  std::optional<LineScanner> lines_;
+  LineNumber next_line_ = 0;  // by lines: the line the scanner gives next
+  ShortString<80> text_;      // a found line's text when it was not in the block
+};
+
+}  // namespace velmorax

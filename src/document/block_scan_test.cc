@@ -1,0 +1,182 @@
+#include "document/block_scan.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/fixture_document.h"
+
+namespace velmorax {
+namespace {
+
+using testing::FixtureDocument;
+
+// The lines a scan one line at a time finds: every line of the range whose text as FetchLine
+// gives it holds the text.
+std::vector<LineNumber> LineByLine(const Document& document, LineNumber first, LineNumber limit,
+                                   ScanDirection direction, const TextMatcher& matcher) {
+  const bool forward = direction == ScanDirection::kForward;
+  if (!forward) {
+    first = std::min(first, document.line_count() + 1);
+  }
+  std::vector<LineNumber> found;
+  LineScanner lines(document, first, direction);
+  LineNumber read = 0;
+  std::string_view text;
+  for (LineNumber n = first; forward ? n < limit : n > limit; n = forward ? n + 1 : n - 1) {
+    if (!lines.Next(read, text)) {
+      break;
+    }
+    if (matcher.FoundIn(text)) {
+      found.push_back(n);
+    }
+  }
+  return found;
+}
+
+struct Scanned {
+  std::vector<LineNumber> found;
+  bool by_lines = false;
+};
+
+Scanned InBlocks(const Document& document, LineNumber first, LineNumber limit,
+                 ScanDirection direction, const TextMatcher& matcher, std::size_t block_size) {
+  HitScanner hits(document, first, limit, direction, matcher, block_size);
+  Scanned scanned;
+  LineNumber n = 0;
+  std::string_view text;
+  for (HitStep step = HitStep::kPassed; step != HitStep::kDone && !hits.Finished();) {
+    step = hits.Next(n, text);
+    if (step == HitStep::kFound) {
+      EXPECT_EQ(text, FetchLine(document, n).view()) << "line " << n;
+      scanned.found.push_back(n);
+    }
+  }
+  scanned.by_lines = hits.by_lines();
+  return scanned;
+}
+
+// Lines whose texts hold "mark" where it counts and where it does not.
+std::string MarkedDocument() {
+  const std::string dots(90, '.');
+  std::string text;
+  text += "mark at the start\r\n";                                      // 1
+  text += dots.substr(0, 75) + "mark\r\n";                              // 2: ends at column 79
+  text += dots.substr(0, 76) + "mark\r\n";                              // 3: ends at column 80
+  text += dots.substr(0, 20) + "mark" + dots.substr(0, 60) + "mark\n";  // 4: at 21 and 85
+  text += dots.substr(0, 85) + "mark\r";     // 5: only past column 79, CR alone
+  text += "ma\r\nrk across a line end\r\n";  // 6, 7
+  text += "\r\r\n";                          // 8, 9: CR CR LF
+  for (int n = 0; n < 300; ++n) {            // 10 ..: filler over many blocks
+    text += n % 37 == 0 ? "a MARK in capitals\n" : "filler line without it\r\n";
+  }
+  text += "the end of the mark\r\n";  // 310 = line_count
+  text += "unterminated mark";        // 311 = line_count + 1
+  return text;
+}
+
+TEST(HitScannerTest, AgreesWithTheLineByLineScanOnEveryHit) {
+  FixtureDocument fixture(MarkedDocument());
+  const Document& document = fixture.document();
+  ASSERT_EQ(document.line_count(), 310u);
+  struct Text {
+    std::string text;
+    bool exact;
+  };
+  const Text texts[] = {
+      {"mark", false},
+      {"mark", true},
+      {"MARK", true},
+      {"k", false},
+      {"ma\r\nrk", false},
+      {"a line end", false},
+      {".mark", false},
+      {std::string(40, '.') + "mark", false},  // only the first 40 take part
+      {"unterminated", false},
+      {"nowhere", false},
+  };
+  struct Range {
+    LineNumber first;
+    LineNumber limit;
+    ScanDirection direction;
+  };
+  const Range ranges[] = {
+      {1, 310, ScanDirection::kForward},  // Global and Down stop before the last line
+      {3, 310, ScanDirection::kForward},
+      {5, 6, ScanDirection::kForward},
+      {1, 400, ScanDirection::kForward},
+      {311, 400, ScanDirection::kForward},
+      {312, 400, ScanDirection::kForward},
+      {0, 5, ScanDirection::kForward},
+      {309, 0, ScanDirection::kBackward},
+      {311, 0, ScanDirection::kBackward},
+      {4'000'000'000u, 0, ScanDirection::kBackward},
+      {5, 2, ScanDirection::kBackward},
+      {1, 0, ScanDirection::kBackward},
+      {0, 0, ScanDirection::kBackward},
+  };
+  for (const Text& t : texts) {
+    const TextMatcher matcher(t.text, t.exact);
+    for (const Range& r : ranges) {
+      const std::vector<LineNumber> expected =
+          LineByLine(document, r.first, r.limit, r.direction, matcher);
+      for (std::size_t block : {1u, 5u, 64u, 300u, 4096u}) {
+        const Scanned scanned = InBlocks(document, r.first, r.limit, r.direction, matcher, block);
+        EXPECT_EQ(scanned.found, expected)
+            << "'" << t.text << "' exact " << t.exact << " from " << r.first << " to " << r.limit
+            << (r.direction == ScanDirection::kForward ? " forward" : " backward") << ", blocks of "
+            << block;
+        EXPECT_FALSE(scanned.by_lines);
+      }
+    }
+  }
+}
+
+TEST(HitScannerTest, ADocumentThatNoLongerFitsItsIndexIsScannedLineByLine) {
+  FixtureDocument fixture(MarkedDocument());
+  const Document& document = fixture.document();
+  const std::string marked = MarkedDocument();
+  const std::string changes[] = {
+      "",                                        // emptied
+      marked.substr(0, marked.size() / 2),       // cut short
+      std::string(marked.size(), 'm') + "mark",  // no line ends where the records are
+      "mark\n" + marked,                         // every record one line off
+  };
+  for (const std::string& change : changes) {
+    fixture.Overwrite(change);
+    for (const auto& [first, limit, direction] : {std::tuple{1u, 310u, ScanDirection::kForward},
+                                                  std::tuple{311u, 0u, ScanDirection::kBackward}}) {
+      const TextMatcher matcher("mark", false);
+      const Scanned scanned = InBlocks(document, first, limit, direction, matcher, 64);
+      EXPECT_EQ(scanned.found, LineByLine(document, first, limit, direction, matcher))
+          << change.size() << " bytes from " << first;
+      EXPECT_TRUE(scanned.by_lines) << change.size() << " bytes from " << first;
+    }
+  }
+}
+
+TEST(HitScannerTest, AnEmptyTextIsInEveryLineButTheEmptyOnes) {
+  FixtureDocument fixture("one\r\n\r\ntwo\n\nthree");
+  const TextMatcher matcher("", false);
+  const Scanned scanned = InBlocks(fixture.document(), 1, 9, ScanDirection::kForward, matcher, 4);
+  EXPECT_THAT(scanned.found, ::testing::ElementsAre(1, 3, 5));
+}
+
+TEST(HitScannerTest, ReachedFollowsTheBlocks) {
+  FixtureDocument fixture(testing::NumberedLines(2000));
+  const TextMatcher matcher("nowhere", false);
+  HitScanner hits(fixture.document(), 1, 2000, ScanDirection::kForward, matcher, 4096);
+  EXPECT_EQ(hits.Reached(), 1u);
+  LineNumber n = 0;
+  std::string_view text;
+  EXPECT_EQ(hits.Next(n, text), HitStep::kPassed);
+  const LineNumber after_one = hits.Reached();
+  EXPECT_GT(after_one, 300u);  // 4096 bytes of lines of 9 to 11 bytes
+  EXPECT_LT(after_one, 460u);
+  EXPECT_EQ(FetchLine(fixture.document(), after_one).view(), "Line " + std::to_string(after_one));
+}
+
+}  // namespace
+}  // namespace velmorax
