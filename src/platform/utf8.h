@@ -1,0 +1,93 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmorax {
+
+// Text of UTF-8 documents: characters, their columns on the screen, and their case.
+
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// One character of a text: the code point of a well-formed sequence, or U+FFFD for a byte that
+// does not begin one (an overlong form, a surrogate, a value beyond U+10FFFF, a sequence cut
+// short, a stray continuation byte); such a byte is a character of its own.
+struct Utf8Char {
+  std::size_t position = 0;  // of its first byte
+  std::size_t length = 1;    // 1..4 bytes; 1 when broken
+  char32_t code_point = 0;
+  bool valid = true;
+  friend bool operator==(const Utf8Char&, const Utf8Char&) = default;
+};
+
+// The character that begins at text[position]; position must be below text.size().
+Utf8Char DecodeUtf8At(std::string_view text, std::size_t position);
+
+// Where the character before position begins (position above 0 and on a character boundary),
+// so that stepping back meets the same characters as DecodeUtf8At stepping forward.
+std::size_t PreviousCharStart(std::string_view text, std::size_t position);
+
+constexpr bool IsUtf8Continuation(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// Appends the UTF-8 bytes of c; a surrogate or a value beyond U+10FFFF appends U+FFFD.
+void AppendUtf8(char32_t c, std::string& out);
+
+// The columns c takes in a row: 0 for a combining mark and other characters of no width, 2 for
+// East Asian wide and fullwidth characters and emoji, 1 for the rest. A control character shows
+// as its code-page-437 glyph and a character the C library does not know as printable as U+FFFD,
+// both in one column. A tab counts as the control character it is; in a row it reaches the next
+// tab stop instead (CutToColumns).
+int CodePointWidth(char32_t c);
+
+inline constexpr int kTabStop = 8;
+// Combining marks a column keeps to draw: a curses cell holds a spacing character and four more.
+inline constexpr std::size_t kMaxMarks = 4;
+// What the second column of a wide character shows: it is drawn with the first. Outside Unicode.
+inline constexpr char32_t kWideRightHalf = 0x110000;
+
+// One column of a row cut from a line.
+struct RowColumn {
+  // The bytes of the line that this column shows, [begin, end): its character with the
+  // combining marks that follow it, a tab, or a broken byte. Both columns of a wide character,
+  // and every column of a tab, show the same bytes.
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  // The code point drawn: the character, a control character's code-page-437 glyph, U+FFFD for
+  // a broken byte or a character that is not printable, a blank for a tab or for a mark that
+  // has no character before it; kWideRightHalf in the second column of a wide character.
+  char32_t shown = U' ';
+  // The combining marks drawn over it (the first kMaxMarks of them), 0 where there is none.
+  std::array<char32_t, kMaxMarks> marks{};
+  friend bool operator==(const RowColumn&, const RowColumn&) = default;
+};
+
+// The columns of a row that shows line from its first byte, at most max_columns of them: cut on
+// a character boundary, so that a wide character that would not fit is left out whole and the
+// row is one column shorter (the caller pads); marks after the last character shown stay with
+// it. A tab reaches the next multiple of kTabStop columns, or max_columns.
+std::vector<RowColumn> CutToColumns(std::string_view line, int max_columns);
+
+// Unicode simple case folding: the character that c and every other case of it fold to (É and é
+// to é, Σ, σ and ς to σ, K (Kelvin) to k); ß, which has no capital of its own, stays ß.
+char32_t FoldCase(char32_t c);
+// The capital of c by the simple mappings (é to É, ß stays ß); c itself when it has none.
+char32_t UpperCaseOf(char32_t c);
+
+// Append text with every character folded (FoldCase) or in capitals (UpperCaseOf). A broken
+// byte is copied as it is, so the result holds the same number of characters in the same order
+// (a fold may change a character's length: K, 3 bytes, folds to k) and ASCII bytes stay ASCII.
+void AppendFoldedCase(std::string_view text, std::string& out);
+void AppendUpperCase(std::string_view text, std::string& out);
+
+// Letters with case: capitals (A..Z, É, Σ, Ж) and small letters (a..z, é, σ, ж). Letters without
+// case, such as CJK ideographs, are neither.
+bool IsUpperCaseLetter(char32_t c);
+bool IsLowerCaseLetter(char32_t c);
+
+}  // namespace velmorax
