@@ -16,6 +16,7 @@
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -213,7 +214,7 @@ class RecordWriter {
 
   // Throws std::system_error when no thread can be had; the writes then stay on the caller's.
   void WriteBehind() {
-    behind_ = std::jthread([this] {
+    behind_ = StartQuietThread([this] {
       for (std::size_t k = 0;; k ^= 1) {
         std::size_t bytes = 0;
         while ((bytes = handed_.load(std::memory_order_acquire)) == 0) {
@@ -371,22 +372,16 @@ class IndexBuild {
   bool Stopped() const { return should_stop_ && should_stop_(); }
   Slot& SlotOf(std::uint32_t k) { return *slots_[k % slots_.size()]; }
 
-  // The threads, which take no signals: those go to the thread that tests for them.
   std::vector<std::jthread> StartCrew(unsigned threads) {
     std::vector<std::jthread> crew;
-    sigset_t all;
-    sigset_t previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
     try {
       for (unsigned i = 0; i < threads; ++i) {
-        crew.emplace_back([this] { Scan(); });
+        crew.push_back(StartQuietThread([this] { Scan(); }));
       }
       writer_.WriteBehind();
     } catch (const std::system_error&) {
       // The threads started do the work; with none, the caller does it alone.
     }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return crew;
   }
 
@@ -432,6 +427,18 @@ class IndexBuild {
 };
 
 }  // namespace
+
+std::jthread StartQuietThread(std::function<void()> body) {
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  struct Restore {
+    ~Restore() { pthread_sigmask(SIG_SETMASK, previous, nullptr); }
+    const sigset_t* previous;
+  } restore{&previous};
+  return std::jthread(std::move(body));
+}
 
 unsigned UsefulBuildThreads() {
   cpu_set_t cpus;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string_view>
+#include <thread>
 
 namespace velmorax {
 
@@ -22,6 +23,10 @@ struct BuildShape {
   // Scans 32 bytes at a time where the processor can (AVX2), else 16 (SSE2).
   bool wide_vectors = true;
 };
+
+// Starts body on a thread that takes no signals, so that they go to the thread that tests for
+// them. Throws std::system_error when no thread can be had.
+std::jthread StartQuietThread(std::function<void()> body);
 
 // One on a machine with one or two cores, where a thread of its own would only take turns with
 // the writer; otherwise one a core, up to the point where copying out of the page cache waits on

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <system_error>
 
+#include "document/index_build.h"
 #include "document/index_record.h"
 
 namespace velmorax {
@@ -37,7 +39,21 @@ void Document::CloseIndex() {
   }
 }
 
+void Document::CloseInBackground(int fd) {
+  if (closing_.joinable()) {
+    closing_.join();
+  }
+  try {
+    closing_ = StartQuietThread([fd] { close(fd); });
+  } catch (const std::system_error&) {
+    close(fd);
+  }
+}
+
 void Document::Close() {
+  if (closing_.joinable()) {
+    closing_.join();
+  }
   CloseIndex();
   if (document_fd_ >= 0) {
     close(document_fd_);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "document/program_state.h"
 #include "platform/short_string.h"
@@ -23,6 +24,10 @@ class Document {
   // The same with an index already open, which this object then owns (closed even on failure).
   bool Open(const std::string& document_name, int index_fd);
   void CloseIndex();
+  // Closes fd on a thread of its own, which Close waits for: an index that a new one replaced,
+  // whose blocks the file system frees only as its last descriptor closes, which takes
+  // milliseconds for a large one.
+  void CloseInBackground(int fd);
   void Close();
 
   bool is_open() const { return document_fd_ >= 0; }
@@ -35,6 +40,7 @@ class Document {
   int document_fd_ = -1;
   int index_fd_ = -1;
   LineNumber line_count_ = 0;
+  std::jthread closing_;
 };
 
 // A line is read as this many bytes from its start and handed out as at most kLineWidth.

@@ -184,10 +184,16 @@ bool IndexIsCurrent(const std::string& document_name, const std::string& index_n
   return fits;
 }
 
-WriteResult BuildLineIndex(UiKit& ui, const std::string& document_name,
+namespace {
+
+// BuildLineIndex, keeping the index it replaced open in replaced (-1 when there was none): the
+// file system frees a file's blocks as its last descriptor closes, which for a large index takes
+// milliseconds that need not pass before the document opens.
+WriteResult BuildReplacing(UiKit& ui, const std::string& document_name,
                            const std::string& index_name, const FileFaults& faults,
-                           const StopTest& should_stop) {
+                           const StopTest& should_stop, int& replaced) {
   WriteResult build;
+  replaced = -1;
   const int document_fd = OpenForBuild(ui, document_name, build.failure);
   if (document_fd < 0) {
     return build;
@@ -198,6 +204,7 @@ WriteResult BuildLineIndex(UiKit& ui, const std::string& document_name,
   if (!index.Create()) {
     ReportCannotOpen(ui, index_name);
   } else {
+    replaced = open(index.target().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     build.ok = WriteRecords(
                    document_fd, [&index](std::string_view bytes) { return index.Write(bytes); },
                    should_stop) &&
@@ -206,7 +213,24 @@ WriteResult BuildLineIndex(UiKit& ui, const std::string& document_name,
   if (!build.ok && build.failure.empty()) {
     build.failure = index.failure().empty() ? std::strerror(errno) : index.failure();
   }
+  if (!build.ok && replaced >= 0) {
+    close(replaced);  // still in place, nothing to free
+    replaced = -1;
+  }
   close(document_fd);
+  return build;
+}
+
+}  // namespace
+
+WriteResult BuildLineIndex(UiKit& ui, const std::string& document_name,
+                           const std::string& index_name, const FileFaults& faults,
+                           const StopTest& should_stop) {
+  int replaced = -1;
+  WriteResult build = BuildReplacing(ui, document_name, index_name, faults, should_stop, replaced);
+  if (replaced >= 0) {
+    close(replaced);
+  }
   return build;
 }
 
@@ -259,6 +283,7 @@ std::string PrepareDocument(UiKit& ui, ProgramState& state, Document& document,
   state.index_rebuilt = place.build;
   std::string failure;
   int index_fd = -1;
+  int replaced = -1;
   // Esc, Ctrl-C and the end signals stop a build at once, leaving the old index or none; any
   // other event lets it start again.
   for (bool again = place.build; again;) {
@@ -273,8 +298,8 @@ std::string PrepareDocument(UiKit& ui, ProgramState& state, Document& document,
     failure.clear();
     if (place.name.empty()) {
       index_fd = BuildIndexInMemory(ui, files.document_name, should_stop, failure);
-    } else if (WriteResult build =
-                   BuildLineIndex(ui, files.document_name, place.name, faults, should_stop);
+    } else if (WriteResult build = BuildReplacing(ui, files.document_name, place.name, faults,
+                                                  should_stop, replaced);
                !build) {
       failure = std::move(build.failure);
     }
@@ -295,6 +320,9 @@ std::string PrepareDocument(UiKit& ui, ProgramState& state, Document& document,
   }
   state.document_ready = place.name.empty() ? document.Open(files.document_name, index_fd)
                                             : document.Open(files.document_name, place.name);
+  if (replaced >= 0) {
+    document.CloseInBackground(replaced);
+  }
   if (!state.document_ready) {
     return "could not open text file " + files.document_name +
            " or its index: " + std::strerror(errno);

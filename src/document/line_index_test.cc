@@ -194,6 +194,28 @@ TEST_F(LineIndexTest, AnyOtherKeyDuringTheBuildLetsItStartAgain) {
   EXPECT_EQ(terminal_.keys_left(), 0u);
 }
 
+TEST_F(LineIndexTest, TheReplacedIndexIsUnlinkedAndClosedByTheTimeTheDocumentCloses) {
+  auto descriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+  };
+  dir_.Write("guide.txt", "A\r\nB\r\n");
+  dir_.Write("guide.ARI", IndexBytes({0, 3}));
+  SetModified(files_.index_file_name, 1000000000, 0);
+  const int old_index = open(files_.index_file_name.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(old_index, 0);
+  const auto before = descriptors();
+  Document document;
+  ASSERT_TRUE(Prepare(document).index_rebuilt);
+  EXPECT_EQ(dir_.Read("guide.ARI"), IndexBytes({0, 3, 6}));
+  struct stat old {};
+  ASSERT_EQ(fstat(old_index, &old), 0);
+  EXPECT_EQ(old.st_nlink, 0u);
+  document.Close();
+  EXPECT_EQ(descriptors(), before);
+  EXPECT_EQ(FilesInDir(), 2u);
+  close(old_index);
+}
+
 TEST_F(LineIndexTest, MissingDocumentIsReportedInTheBox) {
   terminal_.Type(" ");
   EXPECT_FALSE(BuildLineIndex(ui_, files_.document_name, files_.index_file_name).ok);
