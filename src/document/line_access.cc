@@ -29,6 +29,7 @@ bool Document::Open(const std::string& document_name, int index_fd) {
     return false;
   }
   line_count_ = static_cast<LineNumber>(index.st_size / static_cast<off_t>(kRecordSize) - 1);
+  encoding_ = DecideTextEncoding(document_fd_);
   return true;
 }
 
@@ -60,6 +61,7 @@ void Document::Close() {
     document_fd_ = -1;
   }
   line_count_ = 0;
+  encoding_ = TextEncoding::kCp437;
 }
 
 std::string_view UntilLineEnd(std::string_view bytes) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "document/program_state.h"
+#include "document/text_encoding.h"
 #include "platform/short_string.h"
 
 namespace velmorax {
@@ -19,7 +20,8 @@ class Document {
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
 
-  // Opens both files for reading; false (and nothing open) when either fails.
+  // Opens both files for reading and decides how the document's text is shown; false (and
+  // nothing open) when either fails.
   bool Open(const std::string& document_name, const std::string& index_name);
   // The same with an index already open, which this object then owns (closed even on failure).
   bool Open(const std::string& document_name, int index_fd);
@@ -35,11 +37,13 @@ class Document {
   LineNumber line_count() const { return line_count_; }
   int document_fd() const { return document_fd_; }
   int index_fd() const { return index_fd_; }
+  TextEncoding encoding() const { return encoding_; }
 
  private:
   int document_fd_ = -1;
   int index_fd_ = -1;
   LineNumber line_count_ = 0;
+  TextEncoding encoding_ = TextEncoding::kCp437;
   std::jthread closing_;
 };
 

@@ -8,6 +8,7 @@
 #include "document/index_fixture.h"
 #include "document/line_index.h"
 #include "platform/scripted_terminal.h"
+#include "testing/scoped_env.h"
 #include "testing/temp_dir.h"
 
 namespace velmorax {
@@ -64,6 +65,22 @@ TEST_F(LineAccessTest, LinesAreCutAt79AndStopBeforeTheLineEnd) {
   for (const Case& c : cases) {
     EXPECT_EQ(FetchLine(document_, c.n), c.text) << c.n;
   }
+}
+
+TEST_F(LineAccessTest, OpeningDecidesTheEncodingOfEachDocumentAndTheVariableForcesIt) {
+  OpenIndexed("Caf\xc3\xa9 cr\xc3\xa8me\r\n");
+  EXPECT_EQ(document_.encoding(), TextEncoding::kUtf8);
+  OpenIndexed("\xda\xc4\xc4\xbf\r\n\xb3  \xb3\r\n");
+  EXPECT_EQ(document_.encoding(), TextEncoding::kCp437);
+  {
+    testing::ScopedEnv forced(kEncodingVariable, "UTF-8");
+    ASSERT_TRUE(document_.Open(document_name(), index_name()));
+    EXPECT_EQ(document_.encoding(), TextEncoding::kUtf8);
+  }
+  OpenIndexed("plain ASCII\r\n");
+  EXPECT_EQ(document_.encoding(), TextEncoding::kUtf8);
+  document_.Close();
+  EXPECT_EQ(document_.encoding(), TextEncoding::kCp437);
 }
 
 TEST_F(LineAccessTest, LineAfterTheLastLineEndIsEmpty) {
