@@ -11,44 +11,70 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "platform/glyphs.h"
 #include "platform/key_decoder.h"
-
-#define NCURSES_WIDECHAR 1
+#include "platform/screen_painter.h"
+// The terminal description's functions; their macros (clear, erase, timeout ...) must reach none
+// of the headers above.
 #include <curses.h>
 
 namespace velmorax {
 namespace {
 
-// A signal handler can reach nothing but static storage, so the back end keeps two things there.
-// The signal that asks the program to end (SIGINT, SIGTERM, SIGHUP): written by the handler, read
-// by ReadEvent, KeyWaiting and Delay.
+// A signal handler can reach nothing but static storage, so the back end keeps these there. What
+// the handlers saw, taken by ReadEvent, KeyWaiting and Delay: the signal that asks the program to
+// end (SIGINT, SIGTERM, SIGHUP), a new size, a request to suspend, a continue after a stop.
 volatile std::sig_atomic_t g_end_signal = 0;
-// The terminal settings found at start-up, for a crash handler to put back: written once before
-// the handlers are installed and only read after.
+volatile std::sig_atomic_t g_resized = 0;
+volatile std::sig_atomic_t g_suspend = 0;
+volatile std::sig_atomic_t g_continued = 0;
+// The terminal settings found at start-up, for a fatal signal's handler to put back: written once
+// before the handlers are installed and only read after.
 termios g_startup_tty;
 
+// Signals that end the program through ReadEvent: it saves as a quit does, or for SIGINT ends as
+// Ctrl-C does.
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
-// Attributes off, scrolling region and cursor back, out of the alternate screen: what every
-// terminal this program drives understands, written without looking anything up.
-constexpr char kCrashReset[] = "\x1b[0m\x1b[r\x1b[?25h\x1b[?1049l\r\n";
+// Signals whose default action ends the program at once: the terminal is put back, then the
+// signal does what it would have done. The real-time signals join them.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,   SIGQUIT,
+                                 SIGTRAP, SIGSYS,  SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM,
+                                 SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
+// Ignored, so that the write fails and says why: a pipe without a reader, a file at its size limit.
+constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
+// Cancel whatever sequence was cut off, then attributes off, scrolling region back, cursor shown,
+// mouse reports off, out of the alternate screen: what every terminal this program drives
+// understands, written without looking anything up.
+constexpr char kFatalReset[] = "\x18\x1b[0m\x1b[r\x1b[?25h\x1b[?1006l\x1b[?1000l\x1b[?1049l\r\n";
+// Mouse reports of presses and the wheel (not of motion, so that the terminal keeps Shift-drag
+// for selecting text), in the SGR form.
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
 
 void OnEndSignal(int signal_number) { g_end_signal = signal_number; }
+void OnResize(int /*signal_number*/) { g_resized = 1; }
+void OnSuspend(int /*signal_number*/) { g_suspend = 1; }
+void OnContinue(int /*signal_number*/) { g_continued = 1; }
 
-void OnCrashSignal(int signal_number) {
+void OnFatalSignal(int signal_number) {
   // Only async-signal-safe calls here; the handler was reset to the default on entry.
   tcsetattr(STDIN_FILENO, TCSANOW, &g_startup_tty);
-  [[maybe_unused]] ssize_t written = write(STDOUT_FILENO, kCrashReset, sizeof kCrashReset - 1);
+  [[maybe_unused]] ssize_t written = write(STDOUT_FILENO, kFatalReset, sizeof kFatalReset - 1);
   raise(signal_number);
+}
+
+bool SignalWaiting() {
+  return g_end_signal != 0 || g_resized != 0 || g_suspend != 0 || g_continued != 0;
 }
 
 std::int64_t ClockMs(clockid_t clock) {
@@ -57,27 +83,91 @@ std::int64_t ClockMs(clockid_t clock) {
   return std::int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
 }
 
-// Brightness of the VGA colours (ITU-R 601 luma of their RGB values), for terminals without
-// colours.
-constexpr int kLuma[16] = {0,  19,  100, 119, 51,  70,  101, 170,
-                           85, 104, 185, 204, 136, 155, 236, 255};
-// VGA colour order (blue first) to the terminal's (red first).
-constexpr short kTerminalColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                      COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-// Rows the screen has at least: the tallest box, the help box, needs 24. A lower terminal shows
-// the top of such a screen.
-constexpr int kMinimumRows = 24;
+// The viewer needs a row of text between its two status lines.
+constexpr int kSmallestRows = 3;
 // Key tests in a row that may go without a look at the clock: microseconds in a scan. A wait
 // (Delay, ReadEvent) starts the count again, so steady scrolling sees a key after every pause.
 constexpr int kTestsPerClockRead = 64;
 // Tones closer together than this belong to one signal.
 constexpr int kToneGapMs = 50;
 
-// A string capability of the terminal description; null when it has none.
-const char* Capability(const char* name) {
+// A string capability of the terminal description without its padding ($<5>): no terminal this
+// program meets needs the delays. Empty when the terminal has none.
+std::string Capability(const char* name) {
   const char* text = tigetstr(name);
-  return text == reinterpret_cast<char*>(-1) ? nullptr : text;
+  if (text == nullptr || text == reinterpret_cast<char*>(-1)) {
+    return {};
+  }
+  std::string bytes;
+  for (const char* c = text; *c != '\0'; ++c) {
+    const char* end = c[0] == '$' && c[1] == '<' ? std::strchr(c, '>') : nullptr;
+    if (end != nullptr) {
+      c = end;
+    } else {
+      bytes += *c;
+    }
+  }
+  return bytes;
 }
+
+bool Flag(const char* name) { return tigetflag(name) > 0; }
+
+TerminalStrings StringsOfTerminal() {
+  auto with_parameters = [](const char* name) -> std::function<std::string(int, int)> {
+    std::string format = Capability(name);
+    if (format.empty()) {
+      return nullptr;
+    }
+    return [format](int a, int b) { return std::string(tiparm(format.c_str(), a, b)); };
+  };
+  auto colour = [&](const char* name) -> std::function<std::string(int)> {
+    std::function<std::string(int, int)> format = with_parameters(name);
+    if (!format) {
+      return nullptr;
+    }
+    return [format](int c) { return format(c, 0); };
+  };
+  TerminalStrings t;
+  t.move_to = with_parameters("cup");
+  t.set_scroll_region = with_parameters("csr");
+  t.foreground = colour("setaf");
+  t.background = colour("setab");
+  t.colours = std::max(tigetnum("colors"), 0);
+  t.reset = Capability("sgr0");
+  t.default_colours = Capability("op");
+  t.bold = Capability("bold");
+  t.reverse = Capability("rev");
+  t.clear_screen = Capability("clear");
+  t.clear_to_end_of_row = Capability("el");
+  t.clear_uses_background = Flag("bce");
+  t.carriage_return = Capability("cr");
+  t.cursor_down = Capability("cud1");
+  t.scroll_forward = Capability("ind");
+  t.scroll_reverse = Capability("ri");
+  t.line_drawing_on = Capability("smacs");
+  t.line_drawing_off = Capability("rmacs");
+  t.line_drawing_chars = Capability("acsc");
+  t.hide_cursor = Capability("civis");
+  t.show_cursor = Capability("cnorm");
+  t.auto_margin = Flag("am");
+  t.wrap_is_delayed = Flag("xenl");
+  t.margin_off = Capability("rmam");
+  t.margin_on = Capability("smam");
+  return t;
+}
+
+bool Utf8Locale() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
+
+// The terminal description (terminfo) of TERM, or of a plain VT100 where TERM names none that can
+// move the cursor (unknown, or dumb). Throws std::runtime_error when there is none. Defined at the
+// end of this file, beside <term.h>.
+class TerminalDescription {
+ public:
+  TerminalDescription();
+  ~TerminalDescription();
+  TerminalDescription(const TerminalDescription&) = delete;
+  TerminalDescription& operator=(const TerminalDescription&) = delete;
+};
 
 class CursesTerminal : public Terminal {
  public:
@@ -86,99 +176,126 @@ class CursesTerminal : public Terminal {
   CursesTerminal(const CursesTerminal&) = delete;
   CursesTerminal& operator=(const CursesTerminal&) = delete;
 
-  int Rows() const override { return rows_; }
+  int Rows() const override { return std::max(rows_, kSmallestRows); }
   void Present(const Screen& screen, const CursorState& cursor) override;
   Event ReadEvent() override;
   bool KeyWaiting() override;
   void Delay(int ms) override;
-  void Bell() override { beep(); }
+  void Bell() override { Write(bell_); }
   void Tone(int hz, int ms) override;
   // A few milliseconds of resolution serve every use (the Esc delay, 30 ms presents, tones),
   // and the coarse clock costs a fifth as much: scans read it before every line.
   std::int64_t NowMs() override { return ClockMs(CLOCK_MONOTONIC_COARSE); }
+  void SetHighlight(Attr attr) override { painter_.SetHighlight(attr); }
 
  private:
   void InstallSignalHandlers();
   void RestoreSignalHandlers();
-  void OpenScreen();
-  void SetUpColours();
   void AddTerminfoKeys();
-  void SetRawInput();
-  void FollowResize();
-  void DrawRow(const Screen& screen, int row, int columns);
-  cchar_t CellOf(const Cell& cell) const;
-  // Waits up to timeout_ms (-1: as long as it takes) for input and gives what came to the decoder.
+  // Raw input, the alternate screen, mouse reports; what the terminal shows is then unknown.
+  // Whether its size changed since it was last measured.
+  bool TakeTerminal();
+  // The terminal as the program found it.
+  void GiveTerminalBack();
+  // Measures the terminal, whose screen is then unknown to the painter; whether its size changed.
+  bool FollowSize();
+  void Write(std::string_view bytes);
+  // Acts on what the signal handlers saw.
+  void TakeSignals();
+  void Suspend(bool whole_job);
+  void Resumed();
+  void Queue(const Event& event);
+  bool Waiting() const;
+  bool Queued(Event::Kind kind) const;
+  // Waits up to timeout_ms (-1: as long as it takes) for input or a signal, and gives what came
+  // to the decoder.
   void Pump(int timeout_ms);
 
-  SCREEN* screen_ = nullptr;
+  TerminalDescription description_;  // first: the members below read it
+  ScreenPainter painter_{StringsOfTerminal(), Utf8Locale()};
+  std::string enter_ = Capability("smcup") + Capability("enacs");
+  std::string leave_ = Capability("rmcup");
+  std::string bell_ = Capability("bel").empty() ? "\a" : Capability("bel");
+  int described_rows_ = tigetnum("lines");
+  termios raw_tty_{};
   std::vector<std::pair<int, struct sigaction>> saved_actions_;
   KeyDecoder decoder_;
-  int rows_ = kMinimumRows;
-  bool unicode_ = false;
-  bool colours_ = false;
-  bool bright_colours_ = false;  // 16 colours: bright ones need no bold
-  int first_pair_ = 1;
-  bool cursor_shown_ = true;
+  std::deque<Event> events_;
+  std::optional<DosKey> suspend_key_;  // the terminal's suspend character, where jobs can stop
+  bool mouse_ = true;
+  int rows_ = 0;
+  int columns_ = 0;
   bool hung_up_ = false;
   std::int64_t last_poll_ms_ = 0;
   int tests_until_clock_ = 0;  // key tests left before the next one reads the clock
   std::int64_t tone_end_ms_ = -kToneGapMs - 1;
-  // What the terminal shows, so that unchanged rows are not drawn again.
+  // What the program showed last, to show again after a suspend.
   Screen shown_;
-  bool redraw_all_ = true;
-  std::vector<cchar_t> row_cells_;
+  CursorState shown_cursor_;
 };
 
 CursesTerminal::CursesTerminal() {
   if (tcgetattr(STDIN_FILENO, &g_startup_tty) != 0) {
     throw std::runtime_error("standard input is not a terminal");
   }
-  // Before curses starts: it catches SIGINT and SIGTERM itself only where nobody else does.
-  InstallSignalHandlers();
-  try {
-    OpenScreen();
-  } catch (...) {
-    RestoreSignalHandlers();
-    throw;
-  }
-  unicode_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  raw();
-  noecho();
-  nonl();
-  typeahead(-1);  // input is read here; curses must not cut an update short because of it
-  idlok(stdscr, TRUE);
-  scrollok(stdscr, FALSE);
-  SetUpColours();
+  // Every byte as it comes: no echo, no line editing, no signals from keys (Ctrl-C and Ctrl-Z are
+  // keys), no flow control (Ctrl-Q and Ctrl-S are keys), no CR translation either way.
+  raw_tty_ = g_startup_tty;
+  raw_tty_.c_iflag &=
+      ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK);
+  raw_tty_.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  raw_tty_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
+  raw_tty_.c_cflag = (raw_tty_.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
+  raw_tty_.c_cc[VMIN] = 1;
+  raw_tty_.c_cc[VTIME] = 0;
+  const char* mouse = std::getenv("VELMORAX_MOUSE");
+  mouse_ = mouse == nullptr || std::strcmp(mouse, "0") != 0;
   AddTerminfoKeys();
-  SetRawInput();
-  rows_ = std::max(LINES, kMinimumRows);
+  InstallSignalHandlers();
+  TakeTerminal();
   last_poll_ms_ = NowMs();
 }
 
 CursesTerminal::~CursesTerminal() {
-  curs_set(1);
-  endwin();
-  delscreen(screen_);
-  tcsetattr(STDIN_FILENO, TCSANOW, &g_startup_tty);
+  GiveTerminalBack();
   RestoreSignalHandlers();
 }
 
 void CursesTerminal::InstallSignalHandlers() {
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = OnEndSignal;  // no SA_RESTART: a wait ends when the signal comes
-  auto install = [&](int s) {
+  auto install = [this](int s, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = handler;
+    action.sa_flags = flags;
     struct sigaction previous {};
     sigaction(s, &action, &previous);
     saved_actions_.emplace_back(s, previous);
   };
+  // No SA_RESTART: a wait ends when the signal comes.
   for (int s : kEndSignals) {
-    install(s);
+    install(s, OnEndSignal, 0);
   }
-  action.sa_handler = OnCrashSignal;
-  action.sa_flags = SA_RESETHAND | SA_NODEFER;  // the re-raised signal then acts at once
-  for (int s : kCrashSignals) {
-    install(s);
+  install(SIGWINCH, OnResize, 0);
+  install(SIGCONT, OnContinue, 0);
+  // Where the shell keeps job control from the program (SIGTSTP ignored), Ctrl-Z is a key.
+  struct sigaction stop {};
+  sigaction(SIGTSTP, nullptr, &stop);
+  if (stop.sa_handler != SIG_IGN) {
+    install(SIGTSTP, OnSuspend, 0);
+    const cc_t suspend = g_startup_tty.c_cc[VSUSP];
+    if (suspend != _POSIX_VDISABLE && suspend < 0x20) {
+      suspend_key_ = Plain(suspend);
+    }
+  }
+  for (int s : kIgnoredSignals) {
+    install(s, SIG_IGN, 0);
+  }
+  // The re-raised signal then acts at once.
+  for (int s : kFatalSignals) {
+    install(s, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
+  }
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) {
+    install(s, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
   }
 }
 
@@ -187,48 +304,6 @@ void CursesTerminal::RestoreSignalHandlers() {
     sigaction(s, &action, nullptr);
   }
   saved_actions_.clear();
-}
-
-void CursesTerminal::OpenScreen() {
-  // An unknown TERM, or one that cannot move the cursor (dumb), gets a plain VT100.
-  const char* term = std::getenv("TERM");
-  for (const char* name : {term, "vt100"}) {
-    if (name == nullptr || *name == '\0') {
-      continue;
-    }
-    screen_ = newterm(name, stdout, stdin);
-    if (screen_ == nullptr) {
-      continue;
-    }
-    if (Capability("cup") != nullptr) {
-      return;
-    }
-    endwin();
-    delscreen(screen_);
-    screen_ = nullptr;
-  }
-  throw std::runtime_error(std::string("no terminal description can drive this terminal (TERM=") +
-                           (term ? term : "") + ")");
-}
-
-void CursesTerminal::SetUpColours() {
-  if (!has_colors() || start_color() != OK || COLORS < 8 || COLOR_PAIRS < 64) {
-    return;
-  }
-  colours_ = true;
-  bright_colours_ = COLORS >= 16 && COLOR_PAIRS >= 128;
-  int foregrounds = bright_colours_ ? 16 : 8;
-  // Pair 0 is the terminal's own light grey on black; use it only when pairs are short.
-  first_pair_ = COLOR_PAIRS > foregrounds * 8 ? 1 : 0;
-  for (int bg = 0; bg < 8; ++bg) {
-    for (int fg = 0; fg < foregrounds; ++fg) {
-      int pair = first_pair_ + bg * foregrounds + (fg ^ 7);
-      if (pair > 0) {
-        short colour = static_cast<short>(kTerminalColour[fg & 7] + (fg & 8));
-        init_pair(static_cast<short>(pair), colour, kTerminalColour[bg]);
-      }
-    }
-  }
 }
 
 void CursesTerminal::AddTerminfoKeys() {
@@ -245,7 +320,7 @@ void CursesTerminal::AddTerminfoKeys() {
       {"kcbt", Extended(scan::kShiftTab)},
   };
   auto add = [this](const char* name, DosKey key) {
-    if (const char* bytes = Capability(name)) {
+    if (const std::string bytes = Capability(name); !bytes.empty()) {
       decoder_.AddSequence(bytes, key);
     }
   };
@@ -253,8 +328,7 @@ void CursesTerminal::AddTerminfoKeys() {
     add(k.name, k.key);
   }
   // The Linux console and rxvt send Shift-F1..F10 as F11..F20 (their F13 is Esc [ 25 ~).
-  const char* f13 = Capability("kf13");
-  bool shift_as_f11 = f13 != nullptr && std::strcmp(f13, "\x1b[25~") == 0;
+  const bool shift_as_f11 = Capability("kf13") == "\x1b[25~";
   for (int n = 1; n <= 20; ++n) {
     std::string name = "kf" + std::to_string(n);
     if (n <= 10) {
@@ -267,109 +341,148 @@ void CursesTerminal::AddTerminfoKeys() {
   }
 }
 
-void CursesTerminal::SetRawInput() {
-  // Every byte as it comes: no echo, no line editing, no signals from keys (Ctrl-C is a key),
-  // no flow control (Ctrl-Q and Ctrl-S are keys), no CR translation.
-  termios tty{};
-  tcgetattr(STDIN_FILENO, &tty);
-  tty.c_iflag &=
-      ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK);
-  tty.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
-  tty.c_cflag = (tty.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
-  tty.c_cc[VMIN] = 1;
-  tty.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &tty);
-  def_prog_mode();  // what curses puts back after a suspension
+bool CursesTerminal::TakeTerminal() {
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw_tty_);
+  Write(enter_);
+  if (mouse_) {
+    Write(kMouseOn);
+  }
+  return FollowSize();
 }
 
-void CursesTerminal::FollowResize() {
+void CursesTerminal::GiveTerminalBack() {
+  Write(painter_.Leave());
+  if (mouse_) {
+    Write(kMouseOff);
+  }
+  Write(leave_);
+  tcsetattr(STDIN_FILENO, TCSANOW, &g_startup_tty);
+}
+
+bool CursesTerminal::FollowSize() {
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
-    return;
+  int rows = described_rows_ > 0 ? described_rows_ : 24;
+  int columns = Screen::kColumns;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows = size.ws_row;
+    columns = size.ws_col;
   }
-  if (is_term_resized(size.ws_row, size.ws_col)) {
-    resize_term(size.ws_row, size.ws_col);
-    clearok(curscr, TRUE);
-    redraw_all_ = true;
-  }
+  const bool changed = rows != rows_ || columns != columns_;
+  rows_ = rows;
+  columns_ = columns;
+  painter_.SetSize(rows, columns);
+  return changed;
 }
 
-cchar_t CursesTerminal::CellOf(const Cell& cell) const {
-  int fg = cell.attr & 0x0F;
-  int bg = (cell.attr >> 4) & 0x07;
-  attr_t attrs = A_NORMAL;
-  short pair = 0;
-  if (colours_) {
-    if (fg >= 8 && !bright_colours_) {
-      attrs |= A_BOLD;
-      fg &= 7;
+void CursesTerminal::Write(std::string_view bytes) {
+  while (!bytes.empty() && !hung_up_) {
+    const ssize_t count = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (count > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(count));
+    } else if (count < 0 && errno == EAGAIN) {
+      pollfd output{STDOUT_FILENO, POLLOUT, 0};
+      poll(&output, 1, -1);
+    } else if (count == 0 || errno != EINTR) {
+      hung_up_ = true;  // the terminal is gone
     }
-    pair = static_cast<short>(first_pair_ + bg * (bright_colours_ ? 16 : 8) + (fg ^ 7));
-  } else {
-    attrs |= kLuma[bg] > kLuma[fg] ? A_REVERSE : A_NORMAL;
-    attrs |= fg >= 8 ? A_BOLD : A_NORMAL;
   }
-  wchar_t text[2] = {L' ', L'\0'};
-  if (unicode_) {
-    text[0] = static_cast<wchar_t>(UnicodeOfGlyph(cell.ch));
-  } else if (char line = LineDrawingOfGlyph(cell.ch)) {
-    text[0] = line;
-    attrs |= A_ALTCHARSET;
-  } else {
-    text[0] = AsciiOfGlyph(cell.ch);
-  }
-  cchar_t c{};
-  setcchar(&c, text, attrs, pair, nullptr);
-  return c;
-}
-
-void CursesTerminal::DrawRow(const Screen& screen, int row, int columns) {
-  row_cells_.resize(static_cast<std::size_t>(columns));
-  for (int column = 1; column <= columns; ++column) {
-    row_cells_[static_cast<std::size_t>(column - 1)] = CellOf(screen.at(column, row));
-  }
-  mvadd_wchnstr(row - 1, 0, row_cells_.data(), columns);
 }
 
 void CursesTerminal::Present(const Screen& screen, const CursorState& cursor) {
-  FollowResize();
-  if (!(shown_.rows() == screen.rows() && shown_.columns() == screen.columns())) {
-    redraw_all_ = true;
-  }
-  int rows = std::min(screen.rows(), LINES);
-  int columns = std::min(screen.columns(), COLS);
-  for (int row = 1; row <= rows; ++row) {
-    bool same = !redraw_all_ &&
-                std::equal(&screen.at(1, row), &screen.at(1, row) + columns, &shown_.at(1, row));
-    if (!same) {
-      DrawRow(screen, row, columns);
-    }
-  }
   shown_ = screen;
-  redraw_all_ = false;
-  bool show = cursor.visible && cursor.column <= columns && cursor.row <= rows;
-  // Hidden before the update and shown after it, so that it never shows on its way.
-  if (!show && cursor_shown_) {
-    curs_set(0);
+  shown_cursor_ = cursor;
+  Write(painter_.Paint(screen, cursor));
+}
+
+void CursesTerminal::TakeSignals() {
+  if (g_suspend != 0) {
+    Suspend(false);
   }
-  leaveok(stdscr, show ? FALSE : TRUE);
-  if (show) {
-    wmove(stdscr, cursor.row - 1, cursor.column - 1);
+  if (g_continued != 0) {
+    Resumed();  // stopped and continued from outside
   }
-  wrefresh(stdscr);
-  if (show && !cursor_shown_) {
-    curs_set(1);
+  if (g_resized != 0) {
+    g_resized = 0;
+    FollowSize();
+    Queue(Event::Resize());
   }
-  cursor_shown_ = show;
+}
+
+void CursesTerminal::Suspend(bool whole_job) {
+  GiveTerminalBack();
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction ours {};
+  sigaction(SIGTSTP, &stop, &ours);
+  // The key stops the whole job, as the terminal's own suspend character does; a signal stops
+  // this process, which it was sent to.
+  if (whole_job) {
+    kill(0, SIGTSTP);
+  } else {
+    raise(SIGTSTP);
+  }
+  // Here again after SIGCONT, or at once where nobody could continue the job (an orphaned
+  // process group, which the signal does not stop).
+  sigaction(SIGTSTP, &ours, nullptr);
+  Resumed();
+}
+
+void CursesTerminal::Resumed() {
+  g_suspend = 0;
+  g_continued = 0;
+  if (TakeTerminal()) {
+    Queue(Event::Resize());
+  }
+  Write(painter_.Paint(shown_, shown_cursor_));
+  Queue(Event::Resume());
+}
+
+void CursesTerminal::Queue(const Event& event) {
+  // A resize or a resume is one thing to act on however often it came.
+  if (event.is_key() || event.kind == Event::Kind::kMouse || !Queued(event.kind)) {
+    events_.push_back(event);
+  }
+}
+
+bool CursesTerminal::Queued(Event::Kind kind) const {
+  return std::any_of(events_.begin(), events_.end(),
+                     [kind](const Event& e) { return e.kind == kind; });
+}
+
+// A resume needs nothing of the program but a look when it next reads an event: the screen is
+// shown again already.
+bool CursesTerminal::Waiting() const {
+  return g_end_signal != 0 || hung_up_ || decoder_.LoneEscPending() ||
+         std::any_of(events_.begin(), events_.end(),
+                     [](const Event& e) { return e.kind != Event::Kind::kResume; });
 }
 
 void CursesTerminal::Pump(int timeout_ms) {
   pollfd input{STDIN_FILENO, POLLIN, 0};
-  int ready = poll(&input, 1, timeout_ms);
-  std::int64_t now = NowMs();
+  int ready = 0;
+  if (timeout_ms == 0) {
+    ready = poll(&input, 1, 0);
+  } else {
+    // The signals that end a wait are held back until ppoll lets them in, so that none comes
+    // between the look at the flags and the wait.
+    sigset_t held;
+    sigset_t previous;
+    sigemptyset(&held);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT}) {
+      sigaddset(&held, s);
+    }
+    pthread_sigmask(SIG_BLOCK, &held, &previous);
+    if (!SignalWaiting()) {
+      const timespec timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+      ready = ppoll(&input, 1, timeout_ms < 0 ? nullptr : &timeout, &previous);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  }
+  const std::int64_t now = NowMs();
   if (ready > 0) {
     char bytes[256];
-    ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+    const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
     if (count > 0) {
       decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(count)), now);
     } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -377,11 +490,20 @@ void CursesTerminal::Pump(int timeout_ms) {
     }
   }
   decoder_.Tick(now);
+  while (decoder_.HasEvent()) {
+    const Event event = decoder_.TakeEvent();
+    if (suspend_key_ && event == Event::Key(*suspend_key_)) {
+      Suspend(true);
+    } else {
+      Queue(event);
+    }
+  }
 }
 
 Event CursesTerminal::ReadEvent() {
   tests_until_clock_ = 0;
   for (;;) {
+    TakeSignals();
     if (int signal_number = g_end_signal) {
       if (signal_number == SIGINT) {
         return Event::Key(Plain(key::kCtrlBreak));
@@ -391,8 +513,10 @@ Event CursesTerminal::ReadEvent() {
     if (hung_up_) {
       throw TerminalHangup{SIGHUP};
     }
-    if (decoder_.HasKey()) {
-      return Event::Key(decoder_.TakeKey());
+    if (!events_.empty()) {
+      const Event event = events_.front();
+      events_.pop_front();
+      return event;
     }
     int timeout_ms = -1;
     if (std::optional<std::int64_t> deadline = decoder_.Deadline()) {
@@ -403,7 +527,10 @@ Event CursesTerminal::ReadEvent() {
 }
 
 bool CursesTerminal::KeyWaiting() {
-  if (g_end_signal != 0 || hung_up_ || decoder_.HasKey()) {
+  if (SignalWaiting()) {
+    TakeSignals();
+  }
+  if (Waiting()) {
     return true;
   }
   // Runs before every line of a long scan: read the clock on every kTestsPerClockRead-th test
@@ -418,20 +545,33 @@ bool CursesTerminal::KeyWaiting() {
   }
   last_poll_ms_ = now;
   Pump(0);
-  return decoder_.HasKey() || hung_up_;
+  return Waiting();
 }
 
 void CursesTerminal::Delay(int ms) {
   tests_until_clock_ = 0;
-  std::int64_t end = NowMs() + ms;
-  for (std::int64_t left = ms; left > 0 && g_end_signal == 0; left = end - NowMs()) {
-    poll(nullptr, 0, static_cast<int>(left));
+  const std::int64_t end = NowMs() + ms;
+  for (;;) {
+    TakeSignals();
+    if (g_end_signal != 0 || hung_up_ || Queued(Event::Kind::kResize)) {
+      return;
+    }
+    // Input is taken as it comes, so that a lone Esc is told apart within the wait.
+    const std::int64_t now = NowMs();
+    std::int64_t wait = end - now;
+    if (wait <= 0) {
+      return;
+    }
+    if (std::optional<std::int64_t> deadline = decoder_.Deadline()) {
+      wait = std::clamp<std::int64_t>(*deadline - now, 0, wait);
+    }
+    Pump(static_cast<int>(wait));
   }
 }
 
 void CursesTerminal::Tone(int /*hz*/, int ms) {
   if (NowMs() - tone_end_ms_ > kToneGapMs) {
-    beep();
+    Bell();
   }
   Delay(ms);
   tone_end_ms_ = NowMs();
@@ -439,14 +579,34 @@ void CursesTerminal::Tone(int /*hz*/, int ms) {
 
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-// ncursesw keeps a few nodes of its colour-pair tree (a tsearch tree) past delscreen. The stack
-// of such a leak ends in libc, which has no frame pointers, so it is known by tsearch alone;
-// nothing of this program uses tsearch.
-extern "C" const char* __lsan_default_suppressions() { return "leak:tsearch\n"; }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
-#endif
-
 std::unique_ptr<Terminal> OpenCursesTerminal() { return std::make_unique<CursesTerminal>(); }
 
+}  // namespace velmorax
+
+// Last in the file: <term.h> names every capability by a macro (lines, columns, bell,
+// clear_screen ...), which must reach nothing above.
+#include <term.h>
+
+namespace velmorax {
+namespace {
+
+TerminalDescription::TerminalDescription() {
+  const char* term = std::getenv("TERM");
+  for (const char* name : {term, "vt100"}) {
+    int error = 0;
+    if (name == nullptr || *name == '\0' || setupterm(name, STDOUT_FILENO, &error) != OK) {
+      continue;
+    }
+    if (!Capability("cup").empty()) {
+      return;
+    }
+    del_curterm(cur_term);
+  }
+  throw std::runtime_error(std::string("no terminal description can drive this terminal (TERM=") +
+                           (term ? term : "") + ")");
+}
+
+TerminalDescription::~TerminalDescription() { del_curterm(cur_term); }
+
+}  // namespace
 }  // namespace velmorax

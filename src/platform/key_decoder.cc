@@ -65,8 +65,10 @@ std::optional<DosKey> AltLetterKey(std::uint8_t c) {
   return letter ? std::optional(Extended(scan::AltLetter(static_cast<char>(c)))) : std::nullopt;
 }
 
-// "n;m" as numbers; false for anything else (private markers, sub-parameters, long numbers).
-bool ParseParameters(std::string_view text, std::vector<int>& numbers) {
+// "n;m" as numbers, at most most_numbers of them; false for anything else (private markers,
+// sub-parameters, long numbers).
+bool ParseParameters(std::string_view text, std::vector<int>& numbers,
+                     std::size_t most_numbers = 2) {
   numbers.assign(1, 0);
   for (char c : text) {
     if (c == ';') {
@@ -77,7 +79,7 @@ bool ParseParameters(std::string_view text, std::vector<int>& numbers) {
       return false;
     }
   }
-  return numbers.size() <= 2;
+  return numbers.size() <= most_numbers;
 }
 
 // Keys ending in a letter: Esc [ or Esc O, optionally "1;m" (xterm modifiers).
@@ -143,6 +145,52 @@ std::optional<DosKey> NumberedKey(int n, Modifiers m) {
     }
   }
   return std::nullopt;
+}
+
+// What a mouse report means. The terminal numbers the buttons 0..2 and the wheel 64 and 65, and
+// adds Shift 4, Meta 8, Ctrl 16 and motion 32; a modifier held changes nothing here.
+std::optional<Event> MouseReport(int button, int column, int row) {
+  constexpr int kModifiers = 4 | 8 | 16;
+  constexpr int kLeftButton = 0;
+  constexpr int kWheelUp = 64;
+  constexpr int kWheelDown = 65;
+  if (column < 1 || row < 1) {
+    return std::nullopt;
+  }
+  MouseEvent mouse{MouseEvent::Action::kPress, column, row};
+  switch (button & ~kModifiers) {
+    case kLeftButton:
+      break;
+    case kWheelUp:
+      mouse.action = MouseEvent::Action::kWheelUp;
+      break;
+    case kWheelDown:
+      mouse.action = MouseEvent::Action::kWheelDown;
+      break;
+    default:
+      return std::nullopt;  // releases, motion, other buttons
+  }
+  return Event::Mouse(mouse);
+}
+
+// Esc [ < b ; x ; y, then M for a press or m for a release.
+std::optional<Event> DecodeSgrMouse(std::string_view body) {
+  std::vector<int> numbers;
+  if (body.back() != 'M' || !ParseParameters(body.substr(1, body.size() - 2), numbers, 3) ||
+      numbers.size() != 3) {
+    return std::nullopt;
+  }
+  return MouseReport(numbers[0], numbers[1], numbers[2]);
+}
+
+// Esc [ M and three bytes, each its number plus 32.
+std::optional<Event> DecodeLegacyMouse(std::string_view body) {
+  auto number = [&](std::size_t i) { return static_cast<std::uint8_t>(body[i]) - 32; };
+  return MouseReport(number(1), number(2), number(3));
+}
+
+std::optional<Event> KeyEvent(std::optional<DosKey> key) {
+  return key ? std::optional(Event::Key(*key)) : std::nullopt;
 }
 
 // A complete sequence Esc, introducer ('[' or 'O'), parameters and final byte.
@@ -221,10 +269,10 @@ std::optional<std::int64_t> KeyDecoder::Deadline() const {
   return last_byte_ms_ + kEscTimeoutMs;
 }
 
-DosKey KeyDecoder::TakeKey() {
-  DosKey key = keys_.front();
-  keys_.pop_front();
-  return key;
+Event KeyDecoder::TakeEvent() {
+  Event event = events_.front();
+  events_.pop_front();
+  return event;
 }
 
 void KeyDecoder::Step(std::uint8_t byte) {
@@ -257,12 +305,16 @@ void KeyDecoder::StepUtf8(std::uint8_t byte) {
   pending_.clear();
   // Glyphs of control bytes (a typed ☺ would be Ctrl-A) and ASCII never come this way.
   if (glyph && *glyph >= 0x80) {
-    keys_.push_back(Plain(*glyph));
+    events_.push_back(Event::Key(Plain(*glyph)));
   }
 }
 
+bool KeyDecoder::InLegacyMouseReport() const {
+  return pending_.size() >= 3 && pending_.size() < 6 && pending_.compare(0, 3, "\x1b[M") == 0;
+}
+
 void KeyDecoder::StepEscape(std::uint8_t byte) {
-  if (byte < 0x20 || byte >= 0x7F) {
+  if (byte < 0x20 || (byte >= 0x7F && !InLegacyMouseReport())) {
     // Control and non-ASCII bytes never continue a sequence: what came so far ends here.
     Flush();
     Step(byte);
@@ -271,26 +323,26 @@ void KeyDecoder::StepEscape(std::uint8_t byte) {
   pending_.push_back(static_cast<char>(byte));
   if (auto it = extra_.find(pending_); it != extra_.end()) {
     pending_.clear();
-    keys_.push_back(it->second);
+    events_.push_back(Event::Key(it->second));
     return;
   }
-  std::optional<DosKey> key;
-  if (ParseEscape(key) == Parse::kComplete) {
+  std::optional<Event> event;
+  if (ParseEscape(event) == Parse::kComplete) {
     pending_.clear();
-    Push(key);
+    Push(event);
   } else if (pending_.size() >= kLongestSequence) {
     pending_.resize(2);
     pending_.push_back(kGarbageMark);
   }
 }
 
-KeyDecoder::Parse KeyDecoder::ParseEscape(std::optional<DosKey>& key) const {
+KeyDecoder::Parse KeyDecoder::ParseEscape(std::optional<Event>& event) const {
   char introducer = pending_[1];
   if (pending_.size() == 2) {
     if (introducer == '[' || introducer == 'O') {
       return Parse::kIncomplete;
     }
-    key = AltLetterKey(static_cast<std::uint8_t>(introducer));
+    event = KeyEvent(AltLetterKey(static_cast<std::uint8_t>(introducer)));
     return Parse::kComplete;
   }
   std::string_view body = std::string_view(pending_).substr(2);
@@ -300,8 +352,15 @@ KeyDecoder::Parse KeyDecoder::ParseEscape(std::optional<DosKey>& key) const {
     }
     char f = body[1];
     if (f >= 'A' && f <= 'E') {
-      key = FunctionKey(f - 'A' + 1, {});
+      event = KeyEvent(FunctionKey(f - 'A' + 1, {}));
     }
+    return Parse::kComplete;
+  }
+  if (introducer == '[' && body[0] == 'M') {
+    if (body.size() < 4) {
+      return Parse::kIncomplete;
+    }
+    event = DecodeLegacyMouse(body);
     return Parse::kComplete;
   }
   // Parameter bytes are 30h..3Fh and intermediates 20h..2Fh; rxvt ends its Shift forms with $.
@@ -309,7 +368,11 @@ KeyDecoder::Parse KeyDecoder::ParseEscape(std::optional<DosKey>& key) const {
   if (last < 0x40 && last != '$') {
     return Parse::kIncomplete;
   }
-  key = DecodeSequence(introducer, body);
+  if (introducer == '[' && body[0] == '<') {
+    event = DecodeSgrMouse(body);
+  } else {
+    event = KeyEvent(DecodeSequence(introducer, body));
+  }
   return Parse::kComplete;
 }
 
@@ -321,7 +384,7 @@ void KeyDecoder::Flush() {
     key = AltLetterKey('O');  // Alt-O after all, not the start of a sequence
   }
   pending_.clear();  // anything else unfinished is swallowed
-  Push(key);
+  Push(KeyEvent(key));
 }
 
 void KeyDecoder::PushByte(std::uint8_t byte) {
@@ -329,19 +392,19 @@ void KeyDecoder::PushByte(std::uint8_t byte) {
     case 0x00:
       return;  // Ctrl-@ has no code of its own here
     case 0x7F:
-      keys_.push_back(Plain(key::kBackspace));
+      events_.push_back(Event::Key(Plain(key::kBackspace)));
       return;
     case '\n':
-      keys_.push_back(Plain(key::kEnter));
+      events_.push_back(Event::Key(Plain(key::kEnter)));
       return;
     default:
-      keys_.push_back(Plain(byte));
+      events_.push_back(Event::Key(Plain(byte)));
   }
 }
 
-void KeyDecoder::Push(std::optional<DosKey> key) {
-  if (key) {
-    keys_.push_back(*key);
+void KeyDecoder::Push(std::optional<Event> event) {
+  if (event) {
+    events_.push_back(*event);
   }
 }
 

@@ -7,15 +7,17 @@
 #include <string>
 #include <string_view>
 
-#include "platform/keys.h"
+#include "platform/event.h"
 
 namespace velmorax {
 
-// Turns the bytes a terminal sends into DOS keys: the xterm, rxvt, tmux/screen and Linux console
-// forms of function and cursor keys, Alt-letters sent as Esc and the letter, control characters,
-// and typed UTF-8 (as the code-page-437 byte of the same glyph). Sequences it does not know are
-// swallowed whole. A lone Esc is told apart from the start of a sequence by kEscTimeoutMs of
-// silence, which the caller reports through Tick.
+// Turns the bytes a terminal sends into events: DOS keys (the xterm, rxvt, tmux/screen and Linux
+// console forms of function and cursor keys, Alt-letters sent as Esc and the letter, control
+// characters, and typed UTF-8 as the code-page-437 byte of the same glyph) and mouse reports
+// (SGR, Esc [ < b ; x ; y M, and the older Esc [ M and three bytes): a left press and the
+// wheel; releases, motion and other buttons mean nothing. Sequences it does not know are swallowed
+// whole. A lone Esc is told apart from the start of a sequence by kEscTimeoutMs of silence, which
+// the caller reports through Tick.
 class KeyDecoder {
  public:
   static constexpr int kEscTimeoutMs = 50;
@@ -32,8 +34,11 @@ class KeyDecoder {
   // When Tick must be called to end an unfinished sequence; none when nothing is pending.
   std::optional<std::int64_t> Deadline() const;
 
-  bool HasKey() const { return !keys_.empty(); }
-  DosKey TakeKey();
+  bool HasEvent() const { return !events_.empty(); }
+  Event TakeEvent();
+  // A lone Esc waits for its deadline: a key is on its way whatever comes next (Esc itself, or
+  // Alt and a letter), so whoever asks whether a key is waiting may count it.
+  bool LoneEscPending() const { return pending_ == "\x1b"; }
 
  private:
   enum class Parse { kIncomplete, kComplete };
@@ -43,15 +48,17 @@ class KeyDecoder {
   void StepEscape(std::uint8_t byte);
   // Ends the unfinished sequence as if nothing more came.
   void Flush();
-  // Whether the pending escape sequence is complete, and if so the key it means (if any).
-  Parse ParseEscape(std::optional<DosKey>& key) const;
+  // Whether the pending escape sequence is complete, and if so the event it means (if any).
+  Parse ParseEscape(std::optional<Event>& event) const;
+  // Within the three bytes after Esc [ M, which may have any value from 20h up.
+  bool InLegacyMouseReport() const;
   void PushByte(std::uint8_t byte);
-  void Push(std::optional<DosKey> key);
+  void Push(std::optional<Event> event);
 
   std::map<std::string, DosKey, std::less<>> extra_;
   std::string pending_;  // an unfinished escape sequence or UTF-8 character
   std::int64_t last_byte_ms_ = 0;
-  std::deque<DosKey> keys_;
+  std::deque<Event> events_;
 };
 
 }  // namespace velmorax

@@ -33,9 +33,9 @@ inline std::vector<KeyBurst> KeyBurstsOf(std::string_view input) {
 }
 
 // What decoding any input must give: only keys the program knows (a byte other than 0, or 0 and
-// a scan code), the same keys whether a burst comes in one read or byte by byte, and nothing left
-// pending once the deadline has passed. Returns
-// what went wrong, empty when nothing did. Shared by the tests and the fuzzer.
+// a scan code) and mouse reports on a cell (column and row from 1), the same events whether a
+// burst comes in one read or byte by byte, and nothing left pending once the deadline has passed.
+// Returns what went wrong, empty when nothing did. Shared by the tests and the fuzzer.
 inline std::string CheckKeyDecoding(std::string_view input) {
   KeyDecoder whole;
   KeyDecoder bytewise;
@@ -45,11 +45,11 @@ inline std::string CheckKeyDecoding(std::string_view input) {
     decoder->AddSequence("\x1b[1~", Extended(scan::kHome));
     decoder->AddSequence("\x1bOH", Extended(scan::kHome));
   }
-  std::vector<DosKey> whole_keys;
-  std::vector<DosKey> bytewise_keys;
-  auto drain = [](KeyDecoder& decoder, std::vector<DosKey>& keys) {
-    while (decoder.HasKey()) {
-      keys.push_back(decoder.TakeKey());
+  std::vector<Event> whole_events;
+  std::vector<Event> bytewise_events;
+  auto drain = [](KeyDecoder& decoder, std::vector<Event>& events) {
+    while (decoder.HasEvent()) {
+      events.push_back(decoder.TakeEvent());
     }
   };
   std::int64_t now = 1000;
@@ -64,8 +64,8 @@ inline std::string CheckKeyDecoding(std::string_view input) {
     if (burst.pause_ms >= KeyDecoder::kEscTimeoutMs && (whole.Deadline() || bytewise.Deadline())) {
       return "still pending after the deadline";
     }
-    drain(whole, whole_keys);
-    drain(bytewise, bytewise_keys);
+    drain(whole, whole_events);
+    drain(bytewise, bytewise_events);
   }
   for (KeyDecoder* decoder : {&whole, &bytewise}) {
     if (const std::optional<std::int64_t> deadline = decoder->Deadline()) {
@@ -78,14 +78,20 @@ inline std::string CheckKeyDecoding(std::string_view input) {
       }
     }
   }
-  drain(whole, whole_keys);
-  drain(bytewise, bytewise_keys);
-  if (whole_keys != bytewise_keys) {
-    return "a burst read whole gives other keys than read byte by byte";
+  drain(whole, whole_events);
+  drain(bytewise, bytewise_events);
+  if (whole_events != bytewise_events) {
+    return "a burst read whole gives other events than read byte by byte";
   }
-  for (const DosKey& key : whole_keys) {
-    if ((key.ch == 0) == (key.scan == 0)) {
-      return "the key " + std::to_string(key.ch) + "/" + std::to_string(key.scan);
+  for (const Event& event : whole_events) {
+    if (event.kind == Event::Kind::kMouse) {
+      if (event.mouse.column < 1 || event.mouse.row < 1) {
+        return "a mouse report off the screen";
+      }
+    } else if (event.kind != Event::Kind::kKey) {
+      return "an event that only the terminal makes";
+    } else if ((event.key.ch == 0) == (event.key.scan == 0)) {
+      return "the key " + std::to_string(event.key.ch) + "/" + std::to_string(event.key.scan);
     }
   }
   return {};

@@ -19,11 +19,43 @@ TEST(KeyDecoderCheckTest, BurstsAndPauses) {
 // Sequences cut at every point, glued together, broken by pauses, and random bytes, the same
 // ones on every run.
 TEST(KeyDecoderCheckTest, AnyBytesAtAnyPace) {
-  const char* const pieces[] = {
-      "\x1b",    "\x1b[",  "\x1bO",   "\x1b[1;5H", "\x1b[15;2~", "\x1b[[A",      "\x1b[11~",
-      "\x1b[1~", "\x1bOP", "\x1b[2$", "\x1b[5^",   "\xc3\xa9",   "\xe2\x94\x80", "\xf0\x9f\x98\x80",
-      "\xc3",    "\x80",   "\x7f",    "\n",        "\r",         "\x03",         "\x00",
-      "x",       ";",      "[",       "\xff\x30",  "\xff\x31",   "\xff\x01",     "\xff\xff"};
+  const char* const pieces[] = {"\x1b",
+                                "\x1b[",
+                                "\x1bO",
+                                "\x1b[1;5H",
+                                "\x1b[15;2~",
+                                "\x1b[[A",
+                                "\x1b[11~",
+                                "\x1b[1~",
+                                "\x1bOP",
+                                "\x1b[2$",
+                                "\x1b[5^",
+                                "\xc3\xa9",
+                                "\xe2\x94\x80",
+                                "\xf0\x9f\x98\x80",
+                                "\xc3",
+                                "\x80",
+                                "\x7f",
+                                "\n",
+                                "\r",
+                                "\x03",
+                                "\x00",
+                                "x",
+                                ";",
+                                "[",
+                                "\xff\x30",
+                                "\xff\x31",
+                                "\xff\x01",
+                                "\xff\xff",
+                                "\x1b[<0;10;5M",
+                                "\x1b[<64;1;1M",
+                                "\x1b[<65;3;4m",
+                                "\x1b[<",
+                                "\x1b[M",
+                                "\x1b[M`!!",
+                                "\x80\x9f\xfe",
+                                "<",
+                                "M"};
   std::mt19937 random(2024);
   for (int round = 0; round < 3000; ++round) {
     std::string input;

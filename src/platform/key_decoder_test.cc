@@ -8,15 +8,23 @@
 namespace velmorax {
 namespace {
 
-std::vector<DosKey> TakeAll(KeyDecoder& decoder) {
-  std::vector<DosKey> keys;
-  while (decoder.HasKey()) {
-    keys.push_back(decoder.TakeKey());
+std::vector<Event> TakeAll(KeyDecoder& decoder) {
+  std::vector<Event> events;
+  while (decoder.HasEvent()) {
+    events.push_back(decoder.TakeEvent());
   }
-  return keys;
+  return events;
 }
 
-std::vector<DosKey> Decode(KeyDecoder& decoder, std::string_view bytes, std::int64_t now_ms = 0) {
+std::vector<Event> Keys(const std::vector<DosKey>& keys) {
+  std::vector<Event> events;
+  for (DosKey key : keys) {
+    events.push_back(Event::Key(key));
+  }
+  return events;
+}
+
+std::vector<Event> Decode(KeyDecoder& decoder, std::string_view bytes, std::int64_t now_ms = 0) {
   decoder.Feed(bytes, now_ms);
   return TakeAll(decoder);
 }
@@ -38,7 +46,7 @@ std::string Printable(std::string_view bytes) {
   return text;
 }
 
-std::vector<DosKey> Decode(std::string_view bytes) {
+std::vector<Event> Decode(std::string_view bytes) {
   KeyDecoder decoder;
   return Decode(decoder, bytes);
 }
@@ -51,7 +59,7 @@ struct Case {
 
 void ExpectDecodes(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
-    EXPECT_EQ(Decode(c.bytes), c.keys) << c.terminal << ": " << Printable(c.bytes);
+    EXPECT_EQ(Decode(c.bytes), Keys(c.keys)) << c.terminal << ": " << Printable(c.bytes);
   }
 }
 
@@ -211,8 +219,8 @@ TEST(KeyDecoderTest, UnknownSequencesAreSwallowedWhole) {
        "\x1b[?1;2c"
        "x",
        {Plain('x')}},
-      {"SGR mouse",
-       "\x1b[<0;10;5M"
+      {"mouse wheel to the right",
+       "\x1b[<66;10;5M"
        "x",
        {Plain('x')}},
       {"focus",
@@ -235,6 +243,46 @@ TEST(KeyDecoderTest, UnknownSequencesAreSwallowedWhole) {
   });
 }
 
+Event Mouse(MouseEvent::Action action, int column, int row) {
+  return Event::Mouse({action, column, row});
+}
+
+TEST(KeyDecoderTest, MouseReportsOfTheWheelAndTheLeftButton) {
+  using enum MouseEvent::Action;
+  struct MouseCase {
+    const char* what;
+    std::string bytes;
+    std::vector<Event> events;
+  };
+  const MouseCase cases[] = {
+      {"left press", "\x1b[<0;10;5M", {Mouse(kPress, 10, 5)}},
+      {"wheel up", "\x1b[<64;1;2M", {Mouse(kWheelUp, 1, 2)}},
+      {"wheel down", "\x1b[<65;80;25M", {Mouse(kWheelDown, 80, 25)}},
+      {"Ctrl-click", "\x1b[<16;3;4M", {Mouse(kPress, 3, 4)}},
+      {"Shift and the wheel", "\x1b[<68;3;4M", {Mouse(kWheelUp, 3, 4)}},
+      {"a large terminal", "\x1b[<0;300;120M", {Mouse(kPress, 300, 120)}},
+      {"two notches and a key",
+       "\x1b[<65;5;5M\x1b[<65;5;5Mx",
+       {Mouse(kWheelDown, 5, 5), Mouse(kWheelDown, 5, 5), Event::Key(Plain('x'))}},
+      {"release", "\x1b[<0;10;5m", {}},
+      {"middle press", "\x1b[<1;10;5M", {}},
+      {"right press", "\x1b[<2;10;5M", {}},
+      {"drag", "\x1b[<32;10;5M", {}},
+      {"motion without a button", "\x1b[<35;10;5M", {}},
+      {"column 0", "\x1b[<0;0;5M", {}},
+      {"two numbers", "\x1b[<0;10M", {}},
+      {"four numbers", "\x1b[<0;1;2;3M", {}},
+      {"legacy press", "\x1b[M !!", {Mouse(kPress, 1, 1)}},
+      {"legacy wheel up", "\x1b[M`+&", {Mouse(kWheelUp, 11, 6)}},
+      {"legacy wheel down far out", "\x1b[Ma\xff\x80", {Mouse(kWheelDown, 223, 96)}},
+      {"legacy release", "\x1b[M#!!x", {Event::Key(Plain('x'))}},
+      {"legacy report cut by Enter", "\x1b[M !\r", {Event::Key(Plain(key::kEnter))}},
+  };
+  for (const MouseCase& c : cases) {
+    EXPECT_EQ(Decode(c.bytes), c.events) << c.what << ": " << Printable(c.bytes);
+  }
+}
+
 TEST(KeyDecoderTest, ControlBytesEndAnUnfinishedSequence) {
   ExpectDecodes({
       {"Esc Enter", "\x1b\r", {Plain(key::kEsc), Plain(key::kEnter)}},
@@ -249,28 +297,47 @@ TEST(KeyDecoderTest, LoneEscNeedsSilence) {
   EXPECT_TRUE(Decode(decoder, "\x1b", 1000).empty());
   EXPECT_EQ(decoder.Deadline(), 1000 + KeyDecoder::kEscTimeoutMs);
   decoder.Tick(1049);
-  EXPECT_FALSE(decoder.HasKey());
+  EXPECT_FALSE(decoder.HasEvent());
   decoder.Tick(1050);
-  ASSERT_TRUE(decoder.HasKey());
-  EXPECT_EQ(decoder.TakeKey(), Plain(key::kEsc));
+  EXPECT_EQ(TakeAll(decoder), Keys({Plain(key::kEsc)}));
   EXPECT_EQ(decoder.Deadline(), std::nullopt);
+}
+
+// Until its deadline a lone Esc is a key on its way, whatever follows; the start of a sequence
+// is not.
+TEST(KeyDecoderTest, ALoneEscIsAKeyOnItsWay) {
+  KeyDecoder decoder;
+  EXPECT_FALSE(decoder.LoneEscPending());
+  decoder.Feed("\x1b", 8980);
+  EXPECT_FALSE(decoder.HasEvent());
+  EXPECT_TRUE(decoder.LoneEscPending());
+  decoder.Tick(9000);
+  EXPECT_TRUE(decoder.LoneEscPending());
+  decoder.Feed("[", 9010);
+  EXPECT_FALSE(decoder.LoneEscPending());
+  decoder.Feed("B\x1b", 9010);
+  EXPECT_EQ(TakeAll(decoder), Keys({Extended(scan::kDown)}));
+  EXPECT_TRUE(decoder.LoneEscPending());
+  decoder.Feed("x", 9020);
+  EXPECT_FALSE(decoder.LoneEscPending());
+  EXPECT_EQ(TakeAll(decoder), Keys({Alt('X')}));
 }
 
 TEST(KeyDecoderTest, ALetterAfterTheSilenceIsNotAlt) {
   KeyDecoder decoder;
   Decode(decoder, "\x1b", 0);
-  EXPECT_EQ(Decode(decoder, "x", 60), (std::vector{Plain(key::kEsc), Plain('x')}));
+  EXPECT_EQ(Decode(decoder, "x", 60), Keys({Plain(key::kEsc), Plain('x')}));
   Decode(decoder, "\x1b", 100);
-  EXPECT_EQ(Decode(decoder, "x", 140), std::vector{Alt('X')});
+  EXPECT_EQ(Decode(decoder, "x", 140), Keys({Alt('X')}));
 }
 
 TEST(KeyDecoderTest, SequencesMayArriveInPieces) {
   KeyDecoder decoder;
   EXPECT_TRUE(Decode(decoder, "\x1b[1", 0).empty());
   EXPECT_TRUE(Decode(decoder, ";2", 20).empty());
-  EXPECT_EQ(Decode(decoder, "P", 40), std::vector{Extended(scan::ShiftF(1))});
+  EXPECT_EQ(Decode(decoder, "P", 40), Keys({Extended(scan::ShiftF(1))}));
   EXPECT_TRUE(Decode(decoder, "\xe2\x94", 100).empty());
-  EXPECT_EQ(Decode(decoder, "\x82", 110), std::vector{Plain(0xB3)});
+  EXPECT_EQ(Decode(decoder, "\x82", 110), Keys({Plain(0xB3)}));
 }
 
 TEST(KeyDecoderTest, TimeoutEndsUnfinishedInput) {
@@ -283,13 +350,14 @@ TEST(KeyDecoderTest, TimeoutEndsUnfinishedInput) {
       {"\x1bO", {Alt('O')}},
       {"\x1b[", {}},
       {"\x1b[15", {}},
+      {"\x1b[M !", {}},
       {"\xc3", {}},
   };
   for (const TimeoutCase& c : cases) {
     KeyDecoder decoder;
     decoder.Feed(c.bytes, 0);
     decoder.Tick(KeyDecoder::kEscTimeoutMs);
-    EXPECT_EQ(TakeAll(decoder), c.keys) << Printable(c.bytes);
+    EXPECT_EQ(TakeAll(decoder), Keys(c.keys)) << Printable(c.bytes);
     EXPECT_EQ(decoder.Deadline(), std::nullopt);
   }
 }
@@ -300,12 +368,12 @@ TEST(KeyDecoderTest, CallerSequencesComeFirst) {
   decoder.AddSequence("\x1b[23~", Extended(scan::ShiftF(1)));  // Linux console Shift-F1
   decoder.AddSequence("x", Extended(scan::F(9)));              // not a sequence: ignored
   decoder.AddSequence("\x1b", Extended(scan::F(9)));           // nor is Esc alone
-  EXPECT_EQ(Decode(decoder, "\x1bOt"), std::vector{Extended(scan::F(5))});
-  EXPECT_EQ(Decode(decoder, "\x1b[23~"), std::vector{Extended(scan::ShiftF(1))});
-  EXPECT_EQ(Decode(decoder, "\x1b[24~x"), (std::vector{Extended(scan::kF12), Plain('x')}));
+  EXPECT_EQ(Decode(decoder, "\x1bOt"), Keys({Extended(scan::F(5))}));
+  EXPECT_EQ(Decode(decoder, "\x1b[23~"), Keys({Extended(scan::ShiftF(1))}));
+  EXPECT_EQ(Decode(decoder, "\x1b[24~x"), Keys({Extended(scan::kF12), Plain('x')}));
   decoder.Feed("\x1b", 0);
   decoder.Tick(KeyDecoder::kEscTimeoutMs);
-  EXPECT_EQ(decoder.TakeKey(), Plain(key::kEsc));
+  EXPECT_EQ(TakeAll(decoder), Keys({Plain(key::kEsc)}));
 }
 
 }  // namespace

@@ -26,19 +26,26 @@ class Terminal {
  public:
   virtual ~Terminal() = default;
 
-  // Rows of the terminal at start-up (the screen is always 80 columns).
+  // Rows of the terminal now: at start-up, and after a resize once ReadEvent has reported it (the
+  // screen is always 80 columns).
   virtual int Rows() const = 0;
   // Makes the terminal show the screen and the cursor.
   virtual void Present(const Screen& screen, const CursorState& cursor) = 0;
-  // Waits for the next event. Throws TerminalHangup.
+  // Waits for the next event: a key, a mouse report, a resize, or the program resumed after a
+  // suspend (the screen is already shown again). Throws TerminalHangup.
   virtual Event ReadEvent() = 0;
-  // True when a key (or a hangup) is waiting; must stay cheap, it runs before every scanned line.
+  // True when a key, a mouse report or a resize (or a hangup) is waiting; must stay cheap, it runs
+  // before every scanned line.
   virtual bool KeyWaiting() = 0;
-  // Waits ms milliseconds.
+  // Waits ms milliseconds, or less when the program is to end or the terminal was resized.
   virtual void Delay(int ms) = 0;
   virtual void Bell() = 0;
   // Sounds hz for ms milliseconds and returns when it has finished.
   virtual void Tone(int hz, int ms) = 0;
+  // The attribute of what the reader is to find on the screen (found text, the current-line
+  // marker). A terminal without colours cannot show it apart from the text by its colour and
+  // shows it in reverse video.
+  virtual void SetHighlight(Attr /*attr*/) {}
   // Milliseconds on a monotonic clock.
   virtual std::int64_t NowMs() = 0;
 };
