@@ -84,6 +84,10 @@ if(BUILD_TESTING)
   add_test(NAME install.layout
            COMMAND ${PROJECT_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(install.layout PROPERTIES SKIP_RETURN_CODE 77)
+  # The README's pictures are drawn from the program; this fails when they no longer match it.
+  add_test(NAME docs.screenshots
+           COMMAND ${PROJECT_SOURCE_DIR}/scripts/screenshots --check $<TARGET_FILE:velmorax>)
+  set_tests_properties(docs.screenshots PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
   foreach(shell bash zsh)
     add_test(NAME install.completion.${shell}
              COMMAND ${PROJECT_SOURCE_DIR}/tests/install/completion_test.sh ${shell}
