@@ -203,13 +203,13 @@ TEST_F(MarkMenuTest, LongLineNumbersAreListedAndChosenOnTheirRows) {
       EXPECT_EQ(PickBookmark(ui_, bookmarks_, nullptr), slot);
       const std::size_t last = terminal_.frames().size() - 1;
       const Screen& shown = terminal_.frames().back().screen;
-      EXPECT_EQ(shown.at(c.left_border, 2).ch, 0xDA);
-      EXPECT_EQ(shown.at(c.right_border, 2).ch, 0xBF);
+      EXPECT_EQ(shown.at(c.left_border, 2).ch, U'┌');
+      EXPECT_EQ(shown.at(c.right_border, 2).ch, U'┐');
       for (int k = 1; k <= kBookmarkCount; ++k) {
         const std::string entry = FormatBookmarkItem(bookmarks_, k).str();
         EXPECT_EQ(Text(last, c.left_border + 2, 2 + k, entry.size() + 1), entry + " ") << k;
       }
-      EXPECT_EQ(shown.at(c.left_border, 13).ch, 0xC0);
+      EXPECT_EQ(shown.at(c.left_border, 13).ch, U'└');
       EXPECT_EQ(shown.at(c.left_border + 2, 2 + slot).attr, ui_.colors.highlight_color);
     }
   }

@@ -155,7 +155,7 @@ TEST_F(FilePickerTest, PatternWithADirectory) {
     EXPECT_EQ(Pick(c.pattern), Full("docs/Y.TXT")) << c.pattern;
     const Screen& shown = terminal_.frames().back().screen;
     EXPECT_EQ(ListRows(shown, 2), (std::vector<std::string>{"X.TXT", "Y.TXT"})) << c.pattern;
-    EXPECT_EQ(shown.at(20, 8).ch, 0xC0) << c.pattern;
+    EXPECT_EQ(shown.at(20, 8).ch, U'└') << c.pattern;
   }
 }
 
@@ -260,8 +260,8 @@ TEST_F(FilePickerTest, LongNamesWidenTheList) {
     UiKit ui(console);
     EXPECT_EQ(PickFile(ui, 20, 5, 12, (dir.path() / "*").string()), (dir.path() / c.file).string());
     const Screen& shown = terminal_.frames().front().screen;
-    EXPECT_EQ(shown.at(c.left_border, 5).ch, 0xDA) << c.file;
-    EXPECT_EQ(shown.at(c.right_border, 5).ch, 0xBF) << c.file;
+    EXPECT_EQ(shown.at(c.left_border, 5).ch, U'┌') << c.file;
+    EXPECT_EQ(shown.at(c.right_border, 5).ch, U'┐') << c.file;
     EXPECT_EQ(shown.RowText(7).substr(c.left_border + 1, c.shown.size()), c.shown);
     EXPECT_EQ(shown.at(c.right_border - 1, 7).ch, ' ') << c.file;
   }

@@ -79,8 +79,8 @@ TEST_F(ScreenMenuTest, ShowsTheSettingsInTwentyTwoColumns) {
   EXPECT_THAT(Items(0), ElementsAre("Foreground WHITE      ", "Background BLUE       ",
                                     "Highlights YELLOW     ", "-------------         ",
                                     "Screen Offset: 3      "));
-  EXPECT_EQ(Frame(0).at(kScreenEntryColumn, 2).ch, 0xDA);       // top left corner
-  EXPECT_EQ(Frame(0).at(kScreenEntryColumn + 25, 2).ch, 0xBF);  // 22 columns and 4
+  EXPECT_EQ(Frame(0).at(kScreenEntryColumn, 2).ch, U'┌');       // top left corner
+  EXPECT_EQ(Frame(0).at(kScreenEntryColumn + 25, 2).ch, U'┐');  // 22 columns and 4
   EXPECT_TRUE(close_menu_bar_);                                 // also when left at once
   EXPECT_EQ(console_.screen(), page_);
 }
@@ -108,11 +108,11 @@ TEST_F(ScreenMenuTest, EachColourItemThroughItsHotKey) {
   const std::size_t foreground_list = 1;
   EXPECT_EQ(Text(foreground_list, 66, 5, 13), "BLACK        ");
   EXPECT_EQ(Text(foreground_list, 66, 20, 13), "WHITE        ");
-  EXPECT_EQ(Frame(foreground_list).at(80, 21).ch, 0xD9);  // moved left to the screen's edge
+  EXPECT_EQ(Frame(foreground_list).at(80, 21).ch, U'┘');  // moved left to the screen's edge
   // The background list stops at LIGHT GRAY.
   const std::size_t background_list = foreground_list + 13 + 1;
   EXPECT_EQ(Text(background_list, 68, 13, 11), "LIGHT GRAY ");
-  EXPECT_EQ(Frame(background_list).at(66, 14).ch, 0xC0);
+  EXPECT_EQ(Frame(background_list).at(66, 14).ch, U'└');
   const std::size_t last = terminal_.frames().size() - 1;
   EXPECT_THAT(Items(last), ElementsAre("Foreground LIGHT RED  ", "Background LIGHT GRAY ",
                                        "Highlights WHITE      ", "-------------         ",
@@ -145,9 +145,9 @@ TEST_F(ScreenMenuTest, ALongerTextWidensThePullDownAndAShorterOneNarrowsItAgain)
   EXPECT_EQ(state_.colors.viewer_foreground, 0);
   EXPECT_EQ(Items(widened, 24)[0], "Foreground LIGHT MAGENTA");
   EXPECT_EQ(Items(widened, 24)[1], "Background BLUE         ");
-  EXPECT_EQ(Frame(widened).at(kScreenEntryColumn + 27, 2).ch, 0xBF);
+  EXPECT_EQ(Frame(widened).at(kScreenEntryColumn + 27, 2).ch, U'┐');
   EXPECT_EQ(Items(narrowed)[0], "Foreground BLACK      ");
-  EXPECT_EQ(Frame(narrowed).at(kScreenEntryColumn + 25, 2).ch, 0xBF);
+  EXPECT_EQ(Frame(narrowed).at(kScreenEntryColumn + 25, 2).ch, U'┐');
   EXPECT_EQ(Frame(narrowed).RowText(2).substr(kScreenEntryColumn + 25), "   ");  // page again
   EXPECT_EQ(console_.screen(), page_);
 }

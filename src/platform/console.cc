@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/glyphs.h"
 #include "platform/program_exit.h"
 
 namespace velmorax {
@@ -47,7 +48,7 @@ void Console::SetCursorShape(std::uint8_t start, std::uint8_t /*end*/) {
 void Console::ClearWindow() {
   for (int row = window_.top; row <= window_.bottom; ++row) {
     for (int column = window_.left; column <= window_.right; ++column) {
-      screen_.at(column, row) = {' ', attr_};
+      screen_.Put(column, row, {U' ', attr_});
     }
   }
   cursor_column_ = window_.left;
@@ -56,7 +57,7 @@ void Console::ClearWindow() {
 
 void Console::ClearToEndOfRow() {
   for (int column = cursor_column_; column <= window_.right; ++column) {
-    screen_.at(column, cursor_row_) = {' ', attr_};
+    screen_.Put(column, cursor_row_, {U' ', attr_});
   }
 }
 
@@ -67,7 +68,7 @@ void Console::InsertRow() {
     }
   }
   for (int column = window_.left; column <= window_.right; ++column) {
-    screen_.at(column, cursor_row_) = {' ', attr_};
+    screen_.Put(column, cursor_row_, {U' ', attr_});
   }
 }
 
@@ -78,7 +79,7 @@ void Console::DeleteRow() {
     }
   }
   for (int column = window_.left; column <= window_.right; ++column) {
-    screen_.at(column, window_.bottom) = {' ', attr_};
+    screen_.Put(column, window_.bottom, {U' ', attr_});
   }
 }
 
@@ -114,7 +115,7 @@ void Console::WriteChar(char c) {
     default:
       break;
   }
-  screen_.at(cursor_column_, cursor_row_) = {static_cast<Glyph>(c), attr_};
+  screen_.Put(cursor_column_, cursor_row_, {UnicodeOfGlyph(static_cast<Cp437Byte>(c)), attr_});
   if (cursor_column_ < window_.right) {
     ++cursor_column_;
   } else {

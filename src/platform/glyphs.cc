@@ -46,7 +46,7 @@ constexpr std::string_view kHighAscii =
     "=+><||/~o..vn2# ";
 
 // VT100 line-drawing letters for the frame glyphs B3h..DAh.
-constexpr Glyph kFirstFrameGlyph = 0xB3;
+constexpr Cp437Byte kFirstFrameGlyph = 0xB3;
 constexpr std::string_view kFrameLineDrawing =
     "xuuukkuxkjjjk"     // B3h..BFh
     "mvwtqnttmlvwtqnv"  // C0h..CFh
@@ -54,7 +54,7 @@ constexpr std::string_view kFrameLineDrawing =
 
 }  // namespace
 
-char32_t UnicodeOfGlyph(Glyph g) {
+char32_t UnicodeOfGlyph(Cp437Byte g) {
   if (g < 0x20) {
     return kLow[g];
   }
@@ -67,24 +67,30 @@ char32_t UnicodeOfGlyph(Glyph g) {
   return kHigh[g - 0x80];
 }
 
-std::optional<Glyph> GlyphOfUnicode(char32_t c) {
+std::optional<Cp437Byte> GlyphOfUnicode(char32_t c) {
   if (c >= 0x20 && c < 0x7F) {
-    return static_cast<Glyph>(c);
+    return static_cast<Cp437Byte>(c);
   }
   for (int g = 1; g < 256; ++g) {
-    if (UnicodeOfGlyph(static_cast<Glyph>(g)) == c) {
-      return static_cast<Glyph>(g);
+    if (UnicodeOfGlyph(static_cast<Cp437Byte>(g)) == c) {
+      return static_cast<Cp437Byte>(g);
     }
   }
   return std::nullopt;
 }
 
-char LineDrawingOfGlyph(Glyph g) {
+char LineDrawingOfGlyph(char32_t c) {
+  const Cp437Byte g = GlyphOfUnicode(c).value_or(0);
   std::size_t at = static_cast<std::size_t>(g - kFirstFrameGlyph);
   return g >= kFirstFrameGlyph && at < kFrameLineDrawing.size() ? kFrameLineDrawing[at] : 0;
 }
 
-char AsciiOfGlyph(Glyph g) {
+char AsciiOfGlyph(char32_t c) {
+  const std::optional<Cp437Byte> glyph = GlyphOfUnicode(c);
+  if (!glyph) {
+    return '?';
+  }
+  const Cp437Byte g = *glyph;
   if (g < 0x20) {
     return kLowAscii[g];
   }

@@ -7,7 +7,7 @@ namespace {
 
 TEST(GlyphsTest, KnownGlyphsShowAsTheirUnicode) {
   struct Case {
-    Glyph g;
+    Cp437Byte g;
     char32_t c;
   };
   const Case cases[] = {
@@ -22,7 +22,7 @@ TEST(GlyphsTest, KnownGlyphsShowAsTheirUnicode) {
 
 TEST(GlyphsTest, EveryGlyphButTheBlankZeroComesBackFromItsUnicode) {
   for (int g = 1; g < 256; ++g) {
-    EXPECT_EQ(GlyphOfUnicode(UnicodeOfGlyph(static_cast<Glyph>(g))), g) << "byte " << g;
+    EXPECT_EQ(GlyphOfUnicode(UnicodeOfGlyph(static_cast<Cp437Byte>(g))), g) << "byte " << g;
   }
   EXPECT_EQ(GlyphOfUnicode(U' '), 0x20);
 }
@@ -34,37 +34,41 @@ TEST(GlyphsTest, CodePointsWithoutAGlyphHaveNone) {
 }
 
 TEST(GlyphsTest, FramesFallBackToVt100LineDrawing) {
-  EXPECT_EQ(LineDrawingOfGlyph(0xB3), 'x');  // │
-  EXPECT_EQ(LineDrawingOfGlyph(0xBA), 'x');  // ║
-  EXPECT_EQ(LineDrawingOfGlyph(0xC4), 'q');  // ─
-  EXPECT_EQ(LineDrawingOfGlyph(0xCD), 'q');  // ═
-  EXPECT_EQ(LineDrawingOfGlyph(0xD5), 'l');  // ╒
-  EXPECT_EQ(LineDrawingOfGlyph(0xB8), 'k');  // ╕
-  EXPECT_EQ(LineDrawingOfGlyph(0xD4), 'm');  // ╘
-  EXPECT_EQ(LineDrawingOfGlyph(0xBE), 'j');  // ╛
-  EXPECT_EQ(LineDrawingOfGlyph(0xC5), 'n');  // ┼
-  EXPECT_EQ(LineDrawingOfGlyph(0xDA), 'l');  // ┌
-  for (Glyph g : {Glyph{'q'}, Glyph{0xB2}, Glyph{0xDB}, Glyph{0x11}}) {
-    EXPECT_EQ(LineDrawingOfGlyph(g), 0) << "byte " << int{g};
+  EXPECT_EQ(LineDrawingOfGlyph(UnicodeOfGlyph(0xB3)), 'x');  // │
+  EXPECT_EQ(LineDrawingOfGlyph(UnicodeOfGlyph(0xBA)), 'x');  // ║
+  EXPECT_EQ(LineDrawingOfGlyph(UnicodeOfGlyph(0xC4)), 'q');  // ─
+  EXPECT_EQ(LineDrawingOfGlyph(UnicodeOfGlyph(0xCD)), 'q');  // ═
+  EXPECT_EQ(LineDrawingOfGlyph(UnicodeOfGlyph(0xD5)), 'l');  // ╒
+  EXPECT_EQ(LineDrawingOfGlyph(UnicodeOfGlyph(0xB8)), 'k');  // ╕
+  EXPECT_EQ(LineDrawingOfGlyph(UnicodeOfGlyph(0xD4)), 'm');  // ╘
+  EXPECT_EQ(LineDrawingOfGlyph(UnicodeOfGlyph(0xBE)), 'j');  // ╛
+  EXPECT_EQ(LineDrawingOfGlyph(UnicodeOfGlyph(0xC5)), 'n');  // ┼
+  EXPECT_EQ(LineDrawingOfGlyph(UnicodeOfGlyph(0xDA)), 'l');  // ┌
+  for (Cp437Byte g : {Cp437Byte{'q'}, Cp437Byte{0xB2}, Cp437Byte{0xDB}, Cp437Byte{0x11}}) {
+    EXPECT_EQ(LineDrawingOfGlyph(UnicodeOfGlyph(g)), 0) << "byte " << int{g};
   }
 }
 
 TEST(GlyphsTest, AsciiStandInsArePrintableAndKeepAscii) {
   for (int g = 0; g < 256; ++g) {
-    char a = AsciiOfGlyph(static_cast<Glyph>(g));
+    char a = AsciiOfGlyph(UnicodeOfGlyph(static_cast<Cp437Byte>(g)));
     EXPECT_TRUE(a >= 0x20 && a < 0x7F) << "byte " << g;
     if (g >= 0x20 && g < 0x7F) {
       EXPECT_EQ(a, g);
     }
   }
-  EXPECT_EQ(AsciiOfGlyph(0x00), ' ');
-  EXPECT_EQ(AsciiOfGlyph(0x11), '<');  // the current-line marker
-  EXPECT_EQ(AsciiOfGlyph(0x82), 'e');  // é
-  EXPECT_EQ(AsciiOfGlyph(0xB3), '|');
-  EXPECT_EQ(AsciiOfGlyph(0xC4), '-');
-  EXPECT_EQ(AsciiOfGlyph(0xCD), '=');
-  EXPECT_EQ(AsciiOfGlyph(0xDA), '+');
-  EXPECT_EQ(AsciiOfGlyph(0xFF), ' ');
+  EXPECT_EQ(AsciiOfGlyph(UnicodeOfGlyph(0x00)), ' ');
+  EXPECT_EQ(AsciiOfGlyph(UnicodeOfGlyph(0x11)), '<');  // the current-line marker
+  EXPECT_EQ(AsciiOfGlyph(UnicodeOfGlyph(0x82)), 'e');  // é
+  EXPECT_EQ(AsciiOfGlyph(UnicodeOfGlyph(0xB3)), '|');
+  EXPECT_EQ(AsciiOfGlyph(UnicodeOfGlyph(0xC4)), '-');
+  EXPECT_EQ(AsciiOfGlyph(UnicodeOfGlyph(0xCD)), '=');
+  EXPECT_EQ(AsciiOfGlyph(UnicodeOfGlyph(0xDA)), '+');
+  EXPECT_EQ(AsciiOfGlyph(UnicodeOfGlyph(0xFF)), ' ');
+  // Characters that code page 437 has no glyph for.
+  for (char32_t c : {U'\u00C0', U'\u4E2D', U'😀', U'\uFFFD'}) {
+    EXPECT_EQ(AsciiOfGlyph(c), '?') << "U+" << std::hex << int(c);
+  }
 }
 
 }  // namespace

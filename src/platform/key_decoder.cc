@@ -301,7 +301,7 @@ void KeyDecoder::StepUtf8(std::uint8_t byte) {
   if (pending_.size() < Utf8Length(static_cast<std::uint8_t>(pending_[0]))) {
     return;
   }
-  std::optional<Glyph> glyph = GlyphOfUnicode(DecodeUtf8(pending_));
+  std::optional<Cp437Byte> glyph = GlyphOfUnicode(DecodeUtf8(pending_));
   pending_.clear();
   // Glyphs of control bytes (a typed ☺ would be Ctrl-A) and ASCII never come this way.
   if (glyph && *glyph >= 0x80) {

@@ -1,5 +1,7 @@
 #include "platform/screen.h"
 
+#include "platform/glyphs.h"
+
 namespace velmorax {
 
 Screen::Screen(int rows, int columns)
@@ -11,11 +13,42 @@ void Screen::SetRows(int rows) {
   rows_ = rows;
 }
 
+void Screen::Put(int column, int row, const Cell& cell) {
+  if (!Contains(column, row)) {
+    return;
+  }
+  auto blank = [](Cell& half) { half = {U' ', half.attr}; };
+  if (cell.ch != kWideRightHalf && column > 1 && at(column, row).ch == kWideRightHalf) {
+    blank(at(column - 1, row));
+  }
+  if (column < columns_ && at(column + 1, row).ch == kWideRightHalf) {
+    blank(at(column + 1, row));
+  }
+  at(column, row) = cell;
+}
+
 std::string Screen::RowText(int row) const {
   std::string text;
   text.reserve(static_cast<std::size_t>(columns_));
   for (int column = 1; column <= columns_; ++column) {
-    text.push_back(static_cast<char>(at(column, row).ch));
+    text.push_back(static_cast<char>(GlyphOfUnicode(at(column, row).ch).value_or('?')));
+  }
+  return text;
+}
+
+std::string Screen::RowUtf8(int row) const {
+  std::string text;
+  for (int column = 1; column <= columns_; ++column) {
+    const Cell& cell = at(column, row);
+    if (cell.ch == kWideRightHalf) {
+      continue;
+    }
+    AppendUtf8(cell.ch, text);
+    for (char32_t mark : cell.marks) {
+      if (mark != 0) {
+        AppendUtf8(mark, text);
+      }
+    }
   }
   return text;
 }
@@ -26,7 +59,7 @@ void WriteCells(Screen& screen, int column, int row, std::string_view text, Attr
     if (column > last_column || !screen.Contains(column, row)) {
       return;
     }
-    screen.at(column, row) = {static_cast<Glyph>(c), attr};
+    screen.Put(column, row, {UnicodeOfGlyph(static_cast<Cp437Byte>(c)), attr});
     ++column;
   }
 }

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/utf8.h"
+
 namespace velmorax {
 
-// A character of the text screen: a code-page-437 byte for now.
-using Glyph = std::uint8_t;
+// A character of the text screen: a Unicode code point, or kWideRightHalf in the second column of
+// a wide character, which shows with the first.
+using Glyph = char32_t;
 // Foreground in bits 0-3, background in bits 4-6, blink in bit 7.
 using Attr = std::uint8_t;
 
@@ -17,8 +21,10 @@ constexpr Attr MakeAttr(int foreground, int background) {
 }
 
 struct Cell {
-  Glyph ch = ' ';
+  Glyph ch = U' ';
   Attr attr = 0x07;
+  // Combining marks drawn over ch, 0 where there is none.
+  std::array<char32_t, kMaxMarks> marks{};
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
@@ -40,9 +46,15 @@ class Screen {
 
   Cell& at(int column, int row) { return cells_[Index(column, row)]; }
   const Cell& at(int column, int row) const { return cells_[Index(column, row)]; }
+  // Writes a character where the other writes go through at(): a wide character whose half is
+  // written over shows blanks in its other half, so that none is ever drawn cut. A wide
+  // character (its second half written with it) must not start in the last column.
+  void Put(int column, int row, const Cell& cell);
 
-  // The characters of a row as raw bytes (for tests and dumps).
+  // The characters of a row as code-page-437 bytes, '?' for those without one (for tests).
   std::string RowText(int row) const;
+  // The characters of a row as UTF-8, a wide character once, with its marks (for tests).
+  std::string RowUtf8(int row) const;
 
   friend bool operator==(const Screen&, const Screen&) = default;
 
@@ -56,7 +68,7 @@ class Screen {
   std::vector<Cell> cells_;
 };
 
-// Writes text into the cells of a row from column on, one glyph a byte in attr, up to
+// Writes text into the cells of a row from column on, one code-page-437 glyph a byte in attr, up to
 // last_column and never past the screen: no byte of it rings, moves a cursor or scrolls, so text
 // from outside the program shows as it is and stays within its row.
 void WriteCells(Screen& screen, int column, int row, std::string_view text, Attr attr,

@@ -78,10 +78,7 @@ std::string ScreenPainter::Paint(const Screen& screen, const CursorState& cursor
   const int columns = std::min(columns_, screen.columns());
   wanted_.assign(static_cast<std::size_t>(rows_ * columns_), Shown{});
   for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      wanted_[static_cast<std::size_t>(row * columns_ + column)] =
-          Render(screen.at(column + 1, row + 1));
-    }
+    RenderRow(screen, row, columns);
   }
   const bool show = cursor.visible && cursor.row >= 1 && cursor.row <= rows && cursor.column >= 1 &&
                     cursor.column <= columns;
@@ -126,12 +123,24 @@ std::string ScreenPainter::Leave() {
 }
 
 bool ScreenPainter::SameLook(const Shown& a, const Shown& b) {
-  if (a.ch != b.ch) {
+  if (a.ch != b.ch || a.marks != b.marks) {
     return false;
   }
   // A blank shows nothing of its foreground.
   return a.style == b.style || (a.ch == U' ' && !a.style.reverse && !b.style.reverse &&
                                 a.style.background == b.style.background);
+}
+
+void ScreenPainter::AppendShown(const Shown& cell, std::string& out) {
+  if (cell.ch == kWideRightHalf) {
+    return;
+  }
+  AppendUtf8(cell.ch, out);
+  for (char32_t mark : cell.marks) {
+    if (mark != 0) {
+      AppendUtf8(mark, out);
+    }
+  }
 }
 
 ScreenPainter::Shown ScreenPainter::Render(const Cell& cell) const {
@@ -148,7 +157,10 @@ ScreenPainter::Shown ScreenPainter::Render(const Cell& cell) const {
     shown.style.bold = fg >= 8;
   }
   if (unicode_) {
-    shown.ch = UnicodeOfGlyph(cell.ch);
+    shown.ch = cell.ch;
+    shown.marks = cell.marks;
+  } else if (cell.ch == kWideRightHalf) {
+    shown.ch = U' ';
   } else if (const char letter = LineDrawingOfGlyph(cell.ch);
              letter != 0 && line_drawing_[static_cast<unsigned char>(letter)] != 0) {
     shown.ch = static_cast<unsigned char>(line_drawing_[static_cast<unsigned char>(letter)]);
@@ -157,6 +169,26 @@ ScreenPainter::Shown ScreenPainter::Render(const Cell& cell) const {
     shown.ch = static_cast<unsigned char>(AsciiOfGlyph(cell.ch));
   }
   return shown;
+}
+
+void ScreenPainter::RenderRow(const Screen& screen, int row, int columns) {
+  Shown* wanted = &wanted_[static_cast<std::size_t>(row * columns_)];
+  for (int column = 0; column < columns; ++column) {
+    wanted[column] = Render(screen.at(column + 1, row + 1));
+  }
+  for (int column = 0; column < columns; ++column) {
+    const bool right_half = column + 1 < columns && wanted[column + 1].ch == kWideRightHalf;
+    if (wanted[column].ch == kWideRightHalf) {
+      wanted[column].ch = U' ';  // its first half is gone
+    } else if (wanted[column].ch > 0x7F && CodePointWidth(wanted[column].ch) == 2) {
+      if (right_half) {
+        wanted[column + 1].style = wanted[column].style;
+        ++column;
+      } else {
+        wanted[column] = {U' ', wanted[column].style};
+      }
+    }
+  }
 }
 
 int ScreenPainter::Differences(int wanted_row, const Shown* shown) const {
@@ -329,7 +361,11 @@ void ScreenPainter::PaintRow(int row) {
   // A terminal that scrolls as soon as the last cell is written needs its margin off for it.
   const bool corner_scrolls = row == rows_ - 1 && strings_.auto_margin && !strings_.wrap_is_delayed;
   for (int column = 0; column < columns_; ++column) {
-    if (SameLook(wanted[column], shown[column])) {
+    // A wide character changes with its second half.
+    const int width = column + 1 < columns_ && wanted[column + 1].ch == kWideRightHalf ? 2 : 1;
+    if (SameLook(wanted[column], shown[column]) &&
+        (width == 1 || SameLook(wanted[column + 1], shown[column + 1]))) {
+      column += width - 1;
       continue;
     }
     MoveAlong(row, column);
@@ -342,7 +378,7 @@ void ScreenPainter::PaintRow(int row) {
                 Shown{U' ', {.background = end.style.background}});
       return;
     }
-    const bool corner = corner_scrolls && column == columns_ - 1;
+    const bool corner = corner_scrolls && column + width == columns_;
     if (corner && strings_.margin_off.empty()) {
       return;  // left as it is rather than scroll the screen
     }
@@ -350,9 +386,10 @@ void ScreenPainter::PaintRow(int row) {
       SetStyle(wanted[column].style);
     }
     Emit(corner ? strings_.margin_off : std::string());
-    Put(wanted[column]);
+    Put(wanted[column], width);
     Emit(corner ? strings_.margin_on : std::string());
-    shown[column] = wanted[column];
+    std::copy(wanted + column, wanted + column + width, shown + column);
+    column += width - 1;
   }
 }
 
@@ -360,10 +397,11 @@ void ScreenPainter::MoveAlong(int row, int column) {
   if (cursor_known_ && cursor_row_ == row && cursor_column_ < column) {
     const Shown* wanted = &wanted_[static_cast<std::size_t>(row * columns_)];
     std::string gap;
-    bool same_style = true;
+    // A gap that starts inside a wide character cannot be written again.
+    bool same_style = wanted[cursor_column_].ch != kWideRightHalf;
     for (int c = cursor_column_; c < column && same_style; ++c) {
       same_style = SameLook(wanted[c], Shown{wanted[c].ch, style_});
-      AppendUtf8(wanted[c].ch, gap);
+      AppendShown(wanted[c], gap);
     }
     if (same_style && gap.size() < strings_.move_to(row, column).size()) {
       Emit(gap);
@@ -436,11 +474,11 @@ void ScreenPainter::ResetStyle() {
   style_known_ = true;
 }
 
-void ScreenPainter::Put(const Shown& cell) {
+void ScreenPainter::Put(const Shown& cell, int width) {
   std::string bytes;
-  AppendUtf8(cell.ch, bytes);
+  AppendShown(cell, bytes);
   Emit(bytes);
-  ++cursor_column_;
+  cursor_column_ += width;
   // At the last column the cursor waits for the next character, or went on already.
   cursor_known_ = cursor_column_ < columns_;
 }

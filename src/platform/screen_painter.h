@@ -85,11 +85,17 @@ class ScreenPainter {
   struct Shown {
     char32_t ch = ' ';  // a code point, or in line drawing the terminal's letter
     Style style;
+    std::array<char32_t, kMaxMarks> marks{};
   };
   static constexpr char32_t kUnknown = 0xFFFFFFFF;  // a cell nothing was written to
 
   static bool SameLook(const Shown& a, const Shown& b);
+  // The bytes of a cell's character with its marks; none for the second half of a wide one.
+  static void AppendShown(const Shown& cell, std::string& out);
   Shown Render(const Cell& cell) const;
+  // The wanted cells of a row from the screen's, a wide character shown only where both its
+  // halves are (a window restored over one half leaves the other).
+  void RenderRow(const Screen& screen, int row, int columns);
   // How many cells of the wanted row differ from those of shown.
   int Differences(int wanted_row, const Shown* shown) const;
   // Whether a line feed in row would scroll (or might: the region is not known).
@@ -105,7 +111,8 @@ class ScreenPainter {
   void MoveAlong(int row, int column);
   void SetStyle(const Style& style);
   void ResetStyle();
-  void Put(const Shown& cell);
+  // Writes a character, a wide one (its second half at the next column) in both columns.
+  void Put(const Shown& cell, int width);
   // Appends bytes; attribute sequences that follow each other are joined into one.
   void Emit(std::string_view bytes);
 

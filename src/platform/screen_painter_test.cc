@@ -137,10 +137,19 @@ class Emulator {
       column_ = 0;
       LineFeed();
     }
+    const int width = CodePointWidth(DecodeUtf8At(text, 0).code_point);
+    if (width == 0 && column_ > 0) {  // a combining mark joins the character before it
+      cell(row_, column_ - 1).text += text;
+      return;
+    }
     wrap_pending_ = false;
     Look look = pen_;
     look.text = pen_.line_drawing ? "acs:" + text : text;
     cell(row_, column_) = look;
+    if (width == 2 && column_ < columns_ - 1) {
+      look.text.clear();  // the second half of a wide character
+      cell(row_, ++column_) = look;
+    }
     if (column_ < columns_ - 1) {
       ++column_;
     } else if (margin_) {
@@ -271,7 +280,7 @@ void ExpectShowsInColour(const Emulator& terminal, const Screen& screen, int row
       }
       const Cell& cell = screen.at(column + 1, row + 1);
       const int fg = cell.attr & 15;
-      ASSERT_EQ(look.text, Utf8(UnicodeOfGlyph(cell.ch))) << row << "," << column;
+      ASSERT_EQ(look.text, Utf8(cell.ch)) << row << "," << column;
       ASSERT_EQ(look.bg, kVgaToTerminal[(cell.attr >> 4) & 7]) << row << "," << column;
       if (look.text != " ") {
         ASSERT_EQ(look.fg, kVgaToTerminal[fg & 7] + (fg & 8)) << row << "," << column;
@@ -304,7 +313,7 @@ Screen Viewer(int top, int rows = 25) {
     }
     WriteCells(screen, 1, row, text, kText, 79);
   }
-  screen.at(80, 2) = {0x11, kMarker};  // ◄
+  screen.at(80, 2) = {U'◄', kMarker};  // ◄
   return screen;
 }
 
@@ -510,10 +519,46 @@ TEST(ScreenPainterTest, EightColoursAndNoUnicode) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(terminal.at(4, 9 + i).text, expected[i]);
   }
-  EXPECT_EQ(terminal.at(4, 12).text, std::string(1, AsciiOfGlyph(0x11)));
-  EXPECT_EQ(terminal.at(4, 13).text, std::string(1, AsciiOfGlyph(0x82)));
+  EXPECT_EQ(terminal.at(4, 12).text, std::string(1, AsciiOfGlyph(UnicodeOfGlyph(0x11))));
+  EXPECT_EQ(terminal.at(4, 13).text, std::string(1, AsciiOfGlyph(UnicodeOfGlyph(0x82))));
   EXPECT_FALSE(terminal.at(4, 13).line_drawing);
   EXPECT_TRUE(terminal.plain());
+}
+
+// Wide characters take both their columns in one write, marks join their character, and a half
+// that lost its other half shows blank; changing either half writes the character again.
+TEST(ScreenPainterTest, WideCharactersAndMarksShowWhole) {
+  ScreenPainter painter(Xterm(), true);
+  painter.SetSize(25, 80);
+  Emulator terminal(25, 80, true);
+  Screen screen = Viewer(1);
+  auto put = [&screen](int column, char32_t ch, char32_t mark = 0) {
+    screen.Put(column, 5, {ch, kText, {mark}});
+  };
+  auto text_from = [&terminal](int column, int count) {
+    std::string text;
+    for (int c = column; c < column + count; ++c) {
+      text += "[" + terminal.at(4, c - 1).text + "]";
+    }
+    return text;
+  };
+  put(1, U'中');
+  put(2, kWideRightHalf);
+  put(3, U'e', U'\u0301');
+  put(4, U'😀');
+  put(5, kWideRightHalf);
+  put(7, kWideRightHalf);  // no first half
+  put(79, U'字');          // no second half
+  terminal.Feed(painter.Paint(screen, kHidden));
+  EXPECT_EQ(text_from(1, 7), "[中][][e\u0301][😀][][4][ ]");  // 4 of the text row
+  EXPECT_EQ(text_from(79, 1), "[ ]");
+
+  put(2, U'x');  // over the second half: the first goes blank
+  put(4, U'字');
+  put(5, kWideRightHalf);
+  terminal.Feed(painter.Paint(screen, kHidden));
+  EXPECT_EQ(text_from(1, 5), "[ ][x][e\u0301][字][]");
+  EXPECT_EQ(screen.RowUtf8(5).substr(0, 8), " xe\u0301字");
 }
 
 }  // namespace

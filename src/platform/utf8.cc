@@ -64,7 +64,7 @@ struct Showing {
 
 Showing ShowingOf(char32_t c, WidthLookup& widths) {
   if (c < 0x20 || c == 0x7F) {
-    return {UnicodeOfGlyph(static_cast<Glyph>(c)), 1};
+    return {UnicodeOfGlyph(static_cast<Cp437Byte>(c)), 1};
   }
   if (c < 0x7F) {
     return {c, 1};

@@ -234,7 +234,7 @@ TEST_F(KeywordMenuTest, LongKeywordsAreListedWholeAndChosenOnTheirRows) {
     EXPECT_EQ(PickKeyword(ui_, notes_, nullptr), k);
     const Screen& shown = terminal_.frames().back().screen;
     EXPECT_EQ(Row(0, 2, 35, 1), "\xDA");
-    EXPECT_EQ(shown.at(79, 2).ch, 0xBF);  // 40 columns and a blank one
+    EXPECT_EQ(shown.at(79, 2).ch, U'┐');  // 40 columns and a blank one
     for (int n = 1; n <= 4; ++n) {
       const std::string keyword = notes_.keywords[n].str();
       EXPECT_EQ(Row(0, 2 + n, 37, 41), keyword + std::string(41 - keyword.size(), ' ')) << n;

@@ -200,8 +200,8 @@ TEST(ChooseFromListTest, WidensToTheLongestEntryWithinTheScreen) {
     UiKit ui(console);
     EXPECT_EQ(ChooseFromList(ui, entries, 3, 15, c.least, {nullptr, c.column, 2}), 2);
     const Screen& shown = terminal.frames().front().screen;
-    EXPECT_EQ(shown.at(c.left_border, 2).ch, 0xDA);
-    EXPECT_EQ(shown.at(c.right_border, 2).ch, 0xBF);
+    EXPECT_EQ(shown.at(c.left_border, 2).ch, U'┌');
+    EXPECT_EQ(shown.at(c.right_border, 2).ch, U'┐');
     EXPECT_EQ(shown.RowText(4).substr(c.left_border + 1, c.longest + 2), longest + "  ");
     EXPECT_EQ(shown.RowText(5).substr(c.left_border + 1, 7), "Entry 3");
   }
@@ -218,9 +218,9 @@ TEST(ChooseFromListTest, ALowScreenShowsFewerRows) {
   EXPECT_EQ(ChooseFromList(ui, Entry, 20, 15, 41, {nullptr, 20, 2}), 20);
   // Ten rows and the frame fill the screen, moved up from row 2.
   const Screen& shown = terminal.frames().front().screen;
-  EXPECT_EQ(shown.at(20, 1).ch, 0xDA);
+  EXPECT_EQ(shown.at(20, 1).ch, U'┌');
   EXPECT_EQ(shown.RowText(11).substr(21, 8), "Entry 10");
-  EXPECT_EQ(shown.at(20, 12).ch, 0xC0);
+  EXPECT_EQ(shown.at(20, 12).ch, U'└');
 }
 
 TEST(FillPickListTest, KeepsTheCallersWidth) {

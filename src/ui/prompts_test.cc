@@ -70,7 +70,7 @@ TEST_F(PromptsTest, BoxGeometry) {
     EXPECT_EQ((TextWindow{box.x1, box.y1, box.x2, box.y2}), c.box) << c.width << "x" << c.height;
     EXPECT_EQ(console.window(),
               (TextWindow{c.box.left + 2, c.box.top + 1, c.box.right - 2, c.box.bottom - 1}));
-    EXPECT_EQ(console.screen().at(c.box.left, c.box.top).ch, 0xD5);
+    EXPECT_EQ(console.screen().at(c.box.left, c.box.top).ch, U'╒');
     EXPECT_EQ(console.screen().at(c.box.right, c.box.bottom).attr, 0x70);
     EXPECT_EQ(console.attr(), 0x70);
     ClosePromptBox(ui, box);

@@ -3,11 +3,13 @@
 #include <array>
 #include <new>
 
+#include "platform/glyphs.h"
+
 namespace velmorax {
 namespace {
 
 struct Border {
-  Glyph horizontal, vertical, top_left, top_right, bottom_left, bottom_right;
+  Cp437Byte horizontal, vertical, top_left, top_right, bottom_left, bottom_right;
 };
 
 constexpr std::array<Border, 5> kBorders = {{
@@ -93,18 +95,22 @@ void DrawFrame(Console& console, const SavedWindow& rect, int background, int fo
   console.SetBackground(background);
   console.SetForeground(foreground);
   console.ClearWindow();
+  // The frame takes the attribute that clearing gave its cells.
+  auto put = [&screen](int column, int row, Cp437Byte glyph) {
+    screen.Put(column, row, {UnicodeOfGlyph(glyph), screen.at(column, row).attr});
+  };
   for (int column = x1; column <= x2; ++column) {
-    screen.at(column, y1).ch = border.horizontal;
-    screen.at(column, y2).ch = border.horizontal;
+    put(column, y1, border.horizontal);
+    put(column, y2, border.horizontal);
   }
   for (int row = y1; row <= y2; ++row) {
-    screen.at(x1, row).ch = border.vertical;
-    screen.at(x2, row).ch = border.vertical;
+    put(x1, row, border.vertical);
+    put(x2, row, border.vertical);
   }
-  screen.at(x1, y1).ch = border.top_left;
-  screen.at(x2, y1).ch = border.top_right;
-  screen.at(x1, y2).ch = border.bottom_left;
-  screen.at(x2, y2).ch = border.bottom_right;
+  put(x1, y1, border.top_left);
+  put(x2, y1, border.top_right);
+  put(x1, y2, border.bottom_left);
+  put(x2, y2, border.bottom_right);
   console.SetWindow(x1 + 2, y1 + 1, x2 - 2, y2 - 1);
 }
 

@@ -14,7 +14,7 @@ void ClearRow(Screen& screen, int row, Attr attr) {
     return;
   }
   for (int column = 1; column <= screen.columns(); ++column) {
-    screen.at(column, row) = {' ', attr};
+    screen.Put(column, row, {U' ', attr});
   }
 }
 
@@ -36,7 +36,7 @@ void SetTextWindow(Console& console, const ScreenLayout& layout) {
 void SetMarkerCell(Screen& screen, const ProgramState& state, Cell cell) {
   const int row = state.layout.first_text_row + ShownScreenOffset(state);
   if (screen.Contains(Screen::kColumns, row)) {
-    screen.at(Screen::kColumns, row) = cell;
+    screen.Put(Screen::kColumns, row, cell);
   }
 }
 

@@ -9,8 +9,8 @@
 
 namespace velmorax {
 
-// The character at the last column of the current line's row.
-inline constexpr Glyph kCurrentLineMarker = 0x11;
+// The character at the last column of the current line's row: code-page-437 11h.
+inline constexpr Glyph kCurrentLineMarker = U'\u25C4';
 // Columns a document row may fill; the last column is kept for the marker.
 inline constexpr int kTextColumns = Screen::kColumns - 1;
 inline constexpr std::string_view kTopStatusText =
