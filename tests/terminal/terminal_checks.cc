@@ -27,6 +27,7 @@ void ExpectTerminalRestored(TmuxSession& session, const std::string& error_outpu
   EXPECT_THAT(settings, ::testing::IsSupersetOf({"echo", "icanon", "isig", "ixon"}));
   EXPECT_EQ(session.Format("#{cursor_flag}"), "1");
   EXPECT_EQ(session.Format("#{alternate_on}"), "0");
+  EXPECT_EQ(session.Format("#{mouse_any_flag}#{mouse_sgr_flag}"), "00");
 }
 
 }  // namespace velmorax::testing

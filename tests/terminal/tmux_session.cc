@@ -112,6 +112,7 @@ TmuxSession::TmuxSession(const std::filesystem::path& dir, const std::vector<std
   std::string script = "cd " + ShellQuoted(dir.string()) + " || exit 1\n";
   script += "export TERM=" + ShellQuoted(options.term) + " LANG=C.UTF-8\n";
   script += "unset LC_ALL LC_CTYPE LANGUAGE COLUMNS LINES\n";
+  script += "ulimit -c 0\n";  // a signal that dumps core leaves nothing behind
   script += "stty -g > " + file("tty-before") + "\n";
   // In a subshell, so that the shell's word on a signal ("Aborted") stays out of the program's.
   script += "(" + program + ") 2> " + file("stderr") + "\n";
@@ -141,6 +142,20 @@ void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
   std::vector<std::string> args = {"send-keys", "-t", "0", "--"};  // "-1" is a key, not a flag
   args.insert(args.end(), keys.begin(), keys.end());
   Tmux(args);
+}
+
+void TmuxSession::SendBytes(std::string_view bytes) {
+  std::vector<std::string> args = {"send-keys", "-t", "0", "-H"};
+  for (char c : bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const auto b = static_cast<unsigned char>(c);
+    args.push_back({kHex[b >> 4], kHex[b & 15]});
+  }
+  Tmux(args);
+}
+
+void TmuxSession::Resize(int columns, int rows) {
+  Tmux({"resize-window", "-t", "0", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
 
 pid_t TmuxSession::ProgramPid() {

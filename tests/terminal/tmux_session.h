@@ -54,6 +54,10 @@ class TmuxSession {
 
   // Keys by tmux's names: "x", "Down", "F5", "C-c", "M-x".
   void SendKeys(const std::vector<std::string>& keys);
+  // Bytes as the terminal would send them, such as a mouse report.
+  void SendBytes(std::string_view bytes);
+  // Gives the window another size, as a user dragging its corner.
+  void Resize(int columns, int rows);
   // Sends a signal to the program (the pane shell's child) by its process id.
   void SignalProgram(int signal_number);
   // The program's process id, to signal it later without asking tmux again.

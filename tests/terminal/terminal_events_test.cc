@@ -1,0 +1,220 @@
+// The built program in tmux meeting what a terminal does besides keys: resizes, the mouse, job
+// control and signals. Each time the terminal must come back as it was.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "terminal_checks.h"
+#include "testing/temp_dir.h"
+#include "tmux_session.h"
+
+namespace velmorax::testing {
+namespace {
+
+using ::testing::StartsWith;
+
+std::string Status(int line) { return "  LINE = " + std::to_string(line) + " "; }
+
+class TerminalEventsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (VelmoraxBinary().empty() || !TmuxSession::Available()) {
+      GTEST_SKIP() << "needs VELMORAX_BINARY and tmux";
+    }
+    std::string text;
+    for (int n = 1; n <= 100; ++n) {
+      text += "Line " + std::to_string(n) + " of the test document\r\n";
+    }
+    dir_.Write("GUIDE.TXT", text);
+  }
+
+  std::vector<std::string> Viewer() const { return {VelmoraxBinary(), "GUIDE.TXT", "-Q"}; }
+
+  // Alt-X, and Enter for the caution box if the program shows it.
+  static void Quit(TmuxSession& session) {
+    session.SendKeys({"M-x"});
+    ASSERT_TRUE(
+        session.WaitUntil([&] { return session.ExitStatus() || session.Shows("PRESS ANY KEY"); }));
+    if (!session.ExitStatus()) {
+      session.SendKeys({"Enter"});
+    }
+  }
+
+  TempDir dir_;
+};
+
+// Larger, smaller, lower than the help box, narrower, and back: each time the viewer is drawn
+// again on the new rows without a key, both status lines in place.
+TEST_F(TerminalEventsTest, AResizeDrawsTheViewerAgainWithoutAKey) {
+  TmuxSession session(dir_.path(), Viewer());
+  ASSERT_TRUE(session.WaitForText(Status(1)));
+  session.SendKeys({"Down", "Down"});
+  ASSERT_TRUE(session.WaitForText(Status(3)));
+  struct Size {
+    int columns;
+    int rows;
+  };
+  for (Size size : {Size{80, 30}, Size{80, 20}, Size{80, 12}, Size{60, 25}, Size{80, 25}}) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    session.Resize(size.columns, size.rows);
+    const auto rows = static_cast<std::size_t>(size.rows);
+    // tmux itself keeps the bottom rows of a window it makes lower: the status line alone does not
+    // tell that the program drew again.
+    ASSERT_TRUE(session.WaitUntil([&] {
+      const std::vector<std::string> shown = session.Rows();
+      return shown.size() == rows && shown.front().starts_with(" VELMORAX ") &&
+             shown[1].starts_with("Line 3 of the test document") &&
+             (size.columns < 80 || shown[1].ends_with("◄")) && shown.back().starts_with(Status(3));
+    }));
+    const std::vector<std::string> shown = session.Rows();
+    // The last text row shows as many lines on as the screen has text rows.
+    EXPECT_THAT(shown[rows - 2], StartsWith("Line " + std::to_string(size.rows) + " of"));
+  }
+  Quit(session);
+  EXPECT_EQ(session.WaitForExit(), 0);
+  ExpectTerminalRestored(session);
+}
+
+TEST_F(TerminalEventsTest, TheWheelScrollsAndMouseReportsEndWithTheProgram) {
+  TmuxSession session(dir_.path(), Viewer());
+  ASSERT_TRUE(session.WaitForText(Status(1)));
+  EXPECT_EQ(session.Format("#{mouse_any_flag}#{mouse_sgr_flag}"), "11");
+  session.SendBytes("\x1b[<65;10;10M");  // a notch down
+  ASSERT_TRUE(session.WaitForText(Status(4)));
+  session.SendBytes("\x1b[<64;10;10M");
+  ASSERT_TRUE(session.WaitForText(Status(1)));
+  session.SendBytes("\x1b[Ma**");  // down, as terminals without the SGR form report it
+  ASSERT_TRUE(session.WaitForText(Status(4)));
+  // A release and a right button mean nothing; the next key is read as ever.
+  session.SendBytes("\x1b[<0;10;10m\x1b[<2;10;10M");
+  session.SendKeys({"Down"});
+  ASSERT_TRUE(session.WaitForText(Status(5)));
+  Quit(session);
+  EXPECT_EQ(session.WaitForExit(), 0);
+  ExpectTerminalRestored(session);
+}
+
+TEST_F(TerminalEventsTest, WithMouseOffTheMouseStaysTheTerminals) {
+  std::vector<std::string> command = Viewer();
+  command.insert(command.begin(), {"env", "VELMORAX_MOUSE=0"});
+  TmuxSession session(dir_.path(), command);
+  ASSERT_TRUE(session.WaitForText(Status(1)));
+  EXPECT_EQ(session.Format("#{mouse_any_flag}#{mouse_sgr_flag}"), "00");
+  Quit(session);
+  EXPECT_EQ(session.WaitForExit(), 0);
+  ExpectTerminalRestored(session);
+}
+
+// A job-control shell around the program, as an interactive one would be: when the job stops it
+// records the terminal's settings and waits for Enter to bring the job back with fg.
+std::vector<std::string> InAJobControlShell(const std::vector<std::string>& command) {
+  std::vector<std::string> shell = {"/bin/sh", "-c",
+                                    "set -m; \"$@\"; stty -a > stopped-tty; read answer; fg", "sh"};
+  shell.insert(shell.end(), command.begin(), command.end());
+  return shell;
+}
+
+// Ctrl-Z or SIGTSTP, in the viewer or with the menu bar open: the terminal is given back while
+// the job is stopped, and the screen is drawn again when it goes on.
+TEST_F(TerminalEventsTest, ASuspendGivesTheTerminalBackAndAResumeDrawsTheScreenAgain) {
+  struct Case {
+    const char* how;
+    bool by_signal;
+    bool in_menu_bar;
+  } cases[] = {
+      {"Ctrl-Z", false, false}, {"SIGTSTP", true, false}, {"Ctrl-Z in the menu bar", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    std::filesystem::remove(dir_.path() / "stopped-tty");
+    TmuxSession session(dir_.path(), InAJobControlShell(Viewer()));
+    ASSERT_TRUE(session.WaitForText(Status(1)));
+    session.SendKeys({"Down", "Down"});
+    ASSERT_TRUE(session.WaitForText(Status(3)));
+    const std::string top_row = c.in_menu_bar ? " VELMORAX:" : " VELMORAX ";
+    if (c.in_menu_bar) {
+      session.SendKeys({"Escape"});
+      ASSERT_TRUE(session.WaitForText(top_row));
+    }
+    if (c.by_signal) {
+      session.SignalProgram(SIGTSTP);
+    } else {
+      session.SendKeys({"C-z"});
+    }
+    ASSERT_TRUE(session.WaitUntil([&] { return !dir_.Read("stopped-tty").empty(); }));
+    EXPECT_EQ(session.Format("#{alternate_on}#{cursor_flag}"), "01");
+    EXPECT_EQ(session.Format("#{mouse_any_flag}#{mouse_sgr_flag}"), "00");
+    std::vector<std::string> settings;
+    std::istringstream words(dir_.Read("stopped-tty"));
+    for (std::string word; words >> word;) {
+      settings.push_back(word);
+    }
+    EXPECT_THAT(settings, ::testing::IsSupersetOf({"echo", "icanon", "isig", "ixon"}));
+    session.SendKeys({"Enter"});  // fg
+    ASSERT_TRUE(session.WaitUntil([&] {
+      const std::vector<std::string> rows = session.Rows();
+      return rows.size() == 25 && rows[0].starts_with(top_row) && rows[24].starts_with(Status(3));
+    }));
+    EXPECT_EQ(session.Format("#{alternate_on}#{mouse_any_flag}"), "11");
+    EXPECT_THAT(session.Rows()[1], StartsWith("Line 3 of the test document"));
+    if (c.in_menu_bar) {
+      session.SendKeys({"Escape"});
+      ASSERT_TRUE(session.WaitForText(" VELMORAX "));
+    }
+    Quit(session);
+    EXPECT_EQ(session.WaitForExit(), 0);
+    ExpectTerminalRestored(session);
+  }
+}
+
+// Signals whose default action ends a program: the terminal comes back first, and the program
+// then ends by the signal as it would have.
+TEST_F(TerminalEventsTest, EverySignalThatEndsTheProgramGivesTheTerminalBackFirst) {
+  for (int s : {SIGUSR1, SIGUSR2, SIGALRM, SIGPWR, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGSYS,
+                SIGTRAP, SIGSTKFLT, SIGQUIT, SIGSEGV, SIGRTMIN + 1}) {
+    SCOPED_TRACE(strsignal(s));
+    TmuxSession session(dir_.path(), Viewer());
+    ASSERT_TRUE(session.WaitForText(Status(1)));
+    session.SignalProgram(s);
+    EXPECT_EQ(session.WaitForExit(), 128 + s);
+    ExpectTerminalRestored(session);
+  }
+}
+
+// A write to a pipe without a reader, or beyond the file size limit, fails and says so; the
+// signals that come with it do not end the program.
+TEST_F(TerminalEventsTest, SigpipeAndSigxfszLeaveTheProgramRunning) {
+  TmuxSession session(dir_.path(), Viewer());
+  ASSERT_TRUE(session.WaitForText(Status(1)));
+  session.SignalProgram(SIGPIPE);
+  session.SignalProgram(SIGXFSZ);
+  session.SendKeys({"Down"});
+  ASSERT_TRUE(session.WaitForText(Status(2)));
+  Quit(session);
+  EXPECT_EQ(session.WaitForExit(), 0);
+  ExpectTerminalRestored(session);
+}
+
+// Esc typed in the pause after a line of steady scrolling stops it at that line: the menu bar
+// opens with the line it came in.
+TEST_F(TerminalEventsTest, SteadyScrollingStopsAtEscWithinOnePause) {
+  TmuxSession session(dir_.path(), Viewer());
+  ASSERT_TRUE(session.WaitForText(Status(1)));
+  session.SendKeys({"5"});  // a line, then a pause of 2.25 s
+  ASSERT_TRUE(session.WaitForText(Status(2)));
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(session.WaitForText(" VELMORAX:"));
+  EXPECT_TRUE(session.Shows(Status(2)));
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(session.WaitForText(" VELMORAX "));
+  Quit(session);
+  EXPECT_EQ(session.WaitForExit(), 0);
+  ExpectTerminalRestored(session);
+}
+
+}  // namespace
+}  // namespace velmorax::testing
