@@ -9,6 +9,7 @@
 
 #include "document/index_build.h"
 #include "document/index_record.h"
+#include "platform/utf8.h"
 
 namespace velmorax {
 
@@ -77,17 +78,60 @@ ShortString<80> ReadLineAt(int document_fd, std::int64_t offset) {
   return UntilLineEnd({bytes, static_cast<std::size_t>(n)});
 }
 
-ShortString<80> FetchLine(const Document& document, LineNumber n) {
+namespace {
+
+constexpr std::int64_t kNoLine = -1;
+constexpr std::int64_t kUnreadableRecord = -2;
+
+// Where line n starts, read from its record: kNoLine for n outside 1..line_count + 1,
+// kUnreadableRecord when the record cannot be read.
+std::int64_t LineOffset(const Document& document, LineNumber n) {
   if (n == 0 || n - 1 > document.line_count()) {
-    return {};
+    return kNoLine;
   }
   char record[kRecordSize];
   if (pread(document.index_fd(), record, kRecordSize,
             static_cast<off_t>(n - 1) * static_cast<off_t>(kRecordSize)) !=
       static_cast<ssize_t>(kRecordSize)) {
+    return kUnreadableRecord;
+  }
+  return LoadRecord(record);
+}
+
+}  // namespace
+
+ShortString<80> FetchLine(const Document& document, LineNumber n) {
+  const std::int64_t offset = LineOffset(document, n);
+  if (offset == kNoLine) {
+    return {};
+  }
+  if (offset == kUnreadableRecord) {
     return kIndexReadError;
   }
-  return ReadLineAt(document.document_fd(), LoadRecord(record)).view().substr(0, kLineWidth);
+  return ReadLineAt(document.document_fd(), offset).view().substr(0, kLineWidth);
+}
+
+std::string_view CutToRow(std::string_view line) {
+  const std::vector<RowColumn> columns = CutToColumns(line, static_cast<int>(kLineWidth));
+  return line.substr(0, columns.empty() ? 0 : columns.back().end);
+}
+
+std::string FetchRow(const Document& document, LineNumber n) {
+  if (document.encoding() == TextEncoding::kCp437) {
+    return std::string(FetchLine(document, n).view());
+  }
+  const std::int64_t offset = LineOffset(document, n);
+  if (offset == kNoLine) {
+    return {};
+  }
+  if (offset == kUnreadableRecord) {
+    return std::string(kIndexReadError);
+  }
+  std::string bytes(kUtf8LineReadSize, '\0');
+  const ssize_t read = pread(document.document_fd(), bytes.data(), bytes.size(), offset);
+  bytes.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
+  bytes.resize(CutToRow(UntilLineEnd(bytes)).size());
+  return bytes;
 }
 
 }  // namespace velmorax

@@ -60,4 +60,14 @@ ShortString<80> ReadLineAt(int document_fd, std::int64_t offset);
 // The bytes before the first CR or LF.
 std::string_view UntilLineEnd(std::string_view bytes);
 
+// In UTF-8 mode a row of kLineWidth columns takes more bytes than kLineWidth: a line is read as
+// this many bytes from its start.
+inline constexpr std::size_t kUtf8LineReadSize = 1024;
+// The bytes of line that a row of kLineWidth columns shows in UTF-8 mode: cut on a character
+// boundary, a wide character that would not fit left out.
+std::string_view CutToRow(std::string_view line);
+// The bytes of line n that its row shows: FetchLine's in code-page-437 mode, CutToRow's of up to
+// kUtf8LineReadSize bytes in UTF-8 mode.
+std::string FetchRow(const Document& document, LineNumber n);
+
 }  // namespace velmorax

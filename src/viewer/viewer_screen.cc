@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/string_utils.h"
+#include "platform/utf8.h"
 
 namespace velmorax {
 namespace {
@@ -40,8 +41,21 @@ void SetMarkerCell(Screen& screen, const ProgramState& state, Cell cell) {
   }
 }
 
+// The row of a line from column 1, in the console's attribute: a code-page-437 glyph a byte, or
+// in UTF-8 mode the characters in their columns.
+void WriteLineRow(Console& console, int row, std::string_view line, TextEncoding encoding) {
+  if (encoding == TextEncoding::kCp437) {
+    WriteCells(console.screen(), 1, row, line, console.attr(), kTextColumns);
+    return;
+  }
+  int column = 1;
+  for (const RowColumn& shown : CutToColumns(line, kTextColumns)) {
+    console.screen().Put(column++, row, {shown.shown, console.attr(), shown.marks});
+  }
+}
+
 void WriteDocumentRow(Console& console, const Document& document, int row, LineNumber n) {
-  WriteCells(console.screen(), 1, row, FetchLine(document, n).view(), console.attr(), kTextColumns);
+  WriteLineRow(console, row, FetchRow(document, n), document.encoding());
 }
 
 // Blanks the marker before the text moves, so that it stays on its screen row.
@@ -83,10 +97,11 @@ void DrawPage(Console& console, ProgramState& state, const Document& document, L
   console.ClearWindow();
   for (int r = 1; r <= layout.text_rows; ++r) {
     const int row = layout.first_text_row + r - 1;
-    const ShortString<80> text = FetchLine(document, LineInTextRow(state, current, r));
-    WriteCells(console.screen(), 1, row, text.view(), console.attr(), kTextColumns);
+    const std::string text = FetchRow(document, LineInTextRow(state, current, r));
+    WriteLineRow(console, row, text, document.encoding());
     if (state.highlight_search) {
-      HighlightMatch(console, state.colors, row, text.view(), state.last_search_text.view());
+      HighlightMatch(console, state.colors, row, text, state.last_search_text.view(),
+                     document.encoding());
     }
   }
   console.SetFullWindow();
@@ -140,7 +155,7 @@ void DrawStatusLines(Console& console, const ProgramState& state, LineNumber n) 
 }
 
 void HighlightMatch(Console& console, const ColorSettings& colors, int row, std::string_view text,
-                    std::string_view pattern) {
+                    std::string_view pattern, TextEncoding encoding) {
   if (pattern.empty()) {
     return;
   }
@@ -148,8 +163,20 @@ void HighlightMatch(Console& console, const ColorSettings& colors, int row, std:
   if (p == std::string::npos) {
     return;
   }
-  WriteCells(console.screen(), static_cast<int>(p) + 1, row, text.substr(p, pattern.size()),
-             HighlightAttr(colors), kTextColumns);
+  if (encoding == TextEncoding::kCp437) {
+    WriteCells(console.screen(), static_cast<int>(p) + 1, row, text.substr(p, pattern.size()),
+               HighlightAttr(colors), kTextColumns);
+    return;
+  }
+  // The columns whose characters begin inside the match, both halves of a wide one.
+  int column = 1;
+  for (const RowColumn& shown : CutToColumns(text, kTextColumns)) {
+    if (shown.begin >= p && shown.begin < p + pattern.size() &&
+        console.screen().Contains(column, row)) {
+      console.screen().at(column, row).attr = HighlightAttr(colors);
+    }
+    ++column;
+  }
 }
 
 }  // namespace velmorax

@@ -9,6 +9,7 @@
 #include "platform/scripted_terminal.h"
 #include "platform/string_utils.h"
 #include "testing/fixture_document.h"
+#include "testing/scoped_env.h"
 #include "testing/screen_text.h"
 
 namespace velmorax {
@@ -180,6 +181,70 @@ TEST_F(HighlightTest, FirstOccurrenceInEachRowInTheDocumentsLetters) {
   state_.highlight_search = true;
   Draw(1);
   EXPECT_EQ(Attrs(2, 1, 5), std::vector<Attr>(5, 0x1F));
+}
+
+// Accented Latin, Greek, Cyrillic, wide CJK and an emoji, a combining accent, a tab, control
+// bytes, broken sequences, and lines whose row takes more than 79 bytes.
+constexpr std::string_view kUtf8Document =
+    "Caf\xc3\xa9 cr\xc3\xa8me \xe2\x80\x94 na\xc3\xafve\r\n"
+    "\xce\x95\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1 \xd0\xba\xd0\xb8\xd1\x80\r\n"
+    "\xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x98\x80 e\xcc\x81 find me\r\n"
+    "a\tb\x01\x7f|\r\n"
+    "bad \xff\xc3 x\r\n";
+
+// The broken bytes would make the document code page 437 without it.
+struct ForcedUtf8 {
+  testing::ScopedEnv forced{kEncodingVariable, "utf-8"};
+};
+
+class Utf8DocumentTest : public ForcedUtf8, public ViewerScreenTest {
+ protected:
+  static std::string Text() {
+    std::string text(kUtf8Document);
+    for (int i = 0; i < 100; ++i) {
+      text += "\xc3\xa9";  // 200 bytes, 100 columns
+    }
+    text += "\r\n" + std::string(78, 'x') + "\xe4\xb8\xad|\r\n";  // the wide one does not fit
+    return text;
+  }
+  Utf8DocumentTest() : ViewerScreenTest(Text()) {}
+  // A row as UTF-8, without the marker column and the blanks at its end.
+  std::string Utf8Row(int row) const {
+    std::string text = screen().RowUtf8(row);
+    text.resize(text.size() - (screen().at(80, row).ch == U' ' ? 1 : std::string("◄").size()));
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+};
+
+TEST_F(Utf8DocumentTest, RowsShowCharactersInTheirColumnsCutAt79) {
+  ASSERT_EQ(fixture_.document().encoding(), TextEncoding::kUtf8);
+  Draw(1);
+  std::string accented;
+  for (int i = 0; i < 79; ++i) {
+    accented += "\xc3\xa9";
+  }
+  EXPECT_EQ(Utf8Row(2), "Café crème — naïve");
+  EXPECT_EQ(Utf8Row(3), "Ελλάδα кир");
+  EXPECT_EQ(Utf8Row(4), "中文 😀 e\u0301 find me");
+  EXPECT_EQ(screen().at(2, 4).ch, kWideRightHalf);
+  EXPECT_EQ(screen().at(9, 4), (Cell{U'e', 0x1F, {U'\u0301'}}));
+  EXPECT_EQ(Utf8Row(5), "a       b☺⌂|");
+  EXPECT_EQ(Utf8Row(6), "bad \uFFFD\uFFFD x");
+  EXPECT_EQ(Utf8Row(7), accented);
+  EXPECT_EQ(Utf8Row(8), std::string(78, 'x'));
+  EXPECT_EQ(screen().at(79, 8).ch, U' ');
+}
+
+TEST_F(Utf8DocumentTest, TheHighlightCoversTheColumnsOfTheMatch) {
+  state_.last_search_text = "find";
+  state_.highlight_search = true;
+  Draw(1);
+  // 中 and 文 take two columns each, 😀 two, é one: "find" is in columns 11..14.
+  EXPECT_EQ(Attrs(4, 10, 15), (std::vector<Attr>{0x1F, 0x1E, 0x1E, 0x1E, 0x1E, 0x1F}));
+  state_.last_search_text = "\xe6\x96\x87";  // 文, both its columns
+  state_.highlight_search = true;
+  Draw(1);
+  EXPECT_EQ(Attrs(4, 2, 5), (std::vector<Attr>{0x1F, 0x1E, 0x1E, 0x1F}));
 }
 
 }  // namespace
