@@ -324,5 +324,27 @@ TEST_F(DumpMenuTest, APrinterWithoutASpoolerCannotBeOpened) {
   EXPECT_FALSE(close_menu_bar_);
 }
 
+// A UTF-8 dump copies the bytes a row shows: a long line cut after its 79th column, the wide
+// character that would not fit left out, marks with their base, broken bytes as they are.
+TEST(Utf8DumpTest, LinesAreCutWhereTheirRowsAre) {
+  testing::ScopedEnv forced(kEncodingVariable, "utf-8");
+  std::string accented;
+  for (int i = 0; i < 100; ++i) {
+    accented += "\xc3\xa9";
+  }
+  const std::string wide_end = std::string(78, 'x') + "\xe4\xb8\xad|";
+  const std::string short_lines = "e\xcc\x81 \xf0\x9f\x98\x80\tbad \xff\r\n";
+  FixtureDocument fixture(short_lines + accented + "\r\n" + wide_end + "\r\n");
+  ScriptedTerminal terminal;
+  Console console(terminal);
+  UiKit ui(console);
+  const std::string name = (fixture.dir().path() / "out.txt").string();
+  OutputFile output;
+  ASSERT_TRUE(output.Open(name, OutputFile::Mode::kOverwrite));
+  ASSERT_TRUE(WriteLines(ui, fixture.document(), {1, 3}, output) && output.Close());
+  EXPECT_EQ(fixture.dir().Read("out.txt"),
+            short_lines + accented.substr(0, 158) + "\r\n" + std::string(78, 'x') + "\r\n");
+}
+
 }  // namespace
 }  // namespace velmorax
