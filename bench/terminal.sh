@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # What the reader costs in a real terminal, side by side with less on the same document:
-#  - bytes sent to the terminal for 100 Down keys and for 10 PgDn keys at 80 x 25;
+#  - bytes sent to the terminal for 100 Down keys and for 10 PgDn keys at 80 x 25, beside less -S -M
+#    (whose long prompt, like the status line, shows the position after every move), with the
+#    terminal description of TERM (xterm-256color unless set);
 #  - peak memory (maximum resident set) of a whole run on a 1 MB and a 1 GB document.
-# Usage: bench/terminal.sh [build-dir]   (needs tmux, less and /usr/bin/time)
+# Usage: [TERM_FOR_BENCH=screen] bench/terminal.sh [build-dir]   (needs tmux, less, /usr/bin/time)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
@@ -10,7 +12,7 @@ reader=$build/velmorax
 work=$(mktemp -d)
 sock=velmorax-bench-$$
 trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
-export LANG=C.UTF-8 TERM=xterm-256color
+export LANG=C.UTF-8 TERM=${TERM_FOR_BENCH:-xterm-256color}
 
 # Lines of 40..78 characters of varied text, CR LF ended, until the file has $2 bytes.
 make_document() {
@@ -50,7 +52,8 @@ wait_for() {
 # screen shows once it is up.
 bytes_for() {
   local command=$1 count=$2 key=$3 ready=$4 out=$work/pipe.out
-  session new-session -d -s bench -x 80 -y 25 "$command"
+  # tmux gives its panes a TERM of its own; the command gets the one measured.
+  session new-session -d -s bench -x 80 -y 25 "env TERM=$TERM $command"
   wait_for "$ready"
   sleep 0.3
   : > "$out"
@@ -69,11 +72,11 @@ small=$work/SMALL.TXT
 make_document "$small" 1000000
 "$reader" --version >/dev/null
 echo "== bytes sent to the terminal at 80 x 25 (1 MB document, TERM=$TERM)"
-printf '%-12s %12s %12s %8s\n' keys velmorax less ratio
+printf '%-12s %12s %12s %8s\n' keys velmorax "less -S -M" ratio
 for case in "100 Down" "10 NPage"; do
   set -- $case
   ours=$(bytes_for "$reader $small -Q" "$1" "$2" "ESC for Menu")
-  theirs=$(bytes_for "less -S $small" "$1" "$2" "heart")
+  theirs=$(bytes_for "less -S -M $small" "$1" "$2" "heart")
   printf '%-12s %12d %12d %8.2f\n' "$1 $2" "$ours" "$theirs" "$(awk -v a="$ours" -v b="$theirs" 'BEGIN { print a / b }')"
 done
 
