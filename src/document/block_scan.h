@@ -29,7 +29,7 @@ enum class HitStep {
 // index), the rest of the range is examined line by line, from the line after the last found.
 class HitScanner {
  public:
-  static constexpr std::size_t kBlockSize = std::size_t{256} << 10;
+  static constexpr std::size_t kBlockSize = std::size_t{128} << 10;
 
   // Forward, the lines from first up to the one before limit; backward, from first down to the
   // one after limit. Past the document's lines, forward finds nothing and backward begins at

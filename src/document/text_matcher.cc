@@ -52,30 +52,62 @@ struct Needle {
 
 #if defined(__x86_64__)
 
-struct Sse2 {
+// Each holds the two characters in every lane, made once for a whole search.
+class Sse2 {
+ public:
   static constexpr std::size_t kWidth = 16;
+  explicit Sse2(const Needle& n)
+      : rare_(n.rare),
+        other_(n.other),
+        rare_fold_(_mm_set1_epi8(n.Fold(n.rare))),
+        rare_want_(_mm_set1_epi8(n.Want(n.rare))),
+        other_fold_(_mm_set1_epi8(n.Fold(n.other))),
+        other_want_(_mm_set1_epi8(n.Want(n.other))) {}
+
   // Bit i: the text's two least common characters are where they would be if it began at i.
-  static std::uint32_t Candidates(const char* at, const Needle& n) {
-    auto lanes = [&](std::size_t k) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k));
-      return _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(n.Fold(k))), _mm_set1_epi8(n.Want(k)));
-    };
-    return static_cast<std::uint32_t>(
-        _mm_movemask_epi8(_mm_and_si128(lanes(n.rare), lanes(n.other))));
+  std::uint32_t Candidates(const char* at) const {
+    const __m128i rare = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + rare_));
+    const __m128i other = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + other_));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(rare, rare_fold_), rare_want_),
+                      _mm_cmpeq_epi8(_mm_or_si128(other, other_fold_), other_want_))));
   }
+
+ private:
+  std::size_t rare_;
+  std::size_t other_;
+  __m128i rare_fold_;
+  __m128i rare_want_;
+  __m128i other_fold_;
+  __m128i other_want_;
 };
 
-struct Avx2 {
+class Avx2 {
+ public:
   static constexpr std::size_t kWidth = 32;
-  [[gnu::target("avx2")]] static __m256i Lanes(const char* at, const Needle& n, std::size_t k) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + k));
-    return _mm256_cmpeq_epi8(_mm256_or_si256(v, _mm256_set1_epi8(n.Fold(k))),
-                             _mm256_set1_epi8(n.Want(k)));
+  [[gnu::target("avx2")]] explicit Avx2(const Needle& n)
+      : rare_(n.rare),
+        other_(n.other),
+        rare_fold_(_mm256_set1_epi8(n.Fold(n.rare))),
+        rare_want_(_mm256_set1_epi8(n.Want(n.rare))),
+        other_fold_(_mm256_set1_epi8(n.Fold(n.other))),
+        other_want_(_mm256_set1_epi8(n.Want(n.other))) {}
+
+  [[gnu::target("avx2")]] std::uint32_t Candidates(const char* at) const {
+    const __m256i rare = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + rare_));
+    const __m256i other = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + other_));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(rare, rare_fold_), rare_want_),
+                         _mm256_cmpeq_epi8(_mm256_or_si256(other, other_fold_), other_want_))));
   }
-  [[gnu::target("avx2")]] static std::uint32_t Candidates(const char* at, const Needle& n) {
-    return static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_and_si256(Lanes(at, n, n.rare), Lanes(at, n, n.other))));
-  }
+
+ private:
+  std::size_t rare_;
+  std::size_t other_;
+  __m256i rare_fold_;
+  __m256i rare_want_;
+  __m256i other_fold_;
+  __m256i other_want_;
 };
 
 #endif
@@ -85,6 +117,7 @@ struct Avx2 {
 template <class Lanes>
 std::size_t Forward(const Needle& n, const char* bytes, std::size_t from, std::size_t starts) {
   constexpr std::size_t kWidth = Lanes::kWidth;
+  const Lanes lanes(n);
   std::size_t i = from;
   if (starts >= kWidth && starts - kWidth >= from) {
     for (;; i += kWidth) {
@@ -93,7 +126,7 @@ std::size_t Forward(const Needle& n, const char* bytes, std::size_t from, std::s
         seen = static_cast<std::uint32_t>(i - (starts - kWidth));
         i = starts - kWidth;
       }
-      for (std::uint32_t c = Lanes::Candidates(bytes + i, n) >> seen << seen; c != 0; c &= c - 1) {
+      for (std::uint32_t c = lanes.Candidates(bytes + i) >> seen << seen; c != 0; c &= c - 1) {
         const std::size_t j = i + static_cast<std::size_t>(std::countr_zero(c));
         if (n.OccursAt(bytes + j)) {
           return j;
@@ -116,10 +149,11 @@ std::size_t Forward(const Needle& n, const char* bytes, std::size_t from, std::s
 template <class Lanes>
 std::size_t Backward(const Needle& n, const char* bytes, std::size_t before) {
   constexpr std::size_t kWidth = Lanes::kWidth;
+  const Lanes lanes(n);
   std::size_t end = before;
   for (; end >= kWidth; end -= kWidth) {
     const std::size_t i = end - kWidth;
-    for (std::uint32_t c = Lanes::Candidates(bytes + i, n); c != 0;) {
+    for (std::uint32_t c = lanes.Candidates(bytes + i); c != 0;) {
       const auto lane = static_cast<std::size_t>(31 - std::countl_zero(c));
       if (n.OccursAt(bytes + i + lane)) {
         return i + lane;
@@ -167,12 +201,17 @@ std::size_t FindBackward(bool wide, const Needle& n, const char* bytes, std::siz
 #else
 
 // One place at a time, where there are no vectors.
-struct OneByOne {
+class OneByOne {
+ public:
   static constexpr std::size_t kWidth = 1;
-  static std::uint32_t Candidates(const char* at, const Needle& n) {
-    return static_cast<std::uint32_t>((at[n.rare] | n.Fold(n.rare)) == n.Want(n.rare) &&
-                                      (at[n.other] | n.Fold(n.other)) == n.Want(n.other));
+  explicit OneByOne(const Needle& n) : n_(n) {}
+  std::uint32_t Candidates(const char* at) const {
+    return static_cast<std::uint32_t>((at[n_.rare] | n_.Fold(n_.rare)) == n_.Want(n_.rare) &&
+                                      (at[n_.other] | n_.Fold(n_.other)) == n_.Want(n_.other));
   }
+
+ private:
+  const Needle& n_;
 };
 
 bool HasWideVectors() { return false; }
