@@ -1,5 +1,9 @@
 #include "platform/screen.h"
 
+#include <langinfo.h>
+
+#include <limits>
+
 #include "platform/glyphs.h"
 
 namespace velmorax {
@@ -51,6 +55,28 @@ std::string Screen::RowUtf8(int row) const {
     }
   }
   return text;
+}
+
+std::vector<RowColumn> NameColumns(std::string_view name) {
+  // The locale says how the system's names are encoded.
+  if (std::string_view(nl_langinfo(CODESET)) == "UTF-8") {
+    return CutToColumns(name, std::numeric_limits<int>::max());
+  }
+  std::vector<RowColumn> columns;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    columns.push_back({i, i + 1, UnicodeOfGlyph(static_cast<Cp437Byte>(name[i])), {}});
+  }
+  return columns;
+}
+
+void WriteColumns(Screen& screen, int column, int row, const std::vector<RowColumn>& columns,
+                  Attr attr, int last_column) {
+  for (const RowColumn& shown : columns) {
+    if (column > last_column || !screen.Contains(column, row)) {
+      return;
+    }
+    screen.Put(column++, row, {shown.shown, attr, shown.marks});
+  }
 }
 
 void WriteCells(Screen& screen, int column, int row, std::string_view text, Attr attr,

@@ -74,4 +74,12 @@ class Screen {
 void WriteCells(Screen& screen, int column, int row, std::string_view text, Attr attr,
                 int last_column);
 
+// The columns a name from the system takes (a file name, a path): its characters where the
+// locale is UTF-8, else one code-page-437 glyph a byte.
+std::vector<RowColumn> NameColumns(std::string_view name);
+// Writes columns (as CutToColumns and NameColumns give them) into a row from column on, up to
+// last_column and never past the screen.
+void WriteColumns(Screen& screen, int column, int row, const std::vector<RowColumn>& columns,
+                  Attr attr, int last_column);
+
 }  // namespace velmorax

@@ -147,9 +147,20 @@ void DrawStatusLines(Console& console, const ProgramState& state, LineNumber n) 
   bottom_text += "     SEARCH = ";
   bottom_text += state.search_mode_names[NameIndex(state.search_mode)].view();
   bottom_text += "     FILE = ";
-  bottom_text += state.files.document_name;
   ClearRow(screen, bottom, status);
-  WriteCells(screen, 1, bottom, FitToWidth(bottom_text, kTextColumns).view(), status, kTextColumns);
+  WriteCells(screen, 1, bottom, bottom_text, status, kTextColumns);
+  // A path too long loses its start, so that the file's own name stays in view.
+  std::vector<RowColumn> name = NameColumns(state.files.document_name);
+  const auto room = static_cast<std::size_t>(kTextColumns - static_cast<int>(bottom_text.size()));
+  if (name.size() > room) {
+    name.erase(name.begin(), name.end() - static_cast<std::ptrdiff_t>(room - 1));
+    if (name.front().shown == kWideRightHalf) {
+      name.front().shown = U' ';
+    }
+    name.insert(name.begin(), RowColumn{0, 0, U'…', {}});
+  }
+  WriteColumns(screen, static_cast<int>(bottom_text.size()) + 1, bottom, name, status,
+               kTextColumns);
 
   SetMarkerCell(screen, state, {kCurrentLineMarker, HighlightAttr(state.colors)});
 }

@@ -136,11 +136,18 @@ TEST_F(GlyphDocumentTest, DocumentBytesAreGlyphsAndRowsStopAtColumn79) {
   EXPECT_EQ(Row(3), std::string(79, 'x'));
 }
 
-TEST_F(ViewerScreenTest, StatusLineCutsALongDocumentNameAt79Columns) {
-  state_.files.document_name = "/" + std::string(69, 'N');
-  DrawStatusLines(console_, state_, 1);
-  const std::string start = "  LINE = 1     SEARCH = DOWN       FILE = /";
-  EXPECT_EQ(Row(25), start + std::string(79 - start.size(), 'N'));
+TEST_F(ViewerScreenTest, StatusLineKeepsTheFileNameOfAPathTooLong) {
+  const std::string start = "  LINE = 1     SEARCH = DOWN       FILE = ";
+  const std::string fits = "/" + std::string(79 - start.size() - 1, 'd');
+  const std::string name = "/srv/" + std::string(40, 'd') + "/HEALTH-REFERENCE.TXT";
+  for (const auto& [path, shown] :
+       {std::pair{fits, fits}, std::pair{fits + "x", "…" + (fits + "x").substr(2)},
+        std::pair{name, "…" + name.substr(name.size() - 36)}}) {
+    state_.files.document_name = path;
+    DrawStatusLines(console_, state_, 1);
+    const std::string row = console_.screen().RowUtf8(25);
+    EXPECT_EQ(row.substr(0, row.find_last_not_of(' ') + 1), start + shown) << path;
+  }
 }
 
 TEST(ViewerColorsTest, AttributesFollowTheColourSettings) {
