@@ -1,20 +1,44 @@
 #!/usr/bin/env bash
-# Generates documents in a temporary directory, runs the document benchmarks on them and prints
-# the figures side by side: the index build against `wc -l` on the same file, the open with a
-# current index for a small and a large document, and the rates of FetchLine on random lines and
-# of a forward scan. Everything runs on a warm page cache; the generated files are removed.
+# The whole program beside its peers, in a pseudo-terminal (bench/pty_run.py), run by run:
+#  - the index build: opening a document without an index minus opening it with one, beside
+#    `wc -l` on the same file;
+#  - an F5 search for a word that occurs nowhere, from the first line down and from the last line
+#    up, until the "Text not found" box shows, beside `LC_ALL=C grep -c -i -F` for the same word;
+#  - on every core, on four (taskset -c 0-3) and on one (taskset -c 0), the peers pinned alike;
+#  - the peak resident memory of open, End, a search and a build on the 1 GB document, beside
+#    less -S, and of building the index of a 2 GiB - 1 document beside opening it.
+# Each round runs the program and its peer in turn, in an order that rotates from round to round;
+# the first round is reported on its own, beside the median of all. Documents of wrapped text
+# (54 bytes a line on average) are generated in a temporary directory, warm in the page cache.
 #
-#   bench/compare.sh [build-dir]      (default: build-bench beside the sources)
+#   bench/compare.sh [build-dir [out-dir]]   (default: build-bench beside the sources, and its
+#                                             bench-results folder)
+#
+# Environment: ROUNDS (7), WORD (interpretation: 14 letters, each of them common in the
+# documents, the word itself in none), SIZES_MB (50 200 500 1000), HUGE=0 to leave out the
+# 2 GiB - 1 document. out-dir gets runs.tsv (every run), speed.tsv (time against document size,
+# the columns bench/chart.py draws) and summary.md (the tables).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-bench}
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORAX_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target velmorax_bench >/dev/null
-bench=$build/bench/velmorax_bench
+out=${2:-$build/bench-results}
+rounds=${ROUNDS:-7}
+word=${WORD:-interpretation}
+sizes=${SIZES_MB:-50 200 500 1000}
+huge=${HUGE:-1}
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" --target velmorax >/dev/null
+program=$build/velmorax
+driver=$top/bench/pty_run.py
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmorax-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+mkdir -p home
+export HOME=$work/home XDG_CACHE_HOME=$work/home/cache XDG_STATE_HOME=$work/home/state
+export LANG=C.UTF-8
 
 # 1 MiB of text in paragraphs of lines of 40 to 76 characters, repeated to each size.
 awk 'BEGIN {
@@ -39,72 +63,155 @@ sed 's/$/\r/' chunk-lf >chunk-crlf
 repeat() {  # chunk, count, output
   for ((i = 0; i < $2; i++)); do cat "$1"; done >"$3"
 }
-repeat chunk-crlf 200 crlf-200MB.txt
+if grep -qi -- "$word" chunk-lf; then
+  echo "the word $word occurs in the documents" >&2
+  exit 1
+fi
+
+run() { python3 "$driver" "$@"; }  # prints milliseconds, peak KiB
+ms() { run "$@" | cut -f1; }
+index_of() { echo "${1%.txt}.ARI"; }
+
+printf 'document\tbytes\tlines\tcores\twork\tround\tvelmorax_ms\tpeer\tpeer_ms\n' >"$out/runs.tsv"
+
+# One round of the build: wc -l, the open without an index, the open with one, in an order that
+# rotates with the round. The build is the difference of the two opens.
+build_round() {  # document, cores (all, 0-3, 0), round
+  local doc=$1 cores=$2 round=$3 pin=() no_index="" with_index="" wc_ms="" step
+  [ "$cores" = all ] || pin=(--cpus "$cores")
+  for step in $(printf 'wc\nbare\nindexed\n' | awk -v r="$round" '{ a[NR] = $0 } END { for (i = 0; i < 3; i++) print a[(i + r) % 3 + 1] }'); do
+    case $step in
+      wc) wc_ms=$(ms "${pin[@]}" time wc -l "$doc") ;;
+      bare) rm -f "$(index_of "$doc")"; no_index=$(ms "${pin[@]}" open "$program" "$doc") ;;
+      indexed) [ -e "$(index_of "$doc")" ] || run open "$program" "$doc" >/dev/null
+               with_index=$(ms "${pin[@]}" open "$program" "$doc") ;;
+    esac
+  done
+  printf '%s\t%s\t%s\t%s\tbuild\t%s\t%s\twc -l\t%s\n' "$doc" "$(stat -c %s "$doc")" \
+    "$(wc -l <"$doc")" "$cores" "$round" \
+    "$(awk -v a="$no_index" -v b="$with_index" 'BEGIN { printf "%.1f", a - b }')" "$wc_ms" \
+    >>"$out/runs.tsv"
+}
+
+# One round of the search: grep, the search down from line 1, the search up from the end.
+search_round() {  # document, cores, round
+  local doc=$1 cores=$2 round=$3 pin=() down="" up="" grep_ms="" step
+  [ "$cores" = all ] || pin=(--cpus "$cores")
+  [ -e "$(index_of "$doc")" ] || run open "$program" "$doc" >/dev/null
+  for step in $(printf 'grep\ndown\nup\n' | awk -v r="$round" '{ a[NR] = $0 } END { for (i = 0; i < 3; i++) print a[(i + r) % 3 + 1] }'); do
+    case $step in
+      grep) grep_ms=$(LC_ALL=C ms "${pin[@]}" time grep -c -i -F "$word" "$doc") ;;
+      down) down=$(ms "${pin[@]}" search "$program" "$doc" "$word" down) ;;
+      up) up=$(ms "${pin[@]}" search "$program" "$doc" "$word" up) ;;
+    esac
+  done
+  for kind in down up; do
+    local value=$down
+    [ $kind = up ] && value=$up
+    printf '%s\t%s\t%s\t%s\tsearch %s\t%s\t%s\tLC_ALL=C grep -c -i -F\t%s\n' "$doc" \
+      "$(stat -c %s "$doc")" "$(wc -l <"$doc")" "$cores" "$kind" "$round" "$value" "$grep_ms" \
+      >>"$out/runs.tsv"
+  done
+}
+
+measure() {  # document, core sets...
+  local doc=$1 cores round
+  shift
+  for cores in "$@"; do
+    for ((round = 1; round <= rounds; round++)); do
+      build_round "$doc" "$cores" "$round"
+      search_round "$doc" "$cores" "$round"
+    done
+  done
+}
+
 repeat chunk-lf 200 lf-200MB.txt
-repeat chunk-crlf 1 crlf-1MB.txt
-repeat chunk-crlf 1000 crlf-1GB.txt
+measure lf-200MB.txt all
+rm lf-200MB.txt lf-200MB.ARI
+for size in $sizes; do
+  repeat chunk-crlf "$size" "crlf-${size}MB.txt"
+  if [ "$size" = 200 ] || [ "$size" = 1000 ]; then
+    measure "crlf-${size}MB.txt" all 0-3 0
+  else
+    measure "crlf-${size}MB.txt" all
+  fi
+  [ "$size" = 1000 ] || rm "crlf-${size}MB.txt" "crlf-${size}MB.ARI"
+done
 
-filter='^((build|wc)/(crlf|lf)-200MB|open/crlf-1(MB|GB)|(fetch|scan)/crlf-1GB)[.]txt'
-"$bench" --benchmark_filter="$filter" --benchmark_format=csv \
-  crlf-200MB.txt lf-200MB.txt crlf-1MB.txt crlf-1GB.txt 2>/dev/null >results.csv
+# Peak resident memory on the 1 GB document, beside less.
+memory=$out/memory.tsv
+printf 'what\tvelmorax_kib\tless_kib\n' >"$memory"
+big=crlf-1000MB.txt
+if [ -e "$big" ]; then
+  [ -e "$(index_of $big)" ] || run open "$program" "$big" >/dev/null
+  peak() { run "$@" | cut -f2; }
+  printf 'open, End\t%s\t%s\n' "$(peak end "$program" $big)" "$(peak less $big end)" >>"$memory"
+  printf 'open, search for %s\t%s\t%s\n' "$word" "$(peak search "$program" $big "$word" down)" \
+    "$(peak less $big "$word")" >>"$memory"
+  rm -f "$(index_of $big)"
+  printf 'open with the index built\t%s\t\n' "$(peak open "$program" $big)" >>"$memory"
+  rm -f $big "$(index_of $big)"
+fi
+if [ "$huge" != 0 ]; then
+  repeat chunk-crlf 2048 huge.txt
+  truncate -s $((2 ** 31 - 1)) huge.txt
+  printf 'open 2 GiB - 1 with the index built\t%s\t\n' "$(run open "$program" huge.txt | cut -f2)" >>"$memory"
+  printf 'open 2 GiB - 1 with its index\t%s\t\n' "$(run open "$program" huge.txt | cut -f2)" >>"$memory"
+  rm -f huge.txt huge.ARI
+fi
 
-echo "Document store on $(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo)," \
-  "$(stat -f -c %T "$work") in $(dirname "$work"), warm page cache"
-awk -F, '
-  function ms(v, unit) { return unit == "ns" ? v / 1e6 : unit == "us" ? v / 1e3 : unit == "s" ? v * 1e3 : v }
-  NR > 1 {
-    gsub(/"/, "", $1)
-    split($1, part, "/")
-    kind = part[1]; doc = part[2]
-    real[kind, doc] = ms($3, $5); cpu[kind, doc] = ms($4, $5); items[kind, doc] = $7
-    if ($9 == "true") failed = failed " " $1
+# The tables: first round and median of all, and the ratio of the medians.
+machine="$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(nproc) cores, Linux $(uname -r)"
+{
+  echo "Machine: $machine; $(findmnt -no FSTYPE -T "$work") in $(dirname "$work"); warm page cache;"
+  echo "$rounds rounds, the program and its peer in turn; load average at the end $(cut -d' ' -f1-3 /proc/loadavg)."
+  echo "Word: $word (${#word} letters). Times in ms: first round / median of all."
+  echo
+  echo "| Document | Cores | Work | velmorax | peer | ratio of medians |"
+  echo "|---|---|---|---|---|---|"
+  awk -F'\t' 'NR > 1 {
+      key = $1 "\t" $4 "\t" $5 "\t" $8
+      if (!(key in first_ours)) { order[++n] = key; first_ours[key] = $7; first_peer[key] = $9 }
+      ours[key] = ours[key] " " $7; peer[key] = peer[key] " " $9
+    }
+    function median(list,   v, k, i, j, t) {
+      k = split(list, v, " ")
+      for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+      return k % 2 ? v[(k + 1) / 2] : (v[k / 2] + v[k / 2 + 1]) / 2
+    }
+    END {
+      for (i = 1; i <= n; i++) {
+        split(order[i], part, "\t")
+        cores = part[2] == "all" ? "all" : part[2] == "0" ? "1 (taskset -c 0)" : "4 (taskset -c 0-3)"
+        mo = median(ours[order[i]]); mp = median(peer[order[i]])
+        printf "| %s | %s | %s | %.1f / %.1f | `%s` %.1f / %.1f | %.2f |\n", part[1], cores, part[3],
+               first_ours[order[i]], mo, part[4], first_peer[order[i]], mp, mo / mp
+      }
+    }' "$out/runs.tsv"
+  echo
+  echo "| Peak resident memory, 1 GB document (KiB) | velmorax | less -S |"
+  echo "|---|---|---|"
+  awk -F'\t' 'NR > 1 { printf "| %s | %s | %s |\n", $1, $2, ($3 == "" ? "-" : $3) }' "$memory"
+} >"$out/summary.md"
+
+# Time against size on every core (medians), in the columns bench/chart.py reads.
+awk -F'\t' 'NR > 1 && $4 == "all" && $1 ~ /^crlf-/ {
+    size[$1] = $2 / 1e6
+    if ($5 == "build") { build[$1] = build[$1] " " $7; wc[$1] = wc[$1] " " $9 }
+    if ($5 == "search down") { search[$1] = search[$1] " " $7; grep_ms[$1] = grep_ms[$1] " " $9 }
+  }
+  function median(list,   v, k, i, j, t) {
+    k = split(list, v, " ")
+    for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+    return k % 2 ? v[(k + 1) / 2] : (v[k / 2] + v[k / 2 + 1]) / 2
   }
   END {
-    print ""
-    print "Index build against wc -l on the same file (build includes writing the index and renaming it into place)"
-    printf "%-16s %10s %10s %7s %11s %7s\n", "document", "wc -l", "build", "ratio", "build CPU", "ratio"
-    split("crlf-200MB.txt lf-200MB.txt", docs, " ")
-    for (i = 1; i <= 2; i++) {
-      d = docs[i]
-      printf "%-16s %7.1f ms %7.1f ms %6.2fx %8.1f ms %6.2fx\n", d, real["wc", d], real["build", d],
-             real["build", d] / real["wc", d], cpu["build", d], cpu["build", d] / real["wc", d]
-    }
-    print ""
-    print "Open with a current index (freshness check, open, line count)"
-    printf "%-16s %8.1f us\n", "crlf-1MB.txt", real["open", "crlf-1MB.txt"] * 1e3
-    printf "%-16s %8.1f us\n", "crlf-1GB.txt", real["open", "crlf-1GB.txt"] * 1e3
-    print ""
-    print "Lines of crlf-1GB.txt"
-    printf "%-28s %12.0f lines/s\n", "FetchLine, random lines", items["fetch", "crlf-1GB.txt"]
-    printf "%-28s %12.0f lines/s\n", "LineScanner, every line", items["scan", "crlf-1GB.txt"]
-    if (failed != "") print "\nFailed:" failed
-  }' results.csv
+    print "# bench/compare.sh: the whole program in a pseudo-terminal, medians of rounds on every core"
+    print "size_mb\tbuild_ms\twc_ms\tsearch_ms\tgrep_ms"
+    for (d in size) printf "%.1f\t%.1f\t%.1f\t%.1f\t%.1f\n", size[d], median(build[d]), median(wc[d]),
+                          median(search[d]), median(grep_ms[d]) | "sort -n"
+  }' "$out/runs.tsv" >"$out/speed.tsv"
 
-# ---- Text search against grep (bench/search_bench.cc) -------------------------------------
-# A Global search for a word that occurs nowhere in the 200 MB documents, beside
-# `grep -c -i -F` for the same word on the same file.
-cmake --build "$build" --target velmorax_search_bench >/dev/null
-"$build/bench/velmorax_search_bench" --benchmark_format=csv \
-  zygote crlf-200MB.txt lf-200MB.txt 2>/dev/null >search.csv
-awk -F, '
-  function ms(v, unit) { return unit == "ns" ? v / 1e6 : unit == "us" ? v / 1e3 : unit == "s" ? v * 1e3 : v }
-  NR == 1 { for (i = 1; i <= NF; i++) { gsub(/"/, "", $i); column[$i] = i } }
-  NR > 1 {
-    gsub(/"/, "", $1)
-    split($1, part, "/")
-    real[part[1], part[2]] = ms($3, $5)
-    if ("presents" in column) presents[part[1], part[2]] = $column["presents"]
-    if ($9 == "true") failed = failed " " $1
-  }
-  END {
-    print ""
-    print "Search for a word that occurs nowhere, against grep -c -i -F"
-    printf "%-16s %9s %9s %7s %9s\n", "document", "grep", "search", "ratio", "presents"
-    split("crlf-200MB.txt lf-200MB.txt", docs, " ")
-    for (i = 1; i <= 2; i++) {
-      d = docs[i]
-      printf "%-16s %6.0f ms %6.0f ms %6.2fx %9.0f\n", d, real["grep", d], real["search", d],
-             real["search", d] / real["grep", d], presents["search", d]
-    }
-    if (failed != "") print "\nFailed:" failed
-  }' search.csv
+cat "$out/summary.md"
+echo
+echo "Every run: $out/runs.tsv; time against size: $out/speed.tsv"

@@ -1,15 +1,13 @@
-// Benchmarks of the document store on the documents named on the command line:
+// Benchmarks of the document store on the documents named on the command line, for what has no
+// peer to run beside it (bench/compare.sh times the index build and the search through the
+// whole program, beside wc and grep):
 //
 //   velmorax_bench [--benchmark_...] DOCUMENT...
 //
-// For each document, named by its file name: build/ the line index, wc/ `wc -l` on the same file
-// for comparison, open/ with a current index, fetch/ FetchLine on random lines, scan/ a forward
-// LineScanner over every line. bench/compare.sh generates documents and prints a summary.
+// For each document, named by its file name: open/ with a current index, fetch/ FetchLine on
+// random lines, scan/ a forward LineScanner over every line.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -23,8 +21,6 @@
 #include "document/line_scan.h"
 #include "platform/scripted_terminal.h"
 
-extern char** environ;
-
 namespace velmorax {
 namespace {
 
@@ -35,10 +31,6 @@ DocumentFiles FilesOf(const std::string& document) {
   files.annotation_file_name = SiblingName(name, ".ARD");
   files.index_file_name = SiblingName(name, ".ARI");
   return files;
-}
-
-std::int64_t SizeOf(const std::string& file) {
-  return static_cast<std::int64_t>(std::filesystem::file_size(file));
 }
 
 // A UI over a terminal that nobody sees, for the calls that may show a box.
@@ -56,38 +48,6 @@ bool EnsureIndex(benchmark::State& state, const DocumentFiles& files) {
     return false;
   }
   return true;
-}
-
-void BuildIndex(benchmark::State& state, const DocumentFiles& files) {
-  QuietUi quiet;
-  for (auto _ : state) {
-    if (!BuildLineIndex(quiet.ui, files.document_name, files.index_file_name).ok) {
-      state.SkipWithError("cannot build the index");
-      break;
-    }
-  }
-  state.SetBytesProcessed(state.iterations() * SizeOf(files.document_name));
-}
-
-void CountLinesWithWc(benchmark::State& state, const DocumentFiles& files) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::string program = "wc";
-  std::string option = "-l";
-  std::string document = files.document_name;
-  char* argv[] = {program.data(), option.data(), document.data(), nullptr};
-  for (auto _ : state) {
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawnp(&pid, "wc", &actions, nullptr, argv, environ) != 0 ||
-        waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("wc -l failed");
-      break;
-    }
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  state.SetBytesProcessed(state.iterations() * SizeOf(files.document_name));
 }
 
 void OpenWithCurrentIndex(benchmark::State& state, const DocumentFiles& files) {
@@ -156,12 +116,6 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     DocumentFiles files = FilesOf(std::filesystem::absolute(argv[i]).string());
     std::string label = std::filesystem::path(argv[i]).filename().string();
-    benchmark::RegisterBenchmark(("build/" + label).c_str(), BuildIndex, files)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark(("wc/" + label).c_str(), CountLinesWithWc, files)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
     benchmark::RegisterBenchmark(("open/" + label).c_str(), OpenWithCurrentIndex, files)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("fetch/" + label).c_str(), FetchRandomLines, files)
