@@ -26,8 +26,8 @@ class Terminal {
  public:
   virtual ~Terminal() = default;
 
-  // Rows of the terminal now: at start-up, and after a resize once ReadEvent has reported it (the
-  // screen is always 80 columns).
+  // Rows of the terminal: at start-up, and from each resize on, which KeyWaiting and ReadEvent tell
+  // of (the screen is always 80 columns).
   virtual int Rows() const = 0;
   // Makes the terminal show the screen and the cursor.
   virtual void Present(const Screen& screen, const CursorState& cursor) = 0;
