@@ -49,7 +49,9 @@ struct ChunkMasks {
 inline char* StoreEnds(std::uint64_t ends, std::uint32_t at, char* out) {
   const int count = std::popcount(ends);
   for (std::size_t k = 0; k < kStoresAhead; ++k) {
-    StoreRecord(out + k * kRecordSize, at + static_cast<std::uint32_t>(std::countr_zero(ends)));
+    // The top bit keeps the argument from being 0, which would make the count a branch.
+    const auto lowest = std::countr_zero(ends | std::uint64_t{1} << 63);
+    StoreRecord(out + k * kRecordSize, at + static_cast<std::uint32_t>(lowest));
     ends &= ends - 1;
   }
   for (char* more = out + kStoresAhead * kRecordSize; ends != 0; more += kRecordSize) {

@@ -16,7 +16,7 @@ using StopTest = std::function<bool()>;
 // boundary.
 struct BuildShape {
   // Bytes of the document read and scanned as one piece, by one thread.
-  std::size_t slice_size = std::size_t{256} << 10;
+  std::size_t slice_size = std::size_t{512} << 10;
   // Threads that scan slices while the calling thread writes their records in order; 0 for
   // UsefulBuildThreads(), 1 to scan on the calling thread alone.
   unsigned threads = 0;
