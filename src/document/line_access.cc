@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <system_error>
 
 #include "document/index_build.h"
@@ -80,8 +81,9 @@ ShortString<80> ReadLineAt(int document_fd, std::int64_t offset) {
 
 namespace {
 
-constexpr std::int64_t kNoLine = -1;
-constexpr std::int64_t kUnreadableRecord = -2;
+// Outside what a record can hold (negative records read as no text), so never taken for one.
+constexpr std::int64_t kNoLine = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kUnreadableRecord = kNoLine + 1;
 
 // Where line n starts, read from its record: kNoLine for n outside 1..line_count + 1,
 // kUnreadableRecord when the record cannot be read.

@@ -23,6 +23,7 @@ TEST(LineAccessCheckTest, DamagedIndexesReadEveryLineAsTheRecordsSay) {
       {"decreasing", IndexBytes({0, 15, 7, 0, 7})},
       {"past the end", IndexBytes({0, 7, 400, 0xFFFFFFF0u})},
       {"negative", IndexBytes({0, 0x80000000u, 0xFFFFFFFFu, 7})},
+      {"minus one and minus two", IndexBytes({0, 0xFFFFFFFFu, 0xFFFFFFFEu, 7})},
       {"at the end", IndexBytes({static_cast<std::uint32_t>(text.size())})},
   };
   for (const auto& c : cases) {
