@@ -77,7 +77,8 @@ ScanResult ScanWithProgress(UiKit& ui, const ScanRequest& request, LineNumber fi
       ShowProgress(console, request.progress_text, source.Reached());
       shown = true;
     }
-    if (console.KeyWaiting()) {
+    // A key stops the scan; a resize or the mouse does not.
+    if (console.KeyWaiting() && console.ReadEvent().is_key()) {
       result.stopped_by_key = true;
       break;
     }
@@ -93,7 +94,7 @@ ScanResult ScanWithProgress(UiKit& ui, const ScanRequest& request, LineNumber fi
   }
   ClosePromptBox(ui, box);
   if (console.KeyWaiting()) {
-    console.ReadKey();
+    console.ReadEvent();
   }
   return result;
 }

@@ -37,8 +37,8 @@ struct ScanResult {
 
 // Runs test over the lines of request, one after another, behind a one-row progress box that
 // shows the request's progress text and the line about to be examined. The keyboard is tested
-// before every line; a key ends the scan. Whatever key is waiting when the scan ends is read and
-// dropped, an extended key's scan code included. Lines past the end of the document (after line
+// before every line; a key ends the scan, a resize or a mouse report does not. Whatever is
+// waiting when the scan ends is read and dropped. Lines past the end of the document (after line
 // line_count + 1) read as empty and are not offered to test.
 ScanResult ScanLinesWithProgress(UiKit& ui, const Document& document, const ScanRequest& request,
                                  const LineTest& test);

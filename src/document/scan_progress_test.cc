@@ -115,6 +115,15 @@ TEST_F(ScanProgressTest, AKeyStopsTheScanBeforeTheNextLineAndIsDropped) {
   EXPECT_EQ(console_.ReadKey(), Plain('z'));
 }
 
+TEST_F(ScanProgressTest, AResizeDuringTheScanDoesNotStopIt) {
+  FixtureDocument fixture(NumberedLines(20));
+  terminal_.ResizeTo(12, true);
+  const ScanResult result = Scan(fixture, {.first = 1, .limit = 20});
+  EXPECT_FALSE(result.stopped_by_key);
+  EXPECT_EQ(SeenNumbers().size(), 19u);
+  EXPECT_EQ(console_.rows(), 12);
+}
+
 TEST_F(ScanProgressTest, AKeyWaitingAtTheStartExaminesNothing) {
   FixtureDocument fixture(NumberedLines(5));
   terminal_.TypeWhileBusy("q");

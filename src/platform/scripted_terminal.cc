@@ -32,8 +32,8 @@ ScriptedTerminal& ScriptedTerminal::PressWhileBusy(std::uint8_t scan_code) {
   return *this;
 }
 
-ScriptedTerminal& ScriptedTerminal::ResizeTo(int rows) {
-  script_.push_back({Event::Resize(), false, 0, rows});
+ScriptedTerminal& ScriptedTerminal::ResizeTo(int rows, bool while_busy) {
+  script_.push_back({Event::Resize(), while_busy, 0, rows});
   return *this;
 }
 

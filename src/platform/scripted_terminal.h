@@ -41,8 +41,9 @@ class ScriptedTerminal : public Terminal {
   // Script: keys typed while the program is busy, seen by KeyWaiting as well as by ReadEvent.
   ScriptedTerminal& TypeWhileBusy(std::string_view chars);
   ScriptedTerminal& PressWhileBusy(std::uint8_t scan_code);
-  // Script: the terminal takes another number of rows, reported as a resize.
-  ScriptedTerminal& ResizeTo(int rows);
+  // Script: the terminal takes another number of rows, reported as a resize; while busy, seen by
+  // KeyWaiting too.
+  ScriptedTerminal& ResizeTo(int rows, bool while_busy = false);
   // Script: the terminal hangs up when the program next waits (SIGHUP or SIGTERM).
   ScriptedTerminal& Hangup(int signal_number);
 

@@ -147,7 +147,6 @@ void ViewerKeyLoop(UiKit& ui, ProgramState& state, const Document& document,
   state.quit_requested = false;
   HideCursor(console);
   console.SetAttr(TextAttr(state.colors));
-  FollowScreenSize(console, state);
   DrawPage(console, state, document, c);
 
   // One line up or down, as far as the document goes.
@@ -175,7 +174,6 @@ void ViewerKeyLoop(UiKit& ui, ProgramState& state, const Document& document,
       continue;
     }
     if (!event.is_key()) {  // a new size, or back from a suspend
-      FollowScreenSize(console, state);
       DrawPage(console, state, document, c);
       continue;
     }

@@ -92,6 +92,10 @@ Attr HighlightAttr(const ColorSettings& colors) {
 }
 
 void DrawPage(Console& console, ProgramState& state, const Document& document, LineNumber current) {
+  // The screen may have changed its size while something else read the events.
+  FollowScreenSize(console, state);
+  // A terminal without colours shows the highlight in reverse video instead.
+  console.terminal().SetHighlight(HighlightAttr(state.colors));
   const ScreenLayout& layout = state.layout;
   SetTextWindow(console, layout);
   console.ClearWindow();

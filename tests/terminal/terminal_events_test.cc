@@ -216,5 +216,31 @@ TEST_F(TerminalEventsTest, SteadyScrollingStopsAtEscWithinOnePause) {
   ExpectTerminalRestored(session);
 }
 
+// Without colours the found text cannot show in its colour: it shows in reverse video, the text
+// around it in bold (white), as does the marker.
+TEST_F(TerminalEventsTest, WithoutColoursFoundTextShowsInReverse) {
+  TmuxSession session(dir_.path(), Viewer(), {.term = "vt100"});
+  ASSERT_TRUE(session.WaitForText(Status(1)));
+  session.SendKeys({"F5"});
+  ASSERT_TRUE(session.WaitForText("Enter text to search for:"));
+  session.SendBytes("Line 40");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForText(Status(40)));
+  const std::vector<std::vector<PaneCell>> cells = session.Cells();
+  ASSERT_GE(cells.size(), 3u);
+  for (int column = 1; column <= 80; ++column) {
+    const PaneCell& cell = cells[1][static_cast<std::size_t>(column - 1)];
+    const bool found = column <= 7 || column == 80;
+    EXPECT_EQ(cell.reverse, found) << "column " << column;
+    if (cell.text != " ") {
+      EXPECT_TRUE(cell.bold) << "column " << column;
+    }
+  }
+  EXPECT_FALSE(cells[2][0].reverse);
+  Quit(session);
+  EXPECT_EQ(session.WaitForExit(), 0);
+  ExpectTerminalRestored(session);
+}
+
 }  // namespace
 }  // namespace velmorax::testing
