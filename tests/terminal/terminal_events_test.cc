@@ -3,8 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -168,6 +171,41 @@ TEST_F(TerminalEventsTest, ASuspendGivesTheTerminalBackAndAResumeDrawsTheScreenA
     Quit(session);
     EXPECT_EQ(session.WaitForExit(), 0);
     ExpectTerminalRestored(session);
+  }
+}
+
+// A sparse document of 2 GiB less a byte takes seconds to index: long enough for the stop to
+// land inside the build. Each stop ends the program long before the build would, and leaves no
+// index and no temporary file.
+TEST_F(TerminalEventsTest, EscCtrlCOrSigtermStopAnIndexBuildAtOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(TmuxSession&)> stop;
+    int status;
+  } cases[] = {
+      {"SIGTERM", [](TmuxSession& s) { s.SignalProgram(SIGTERM); }, 128 + SIGTERM},
+      {"Esc", [](TmuxSession& s) { s.SendKeys({"Escape"}); }, 1},
+      {"Ctrl-C", [](TmuxSession& s) { s.SendKeys({"C-c"}); }, 130},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string big = (dir.path() / "BIG.TXT").string();
+    ASSERT_EQ(truncate(dir.Write("BIG.TXT", "").c_str(), (off_t{1} << 31) - 1), 0);
+    TmuxSession session(dir.path(), {VelmoraxBinary(), "BIG.TXT"});
+    ASSERT_TRUE(session.WaitForText("Please wait... indexing"));
+    const auto start = std::chrono::steady_clock::now();
+    c.stop(session);
+    EXPECT_EQ(session.WaitForExit(), c.status);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    // Generous for a loaded machine; the build alone takes seconds.
+    EXPECT_LT(took.count(), 2000) << "stopped after " << took.count() << " ms";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    ExpectTerminalRestored(session, c.status == 1
+                                        ? "velmorax: indexing of " +
+                                              std::filesystem::absolute(big).string() + " stopped\n"
+                                        : "");
   }
 }
 
