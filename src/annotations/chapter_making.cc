@@ -4,9 +4,11 @@
 #include <string>
 
 #include "annotations/chapter_menu.h"
+#include "annotations/title_text.h"
 #include "document/scan_progress.h"
 #include "document/text_matcher.h"
 #include "platform/string_utils.h"
+#include "platform/utf8.h"
 #include "ui/prompts.h"
 
 namespace velmorax {
@@ -26,9 +28,23 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // A full table takes nothing more, so the makers need not title the headings they find then.
 bool HasRoom(const Annotations& notes) { return notes.chapter_count < kMaxChapters; }
 
-// A title as the makers make it: the first 39 characters, in capitals.
-ShortString<40> MadeTitle(std::string_view text) {
-  return UpperCase(text.substr(0, kChapterTitleLength));
+// A title as the makers make it: the first 39 bytes, in capitals.
+ShortString<40> MadeTitle(std::string_view text, TextEncoding encoding) {
+  return CutText(UpperCaseText(text, encoding), kChapterTitleLength, encoding);
+}
+
+// The heading test over the characters of a line, whatever their encoding.
+template <typename Chars, typename C>
+bool IsHeadingIn(const Chars& chars, bool (*is_capital)(C), bool (*is_small)(C)) {
+  if (chars.size() < 4) {
+    return false;
+  }
+  // The last character is not examined.
+  const auto body_end = chars.end() - 1;
+  const auto first_letter =
+      std::find_if(chars.begin(), body_end, [&](C c) { return is_capital(c) || is_small(c); });
+  return first_letter != body_end && std::none_of(first_letter, body_end, is_small) &&
+         std::all_of(body_end - 3, body_end, is_capital);
 }
 
 // The scan both heading finds share: lines 1 up to the line before the last; depth_of answers
@@ -104,7 +120,7 @@ void MakeTextualChapters(UiKit& ui, ChapterSortMode mode, Annotations& notes,
     if (HasRoom(notes) && stop >= 1 && stop <= line_count) {
       const auto t = static_cast<LineNumber>(stop);
       const std::string title = std::string(prefix) + TrimSpaces(FetchLine(document, t)).str();
-      AddChapter(notes, t, MadeTitle(title).view());
+      AddChapter(notes, t, MadeTitle(title, document.encoding()).view());
     }
     return ScanStep::kContinue;
   });
@@ -122,16 +138,18 @@ void MakeProceduralChapters(UiKit& ui, ChapterSortMode mode, Annotations& notes,
                          if (depth >= 2) {
                            title = RepeatChar('-', depth - 1).str() + " " + title;
                          }
-                         AddChapter(notes, n, MadeTitle(title).view());
+                         AddChapter(notes, n, MadeTitle(title, document.encoding()).view());
                        });
   SortAllChapters(notes, mode);
 }
 
 void MakeUpperCaseChapters(UiKit& ui, ChapterSortMode mode, Annotations& notes,
                            const Document& document) {
+  const TextEncoding encoding = document.encoding();
   FindUpperCaseHeadings(ui, document, [&](LineNumber n, int, std::string_view text) {
     if (HasRoom(notes)) {
-      AddChapter(notes, n, UpperCase(text));  // cut to 40 by the table, not to 39
+      // cut to 40 as the table does, not to 39
+      AddChapter(notes, n, CutText(UpperCaseText(text, encoding), 40, encoding));
     }
   });
   SortAllChapters(notes, mode);
@@ -145,8 +163,11 @@ void FindNumberedHeadings(UiKit& ui, const Document& document, Numbering numberi
 }
 
 void FindUpperCaseHeadings(UiKit& ui, const Document& document, const HeadingFound& found) {
+  const TextEncoding encoding = document.encoding();
   FindHeadings(
-      ui, document, [](std::string_view text) { return IsUpperCaseHeading(text) ? 1 : 0; }, found);
+      ui, document,
+      [encoding](std::string_view text) { return IsUpperCaseHeading(text, encoding) ? 1 : 0; },
+      found);
 }
 
 int NumberedHeadingDepth(std::string_view text, Numbering numbering) {
@@ -171,16 +192,18 @@ int CountSectionDots(std::string_view text) {
   return dots;
 }
 
-bool IsUpperCaseHeading(std::string_view text) {
-  if (text.size() < 4) {
-    return false;
+bool IsUpperCaseHeading(std::string_view text, TextEncoding encoding) {
+  const bool ascii = std::none_of(text.begin(), text.end(), [](char c) { return c & 0x80; });
+  if (encoding == TextEncoding::kCp437 || ascii) {
+    return IsHeadingIn(text, IsCapital, IsSmall);
   }
-  // The last character is not examined.
-  const std::string_view body = text.substr(0, text.size() - 1);
-  const auto first_letter =
-      std::find_if(body.begin(), body.end(), [](char c) { return IsCapital(c) || IsSmall(c); });
-  return first_letter != body.end() && std::none_of(first_letter, body.end(), IsSmall) &&
-         std::all_of(body.end() - 3, body.end(), IsCapital);
+  std::u32string chars;
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Char c = DecodeUtf8At(text, i);
+    chars.push_back(c.code_point);
+    i += c.length;
+  }
+  return IsHeadingIn(chars, IsUpperCaseLetter, IsLowerCaseLetter);
 }
 
 }  // namespace velmorax

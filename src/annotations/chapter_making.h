@@ -57,7 +57,8 @@ int NumberedHeadingDepth(std::string_view text, Numbering numbering);
 int CountSectionDots(std::string_view text);
 
 // A trimmed line whose letters are all capitals, the last character aside, and whose three
-// characters before the last are capitals: "HEART DISEASE", "INDEX:", not "CHAPTER 1".
-bool IsUpperCaseHeading(std::string_view text);
+// characters before the last are capitals: "HEART DISEASE", "INDEX:", not "CHAPTER 1". Letters
+// are A..Z and a..z in code page 437, every letter with case in UTF-8 ("ÉTAT DES LIEUX").
+bool IsUpperCaseHeading(std::string_view text, TextEncoding encoding);
 
 }  // namespace velmorax

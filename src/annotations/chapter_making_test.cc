@@ -96,8 +96,34 @@ TEST(HeadingTestsTest, IsUpperCaseHeading) {
       {"", false},
       {" ", false},
   };
+  // Text in ASCII is a heading or not alike in both encodings.
   for (const auto& [text, heading] : cases) {
-    EXPECT_EQ(IsUpperCaseHeading(text), heading) << text;
+    EXPECT_EQ(IsUpperCaseHeading(text, TextEncoding::kCp437), heading) << text;
+    EXPECT_EQ(IsUpperCaseHeading(text, TextEncoding::kUtf8), heading) << text;
+  }
+}
+
+TEST(HeadingTestsTest, AccentedCapitalsMakeHeadingsInUtf8) {
+  struct Case {
+    const char* text;
+    bool in_utf8;
+    bool in_cp437;
+  };
+  const Case cases[] = {
+      {"ÉTAT DES LIEUX", true, true},  // in code page 437 the bytes of É are no letters
+      {"État des lieux", false, false},
+      {"ÉTAT DES LIeUX", false, false},
+      {"RÉSUMÉ", true, false},  // the three before the last are "UMÉ" bytes in code page 437
+      {"ÉTÉS", true, false},
+      {"ΣΟΦΙΑ", true, false},
+      {"ΣΟΦΙα", true, false},  // the last character is not examined
+      {"ΣΟΦια", false, false},
+      {"ÉTÉ", false, false},       // three characters, though five bytes
+      {"中文标题", false, false},  // letters without case
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsUpperCaseHeading(c.text, TextEncoding::kUtf8), c.in_utf8) << c.text;
+    EXPECT_EQ(IsUpperCaseHeading(c.text, TextEncoding::kCp437), c.in_cp437) << c.text;
   }
 }
 
@@ -152,6 +178,33 @@ TEST_F(ChapterMakingTest, UpperCaseTakesTheFirstAndTheLast) {
   EXPECT_EQ(
       Run(fixture, "MU"),
       (Stops{{"INTRODUCTION", 1}, {"NOTES:", 4}, {std::string(40, 'H'), 5}}));  // cut to 40, not 39
+}
+
+TEST_F(ChapterMakingTest, UpperCaseFindsAccentedHeadingsOfUtf8Documents) {
+  std::string long_heading;
+  for (int i = 0; i < 25; ++i) {
+    long_heading += "É";  // 2 bytes: 40 bytes hold 20 of them whole
+  }
+  long_heading += "X";
+  const FixtureDocument fixture(
+      JoinLines({"x", "ÉTAT DES LIEUX", "État des lieux", "RÉSUMÉ", long_heading, "y"}));
+  ASSERT_EQ(fixture.document().encoding(), TextEncoding::kUtf8);
+  EXPECT_EQ(Run(fixture, "MU"),
+            (Stops{{"ÉTAT DES LIEUX", 2}, {"RÉSUMÉ", 4}, {long_heading.substr(0, 40), 5}}));
+}
+
+TEST_F(ChapterMakingTest, MadeTitlesAreCapitalsCutOnACharacterBoundary) {
+  // "1. " and "é" 20 times is 43 bytes: a title of 39 keeps 18 of them, in capitals.
+  std::string line = "1. ";
+  for (int i = 0; i < 20; ++i) {
+    line += "é";
+  }
+  const FixtureDocument fixture(JoinLines({line, "z"}));
+  std::string title = "1. ";
+  for (int i = 0; i < 18; ++i) {
+    title += "É";
+  }
+  EXPECT_EQ(Run(fixture, "MPN"), (Stops{{title, 1}}));
 }
 
 // Line 1 and lines 10 and 50 hold the marker, 11 and 51 titles; 20 is empty; 60 lines.

@@ -4,6 +4,7 @@
 
 #include "annotations/chapter_making.h"
 #include "annotations/sorting.h"
+#include "annotations/title_text.h"
 #include "platform/signals.h"
 #include "platform/string_utils.h"
 #include "ui/pick_list.h"
@@ -33,10 +34,11 @@ std::string SortItemText(const ProgramState& state) {
 }
 
 // The title as the reader leaves it in the edit box, in capitals.
-ShortString<40> EditTitle(UiKit& ui, const ShortString<40>& start) {
+ShortString<40> EditTitle(UiKit& ui, const ShortString<40>& start, TextEncoding encoding) {
   ShortString<80> text(start);
   EditText(ui, kTitlePrompt, text, kChapterTitleLength);
-  return UpperCase(text.view());
+  // A capital may take more bytes than its small letter.
+  return CutText(UpperCaseText(text.view(), encoding), 40, encoding);
 }
 
 void RemoveEntry(Annotations& notes, int k) {
@@ -81,7 +83,7 @@ bool ChapterMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Docum
         AddChapterAtLine(ui, state.chapter_sort_mode, notes, document, current);
         break;
       case kEdit:
-        EditChapter(ui, notes, menu);
+        EditChapter(ui, notes, document.encoding(), menu);
         break;
       case kDelete:
         if (const int k = PickChapter(ui, notes, &menu); k > 0) {
@@ -133,7 +135,8 @@ bool AddChapter(Annotations& notes, LineNumber line, std::string_view title) {
 
 ShortString<40> DefaultChapterTitle(const Document& document, LineNumber n) {
   const ShortString<120> trimmed = TrimSpaces(FetchLine(document, n).view());
-  return UpperCase(trimmed.view().substr(0, kChapterTitleLength));
+  const TextEncoding encoding = document.encoding();
+  return CutText(UpperCaseText(trimmed.view(), encoding), kChapterTitleLength, encoding);
 }
 
 void SortAllChapters(Annotations& notes, ChapterSortMode mode) {
@@ -146,14 +149,14 @@ void AddChapterAtLine(UiKit& ui, ChapterSortMode mode, Annotations& notes, const
       !AskYes(ui, "Add line " + WordToText(n).str() + " as chapter? Y/N")) {
     return;
   }
-  AddChapter(notes, n, EditTitle(ui, DefaultChapterTitle(document, n)).view());
+  AddChapter(notes, n, EditTitle(ui, DefaultChapterTitle(document, n), document.encoding()).view());
   SortAllChapters(notes, mode);
 }
 
-void EditChapter(UiKit& ui, Annotations& notes, const MenuBox& menu) {
+void EditChapter(UiKit& ui, Annotations& notes, TextEncoding encoding, const MenuBox& menu) {
   const int k = PickChapter(ui, notes, &menu);
   if (k > 0) {
-    notes.chapters[k].title = EditTitle(ui, notes.chapters[k].title);
+    notes.chapters[k].title = EditTitle(ui, notes.chapters[k].title, encoding);
   }
 }
 

@@ -31,7 +31,8 @@ ShortString<40> FormatChapterItem(const Annotations& notes, int n);
 // table is full.
 bool AddChapter(Annotations& notes, LineNumber line, std::string_view title);
 
-// The proposed title of line n: its text trimmed, cut to 39 characters, in capitals.
+// The proposed title of line n: its text trimmed, in capitals, cut to 39 bytes (on a character
+// boundary in UTF-8).
 ShortString<40> DefaultChapterTitle(const Document& document, LineNumber n);
 
 // Sorts stops 1..chapter_count in the given order.
@@ -41,8 +42,9 @@ void SortAllChapters(Annotations& notes, ChapterSortMode mode);
 void AddChapterAtLine(UiKit& ui, ChapterSortMode mode, Annotations& notes, const Document& document,
                       LineNumber n);
 
-// Picks a stop from the list cascaded from menu and retitles it in place, unsorted.
-void EditChapter(UiKit& ui, Annotations& notes, const MenuBox& menu);
+// Picks a stop from the list cascaded from menu and retitles it in place, unsorted; the title
+// is put in capitals as the encoding has them.
+void EditChapter(UiKit& ui, Annotations& notes, TextEncoding encoding, const MenuBox& menu);
 
 // Deletes entry k after a question; the others keep their order.
 void DeleteChapter(UiKit& ui, Annotations& notes, int k);

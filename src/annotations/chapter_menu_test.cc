@@ -10,6 +10,7 @@
 #include "platform/keys.h"
 #include "platform/scripted_terminal.h"
 #include "testing/fixture_document.h"
+#include "testing/scoped_env.h"
 #include "testing/screen_text.h"
 
 namespace velmorax {
@@ -290,6 +291,25 @@ TEST_F(ChapterMenuTest, ControlBytesInATitleShowAsGlyphs) {
   EXPECT_EQ(shown.RowText(4).substr(19, 7), "\xB3 NEXT ");
   EXPECT_EQ(shown.RowText(5).substr(19, 1), "\xC0");
   EXPECT_EQ(terminal_.bells(), 0);
+}
+
+TEST(ChapterStopsTest, ProposedTitlesFollowTheDocumentsEncoding) {
+  const std::string line = "  r\xC3\xA9sum\xC3\xA9 " + std::string(29, 'x') + "\xC3\xA9\xC3\xA9";
+  const std::string text = "first\r\n" + line + "\r\nlast\r\n";
+  {
+    const FixtureDocument fixture(text);
+    ASSERT_EQ(fixture.document().encoding(), TextEncoding::kUtf8);
+    // 39 bytes end in the middle of the third É: it is left out whole.
+    EXPECT_EQ(DefaultChapterTitle(fixture.document(), 2),
+              "R\xC3\x89SUM\xC3\x89 " + std::string(29, 'X'));
+  }
+  {
+    const testing::ScopedEnv cp437(kEncodingVariable, "cp437");
+    const FixtureDocument fixture(text);
+    ASSERT_EQ(fixture.document().encoding(), TextEncoding::kCp437);
+    EXPECT_EQ(DefaultChapterTitle(fixture.document(), 2),
+              "R\xC3\xA9SUM\xC3\xA9 " + std::string(29, 'X') + "\xC3");
+  }
 }
 
 TEST(ChapterStopsTest, ProposedTitlesAndFormattedItems) {

@@ -288,4 +288,18 @@ bool IsLowerCaseLetter(char32_t c) {
   return iswlower_l(static_cast<wint_t>(c), UnicodeLocale()) != 0;
 }
 
+std::size_t CharBoundaryWithin(std::string_view text, std::size_t max_bytes) {
+  if (max_bytes >= text.size()) {
+    return text.size();
+  }
+  std::size_t end = 0;
+  while (true) {
+    const std::size_t next = end + DecodeUtf8At(text, end).length;
+    if (next > max_bytes) {
+      return end;
+    }
+    end = next;
+  }
+}
+
 }  // namespace velmorax

@@ -90,4 +90,8 @@ void AppendUpperCase(std::string_view text, std::string& out);
 bool IsUpperCaseLetter(char32_t c);
 bool IsLowerCaseLetter(char32_t c);
 
+// The length of the longest start of text of at most max_bytes that ends on a character
+// boundary, so that a text cut there never ends in part of a character.
+std::size_t CharBoundaryWithin(std::string_view text, std::size_t max_bytes);
+
 }  // namespace velmorax

@@ -345,5 +345,26 @@ TEST(Utf8Test, LettersWithCase) {
   }
 }
 
+TEST(Utf8Test, CutsKeepWholeCharacters) {
+  struct Case {
+    std::string_view text;
+    std::size_t max_bytes;
+    std::size_t kept;
+  };
+  const Case cases[] = {
+      {"abc", 5, 3},
+      {"abc", 2, 2},
+      {"a\xC3\xA9", 2, 1},  // é would be cut in half
+      {"a\xC3\xA9", 3, 3},
+      {"\xE4\xB8\xAD\xE4\xB8\xAD", 5, 3},  // 中中
+      {"\xF0\x9F\x98\x80", 3, 0},          // an emoji does not fit at all
+      {"a\x80\x80", 2, 2},                 // stray continuation bytes are characters of their own
+      {"", 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CharBoundaryWithin(c.text, c.max_bytes), c.kept) << c.text << " " << c.max_bytes;
+  }
+}
+
 }  // namespace
 }  // namespace velmorax
