@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "terminal_checks.h"
@@ -174,9 +175,10 @@ TEST_F(TerminalEventsTest, ASuspendGivesTheTerminalBackAndAResumeDrawsTheScreenA
   }
 }
 
-// A sparse document of 2 GiB less a byte takes seconds to index: long enough for the stop to
-// land inside the build. Each stop ends the program long before the build would, and leaves no
-// index and no temporary file.
+// Indexing a sparse document of 2 GiB less a byte takes a few tenths of a second. The program is
+// held (SIGSTOP) as soon as its box shows, the stop is sent, and it goes on (SIGCONT), so that the
+// stop lands inside the build. Each stop ends the program at once and leaves no index and no
+// temporary file.
 TEST_F(TerminalEventsTest, EscCtrlCOrSigtermStopAnIndexBuildAtOnce) {
   struct Case {
     const char* what;
@@ -194,13 +196,17 @@ TEST_F(TerminalEventsTest, EscCtrlCOrSigtermStopAnIndexBuildAtOnce) {
     ASSERT_EQ(truncate(dir.Write("BIG.TXT", "").c_str(), (off_t{1} << 31) - 1), 0);
     TmuxSession session(dir.path(), {VelmoraxBinary(), "BIG.TXT"});
     ASSERT_TRUE(session.WaitForText("Please wait... indexing"));
-    const auto start = std::chrono::steady_clock::now();
+    const pid_t program = session.ProgramPid();
+    ASSERT_EQ(kill(program, SIGSTOP), 0);
     c.stop(session);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the key reaches the tty
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(kill(program, SIGCONT), 0);
     EXPECT_EQ(session.WaitForExit(), c.status);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start);
-    // Generous for a loaded machine; the build alone takes seconds.
-    EXPECT_LT(took.count(), 2000) << "stopped after " << took.count() << " ms";
+    // Generous for a loaded machine: the point is that the build did not run to its end.
+    EXPECT_LT(took.count(), 2000) << "ended " << took.count() << " ms after going on";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
     ExpectTerminalRestored(session, c.status == 1
                                         ? "velmorax: indexing of " +
