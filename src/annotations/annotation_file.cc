@@ -146,7 +146,7 @@ void ReadAnnotations(LineReader& reader, Annotations& tables, LineNumber& curren
     *setting = {marker, column};
   }
   SortChapters(tables.chapters, 1, tables.chapter_count, ChapterSortMode::ByLine);
-  SortKeywords(tables.keywords, 1, tables.keyword_count);
+  SortKeywords(tables.keywords, 1, tables.keyword_count, TextEncoding::kCp437);
 }
 
 // A file descriptor closed with its owner (which also releases a lock taken on it).
@@ -276,7 +276,7 @@ void PutInFileForm(Annotations& tables, ChapterSortMode& sort_mode) {
   // trade places on every run).
   sort_mode = ChapterSortMode::ByLine;
   SortChapters(tables.chapters, 1, tables.chapter_count, ChapterSortMode::ByLine);
-  SortKeywords(tables.keywords, 1, tables.keyword_count);
+  SortKeywords(tables.keywords, 1, tables.keyword_count, TextEncoding::kCp437);
   for (int k = 1; k <= tables.chapter_count; ++k) {
     SlashesToSpaces(tables.chapters[k].title);
     LineBreaksToSpaces(tables.chapters[k].title);

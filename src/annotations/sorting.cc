@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/string_utils.h"
+#include "platform/utf8.h"
 
 namespace velmorax {
 namespace {
@@ -56,6 +57,27 @@ bool KeywordLess(const ShortString<40>& a, const ShortString<40>& b) {
   });
 }
 
+// The capital of a character's fold: the same for every case of a letter (é, É), and A..Z for
+// a..z, so that ASCII keywords keep the order of code page 437.
+char32_t KeywordKey(char32_t c) { return UpperCaseOf(FoldCase(c)); }
+
+bool Utf8KeywordLess(const ShortString<40>& a, const ShortString<40>& b) {
+  const std::string_view x = a;
+  const std::string_view y = b;
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < x.size() && j < y.size()) {
+    const Utf8Char c = DecodeUtf8At(x, i);
+    const Utf8Char d = DecodeUtf8At(y, j);
+    if (const char32_t p = KeywordKey(c.code_point), q = KeywordKey(d.code_point); p != q) {
+      return p < q;
+    }
+    i += c.length;
+    j += d.length;
+  }
+  return i == x.size() && j < y.size();
+}
+
 }  // namespace
 
 void SortChapters(ChapterTable& table, int first, int last, ChapterSortMode mode) {
@@ -66,8 +88,12 @@ void SortChapters(ChapterTable& table, int first, int last, ChapterSortMode mode
   }
 }
 
-void SortKeywords(KeywordTable& table, int first, int last) {
-  PartitionExchangeSort(table, first, last, KeywordLess);
+void SortKeywords(KeywordTable& table, int first, int last, TextEncoding encoding) {
+  if (encoding == TextEncoding::kUtf8) {
+    PartitionExchangeSort(table, first, last, Utf8KeywordLess);
+  } else {
+    PartitionExchangeSort(table, first, last, KeywordLess);
+  }
 }
 
 }  // namespace velmorax

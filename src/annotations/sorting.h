@@ -2,6 +2,7 @@
 
 #include "annotations/annotation_tables.h"
 #include "document/program_state.h"
+#include "document/text_encoding.h"
 
 namespace velmorax {
 
@@ -14,7 +15,9 @@ namespace velmorax {
 // case significant).
 void SortChapters(ChapterTable& table, int first, int last, ChapterSortMode mode);
 
-// Sorts keywords first..last (1-based), a..z compared as A..Z; no other byte is folded.
-void SortKeywords(KeywordTable& table, int first, int last);
+// Sorts keywords first..last (1-based). In code page 437 a..z compare as A..Z and no other byte
+// is folded; in UTF-8 characters compare by code point, every case of a letter as one (é as É,
+// ß apart from SS), a..z still as A..Z.
+void SortKeywords(KeywordTable& table, int first, int last, TextEncoding encoding);
 
 }  // namespace velmorax

@@ -99,9 +99,28 @@ TEST(SortKeywordsTest, FoldsOnlyAToZ) {
   for (int k = 1; k <= 7; ++k) {
     table[k] = words[k - 1];
   }
-  SortKeywords(table, 1, 7);
+  SortKeywords(table, 1, 7, TextEncoding::kCp437);
   EXPECT_THAT(Words(table, 1, 7),
               ::testing::ElementsAre("apple", "Banana", "cherry", "Zed", "_x", "\x84", "\x8e"));
+}
+
+TEST(SortKeywordsTest, Utf8FoldsEveryCaseOfALetter) {
+  KeywordTable table;
+  const char* words[] = {"été",    "Zed",     "_x",    "Étés",  "eta",
+                         "straße", "STRASSE", "apple", "σοφία", "ΣΟΦΙΑ"};
+  constexpr int kCount = 10;
+  for (int k = 1; k <= kCount; ++k) {
+    table[k] = words[k - 1];
+  }
+  SortKeywords(table, 1, kCount, TextEncoding::kUtf8);
+  // é is one letter with É, after every ASCII letter; _ stays after Z as in code page 437; ß is
+  // no S. Of the two forms of the Greek word neither comes first by case.
+  const std::vector<std::string> sorted = Words(table, 1, kCount);
+  EXPECT_THAT(
+      std::vector<std::string>(sorted.begin(), sorted.begin() + 8),
+      ::testing::ElementsAre("apple", "eta", "STRASSE", "straße", "Zed", "_x", "été", "Étés"));
+  EXPECT_THAT(std::vector<std::string>(sorted.begin() + 8, sorted.end()),
+              ::testing::UnorderedElementsAre("σοφία", "ΣΟΦΙΑ"));
 }
 
 TEST(SortKeywordsTest, TouchesOnlyTheRangeAndLeavesEmptyAndSingleRangesAlone) {
@@ -110,11 +129,11 @@ TEST(SortKeywordsTest, TouchesOnlyTheRangeAndLeavesEmptyAndSingleRangesAlone) {
   for (int k = 1; k <= 5; ++k) {
     table[k] = words[k - 1];
   }
-  SortKeywords(table, 2, 4);
+  SortKeywords(table, 2, 4, TextEncoding::kCp437);
   EXPECT_THAT(Words(table, 1, 5), ::testing::ElementsAre("d", "a", "b", "c", "0"));
-  SortKeywords(table, 1, 0);
-  SortKeywords(table, 5, 5);
-  SortKeywords(table, 3, 1);
+  SortKeywords(table, 1, 0, TextEncoding::kCp437);
+  SortKeywords(table, 5, 5, TextEncoding::kCp437);
+  SortKeywords(table, 3, 1, TextEncoding::kCp437);
   EXPECT_THAT(Words(table, 1, 5), ::testing::ElementsAre("d", "a", "b", "c", "0"));
 }
 
@@ -169,7 +188,7 @@ TEST(SortKeywordsTest, OrderOfCaseVariantsMatchesTheRecursiveSort) {
       table[k] = word;
       reference.push_back(word);
     }
-    SortKeywords(table, 1, n);
+    SortKeywords(table, 1, n, TextEncoding::kCp437);
     if (n > 1) {
       ReferenceSort(reference, 1, n, [](const std::string& a, const std::string& b) {
         std::string x = a;

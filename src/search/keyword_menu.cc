@@ -30,7 +30,7 @@ bool KeywordMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Docum
         return FindKeyword(ui, state, notes, document, &menu, current) ? MenuStep::kCloseBar
                                                                        : MenuStep::kStay;
       case kAdd:
-        AddKeyword(ui, notes);
+        AddKeyword(ui, notes, document.encoding());
         return MenuStep::kStay;
       case kDelete:
         if (const int k = PickKeyword(ui, notes, &menu); k > 0) {
@@ -71,7 +71,7 @@ ShortString<40> FormatKeywordItem(const Annotations& notes, int n) {
   return notes.keywords[n];
 }
 
-void AddKeyword(UiKit& ui, Annotations& notes) {
+void AddKeyword(UiKit& ui, Annotations& notes, TextEncoding encoding) {
   if (notes.keyword_count >= kMaxKeywords) {
     return;
   }
@@ -79,7 +79,7 @@ void AddKeyword(UiKit& ui, Annotations& notes) {
   AskText(ui, "Enter keyword", keyword, 40);
   ++notes.keyword_count;
   notes.keywords[notes.keyword_count] = keyword;
-  SortKeywords(notes.keywords, 1, notes.keyword_count);
+  SortKeywords(notes.keywords, 1, notes.keyword_count, encoding);
 }
 
 void DeleteKeyword(UiKit& ui, Annotations& notes, int k) {

@@ -30,7 +30,7 @@ int PickKeyword(UiKit& ui, const Annotations& notes, const MenuBox* menu);
 ShortString<40> FormatKeywordItem(const Annotations& notes, int n);
 
 // Asks for a new keyword and adds it in sorted place; a full table adds nothing, silently.
-void AddKeyword(UiKit& ui, Annotations& notes);
+void AddKeyword(UiKit& ui, Annotations& notes, TextEncoding encoding);
 
 // Deletes keyword k after a question; the others keep their order.
 void DeleteKeyword(UiKit& ui, Annotations& notes, int k);
