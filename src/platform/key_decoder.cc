@@ -301,8 +301,15 @@ void KeyDecoder::StepUtf8(std::uint8_t byte) {
   if (pending_.size() < Utf8Length(static_cast<std::uint8_t>(pending_[0]))) {
     return;
   }
-  std::optional<Cp437Byte> glyph = GlyphOfUnicode(DecodeUtf8(pending_));
+  const char32_t c = DecodeUtf8(pending_);
   pending_.clear();
+  if (utf8_) {
+    if (c != 0) {
+      events_.push_back(Event::Key(Typed(c)));
+    }
+    return;
+  }
+  std::optional<Cp437Byte> glyph = GlyphOfUnicode(c);
   // Glyphs of control bytes (a typed ☺ would be Ctrl-A) and ASCII never come this way.
   if (glyph && *glyph >= 0x80) {
     events_.push_back(Event::Key(Plain(*glyph)));

@@ -34,6 +34,10 @@ class KeyDecoder {
   // When Tick must be called to end an unfinished sequence; none when nothing is pending.
   std::optional<std::int64_t> Deadline() const;
 
+  // While typing is UTF-8 a typed character beyond ASCII comes as itself (DosKey::typed), else
+  // as its code-page-437 byte.
+  void set_utf8(bool utf8) { utf8_ = utf8; }
+
   bool HasEvent() const { return !events_.empty(); }
   Event TakeEvent();
   // A lone Esc waits for its deadline: a key is on its way whatever comes next (Esc itself, or
@@ -57,6 +61,7 @@ class KeyDecoder {
 
   std::map<std::string, DosKey, std::less<>> extra_;
   std::string pending_;  // an unfinished escape sequence or UTF-8 character
+  bool utf8_ = false;
   std::int64_t last_byte_ms_ = 0;
   std::deque<Event> events_;
 };

@@ -193,6 +193,25 @@ TEST(KeyDecoderTest, TypedUtf8BecomesCodePage437) {
   });
 }
 
+TEST(KeyDecoderTest, TypedUtf8StaysCharactersWhileTypingIsUtf8) {
+  const Case cases[] = {
+      {"é", "\xc3\xa9", {Typed(U'\u00e9')}},
+      {"€ has no glyph but is a character", "\xe2\x82\xac", {Typed(U'\u20ac')}},
+      {"emoji", "\xf0\x9f\x98\x80", {Typed(U'\U0001F600')}},
+      {"ASCII stays bytes", "a\xc3\xa9z", {Plain('a'), Typed(U'\u00e9'), Plain('z')}},
+      {"broken character",
+       "\xc3"
+       "A",
+       {Plain('A')}},
+      {"over-long slash", "\xe0\x80\xaf", {}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    decoder.set_utf8(true);
+    EXPECT_EQ(Decode(decoder, c.bytes), Keys(c.keys)) << c.terminal;
+  }
+}
+
 TEST(KeyDecoderTest, UnknownSequencesAreSwallowedWhole) {
   ExpectDecodes({
       {"Ctrl-Up",

@@ -8,11 +8,14 @@ namespace velmorax {
 struct DosKey {
   std::uint8_t ch = 0;
   std::uint8_t scan = 0;
+  // A character beyond ASCII typed while typing is UTF-8 (ch and scan then 0); 0 otherwise.
+  char32_t typed = 0;
   friend bool operator==(const DosKey&, const DosKey&) = default;
 };
 
-constexpr DosKey Plain(std::uint8_t ch) { return {ch, 0}; }
-constexpr DosKey Extended(std::uint8_t scan) { return {0, scan}; }
+constexpr DosKey Plain(std::uint8_t ch) { return {ch, 0, 0}; }
+constexpr DosKey Extended(std::uint8_t scan) { return {0, scan, 0}; }
+constexpr DosKey Typed(char32_t c) { return {0, 0, c}; }
 
 // Plain key codes.
 namespace key {
