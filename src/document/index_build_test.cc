@@ -9,21 +9,11 @@
 #include <vector>
 
 #include "document/index_fixture.h"
+#include "document/line_access_check.h"
 #include "testing/temp_dir.h"
 
 namespace velmorax {
 namespace {
-
-// The line ends byte by byte: every LF, and every CR that no LF follows.
-std::string ReferenceIndex(const std::string& text) {
-  std::vector<std::uint32_t> offsets{0};
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
-      offsets.push_back(static_cast<std::uint32_t>(i + 1));
-    }
-  }
-  return IndexBytes(offsets);
-}
 
 class IndexBuildTest : public ::testing::Test {
  protected:
@@ -87,7 +77,7 @@ TEST_F(IndexBuildTest, EveryShapeGivesTheSameBytes) {
   const std::vector<std::string> documents = Documents();
   for (std::size_t d = 0; d < documents.size(); ++d) {
     Write(documents[d]);
-    const std::string expected = ReferenceIndex(documents[d]);
+    const std::string expected = IndexOfText(documents[d]);
     for (const Shape& shape : shapes) {
       ASSERT_EQ(
           Build({.slice_size = shape.slice, .threads = shape.threads, .wide_vectors = shape.wide}),
@@ -104,7 +94,7 @@ TEST_F(IndexBuildTest, MachineShapeMatchesOnALargeDocument) {
     text += std::string(static_cast<std::size_t>(n % 97), 'y') + (n % 3 == 0 ? "\r\n" : "\n");
   }
   Write(text);
-  EXPECT_EQ(Build({}), ReferenceIndex(text));
+  EXPECT_EQ(Build({}), IndexOfText(text));
   EXPECT_GE(UsefulBuildThreads(), 1u);
 }
 
@@ -117,7 +107,7 @@ TEST_F(IndexBuildTest, AFailedWriteOrAStopEndsTheBuild) {
     int tests = 0;
     EXPECT_EQ(Build(shape, [&] { return ++tests == 10; }), "failed") << threads;
     EXPECT_EQ(tests, 10) << "the build ended at the stop, " << threads << " threads";
-    EXPECT_EQ(Build(shape, [] { return false; }), ReferenceIndex(text)) << threads;
+    EXPECT_EQ(Build(shape, [] { return false; }), IndexOfText(text)) << threads;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "document/index_fixture.h"
+#include "document/line_access_check.h"
 #include "platform/program_exit.h"
 #include "platform/scripted_terminal.h"
 #include "testing/temp_dir.h"
@@ -21,17 +22,6 @@ namespace velmorax {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The line ends byte by byte: every LF, and every CR that no LF follows.
-std::string ReferenceIndex(const std::string& text) {
-  std::vector<std::uint32_t> offsets{0};
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
-      offsets.push_back(static_cast<std::uint32_t>(i + 1));
-    }
-  }
-  return IndexBytes(offsets);
-}
 
 void SetModified(const fs::path& file, std::time_t seconds, long nanoseconds) {
   timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
@@ -113,14 +103,14 @@ TEST_F(LineIndexTest, LargeDocumentsMatchTheByteByByteRules) {
     for (char& c : text) {
       c = alphabet[random() % sizeof alphabet];
     }
-    EXPECT_EQ(Build(text), ReferenceIndex(text)) << size;
+    EXPECT_EQ(Build(text), IndexOfText(text)) << size;
   }
   // Line ends across the boundaries of reads and of chunks.
   for (std::size_t at : {std::size_t{63}, std::size_t{64}, std::size_t{1 << 20}}) {
     for (const char* end : {"\r\n", "\r\r", "\n\r", "\rx"}) {
       std::string text((2 << 20) + 10, 'x');
       text.replace(at - 1, 2, end);
-      EXPECT_EQ(Build(text), ReferenceIndex(text)) << at << " " << ::testing::PrintToString(end);
+      EXPECT_EQ(Build(text), IndexOfText(text)) << at << " " << ::testing::PrintToString(end);
     }
   }
   std::string ending_in_cr((1 << 20) - 1, 'x');
