@@ -4,6 +4,7 @@
 
 #include "platform/glyphs.h"
 #include "platform/program_exit.h"
+#include "platform/utf8.h"
 
 namespace velmorax {
 
@@ -115,12 +116,19 @@ void Console::WriteChar(char c) {
     default:
       break;
   }
-  screen_.Put(cursor_column_, cursor_row_, {UnicodeOfGlyph(static_cast<Cp437Byte>(c)), attr_});
-  if (cursor_column_ < window_.right) {
-    ++cursor_column_;
-  } else {
-    cursor_column_ = window_.left;
-    NewLine();
+  WriteGlyph(UnicodeOfGlyph(static_cast<Cp437Byte>(c)));
+}
+
+void Console::WriteGlyph(char32_t c) {
+  const int width = CodePointWidth(c) == 2 && cursor_column_ < window_.right ? 2 : 1;
+  for (int half = 0; half < width; ++half) {
+    screen_.Put(cursor_column_, cursor_row_, {half == 0 ? c : kWideRightHalf, attr_});
+    if (cursor_column_ < window_.right) {
+      ++cursor_column_;
+    } else {
+      cursor_column_ = window_.left;
+      NewLine();
+    }
   }
 }
 
@@ -202,21 +210,50 @@ void Console::Delay(int ms) {
 std::string Console::ReadLine() {
   std::string line;
   for (;;) {
-    const std::uint8_t c = ReadKey().ch;
+    const DosKey key = ReadKey();
+    const std::uint8_t c = key.ch;
+    if (key.typed != 0) {
+      std::string bytes;
+      AppendUtf8(key.typed, bytes);
+      if (line.size() + bytes.size() <= kLineInputLimit) {
+        line += bytes;
+        WriteGlyph(key.typed);
+      }
+      continue;
+    }
     if (c == 0) {
       continue;  // function and cursor keys mean nothing here
     }
+    // The last character goes whole, and the columns it took.
     auto erase_last = [&] {
-      if (!line.empty()) {
-        line.pop_back();
+      if (line.empty()) {
+        return;
+      }
+      const std::size_t start =
+          typing_utf8_ ? PreviousCharStart(line, line.size()) : line.size() - 1;
+      const Utf8Char last = DecodeUtf8At(line, start);
+      const int columns =
+          typing_utf8_ && last.valid ? std::max(CodePointWidth(last.code_point), 1) : 1;
+      line.erase(start);
+      for (int i = 0; i < columns; ++i) {
         Write("\b \b");
       }
     };
+    // Characters of the previous line from where this one ends, whole while typing is UTF-8.
     auto recall = [&](std::size_t count) {
-      while (count-- > 0 && line.size() < previous_line_.size() && line.size() < kLineInputLimit) {
-        char r = previous_line_[line.size()];
-        line.push_back(r);
-        WriteChar(r);
+      while (count-- > 0 && line.size() < previous_line_.size()) {
+        const std::string_view rest = std::string_view(previous_line_).substr(line.size());
+        const Utf8Char next = DecodeUtf8At(rest, 0);
+        const std::size_t length = typing_utf8_ ? next.length : 1;
+        if (line.size() + length > kLineInputLimit) {
+          return;
+        }
+        line += rest.substr(0, length);
+        if (typing_utf8_ && next.valid) {
+          WriteGlyph(next.code_point);
+        } else {
+          WriteChar(rest[0]);
+        }
       }
     };
     if (c == key::kEnter) {

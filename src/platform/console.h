@@ -71,6 +71,8 @@ class Console {
   // Writes with wrap and scroll; 7 rings, 8 backs up, 10 moves down, 13 goes to column 1.
   void Write(std::string_view text);
   void WriteChar(char c);
+  // Writes a character at the cursor as WriteChar does, a wide one over two columns.
+  void WriteGlyph(char32_t c);
 
   // The next event, the screen shown first. Ctrl-Break ends the program (130). At a resize the
   // screen takes the terminal's rows first, keeping what fits, and the window and the cursor
@@ -82,8 +84,15 @@ class Console {
   // True when the next KeyWaiting will show the screen: long scans update their progress text
   // only then.
   bool PresentDue();
-  // The standard line input: echoes at the cursor until Enter; the typed text, up to 126.
+  // The standard line input: echoes at the cursor until Enter; the typed text, up to 126 bytes.
+  // While typing is UTF-8 the text is UTF-8, and Backspace takes a whole character.
   std::string ReadLine();
+  // Typing for the text of a UTF-8 document: characters beyond ASCII come whole.
+  void set_typing_utf8(bool on) {
+    typing_utf8_ = on;
+    terminal_.SetTypingUtf8(on);
+  }
+  bool typing_utf8() const { return typing_utf8_; }
 
   void Delay(int ms);
   void Bell() { terminal_.Bell(); }
@@ -105,6 +114,7 @@ class Console {
   int cursor_row_ = 1;
   bool cursor_visible_ = true;
   std::string previous_line_;
+  bool typing_utf8_ = false;
   std::int64_t last_present_ms_ = 0;
   bool present_due_ = false;        // what the last PresentDue found,
   bool present_due_known_ = false;  // until the next KeyWaiting or Present

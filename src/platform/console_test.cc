@@ -97,6 +97,20 @@ TEST_F(ConsoleTest, KeysAreReadWholeAndOtherEventsPassByAKeyReader) {
   EXPECT_EQ(console_.ReadEvent(), Event::Resize());
 }
 
+TEST_F(ConsoleTest, LineInputTakesTypedUtf8WholeWhileTypingIsUtf8) {
+  console_.set_typing_utf8(true);
+  // é and 中 come whole; Backspace takes 中 (two columns) at once; Ctrl-D brings back "é".
+  terminal_.TypeUtf8("Café\r").TypeUtf8("中\b").Type("a\r").TypeUtf8("x\x04\r");
+  EXPECT_EQ(console_.ReadLine(), "Caf\xC3\xA9");
+  EXPECT_EQ(console_.ReadLine(), "a");
+  EXPECT_EQ(console_.ReadLine(), "x");
+  console_.GotoXY(1, 20);
+  terminal_.TypeUtf8("Café\r").Type("Caf\x04\r");
+  EXPECT_EQ(console_.ReadLine(), "Caf\xC3\xA9");
+  EXPECT_EQ(console_.ReadLine(), "Caf\xC3\xA9");
+  EXPECT_EQ(console_.screen().RowUtf8(20).substr(0, 5), "Café");
+}
+
 TEST_F(ConsoleTest, CtrlBreakEndsTheProgram) {
   terminal_.Type("\x03");
   try {

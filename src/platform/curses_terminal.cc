@@ -182,6 +182,7 @@ class CursesTerminal : public Terminal {
   bool KeyWaiting() override;
   void Delay(int ms) override;
   void Bell() override { Write(bell_); }
+  void SetTypingUtf8(bool on) override { decoder_.set_utf8(on); }
   void Tone(int hz, int ms) override;
   // A few milliseconds of resolution serve every use (the Esc delay, 30 ms presents, tones),
   // and the coarse clock costs a fifth as much: scans read it before every line.

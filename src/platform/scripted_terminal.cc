@@ -1,10 +1,22 @@
 #include "platform/scripted_terminal.h"
 
+#include "platform/utf8.h"
+
 namespace velmorax {
 
 ScriptedTerminal& ScriptedTerminal::Type(std::string_view chars) {
   for (char c : chars) {
     script_.push_back({Event::Key(Plain(static_cast<std::uint8_t>(c)))});
+  }
+  return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::TypeUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Char c = DecodeUtf8At(text, i);
+    Press(c.code_point < 0x80 ? Plain(static_cast<std::uint8_t>(c.code_point))
+                              : Typed(c.code_point));
+    i += c.length;
   }
   return *this;
 }

@@ -33,6 +33,8 @@ class ScriptedTerminal : public Terminal {
 
   // Script: plain characters, one key each (CR is Enter, \x1b Esc).
   ScriptedTerminal& Type(std::string_view chars);
+  // Script: text typed as UTF-8, each character beyond ASCII as Typed would bring it.
+  ScriptedTerminal& TypeUtf8(std::string_view text);
   // Script: an extended key by scan code.
   ScriptedTerminal& Press(std::uint8_t scan_code);
   ScriptedTerminal& Press(DosKey key);

@@ -42,6 +42,9 @@ class Terminal {
   virtual void Bell() = 0;
   // Sounds hz for ms milliseconds and returns when it has finished.
   virtual void Tone(int hz, int ms) = 0;
+  // Whether a character typed beyond ASCII comes as itself (Typed) rather than as the
+  // code-page-437 byte of its glyph: for the text of a UTF-8 document.
+  virtual void SetTypingUtf8(bool /*on*/) {}
   // The attribute of what the reader is to find on the screen (found text, the current-line
   // marker). A terminal without colours cannot show it apart from the text by its colour and
   // shows it in reverse video.

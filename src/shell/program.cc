@@ -47,6 +47,8 @@ void StartUp(Program& p) {
   }
   if (state.document_ready) {
     state.current_line = BringIntoDocument(state.current_line, state.line_count);
+    // What the reader types for this document is in its encoding.
+    p.console.set_typing_utf8(p.document.encoding() == TextEncoding::kUtf8);
   }
   if (p.args.size() >= 2) {
     ApplyOptions(p.args, state, p.ui);

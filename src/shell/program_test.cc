@@ -267,5 +267,19 @@ TEST_F(ProgramTest, TheWheelScrollsThreeLinesANotch) {
   EXPECT_EQ(ViewOf(terminal_.frames()[3]).first_text, "Line 4");
 }
 
+TEST_F(ProgramTest, TextTypedForAUtf8DocumentIsUtf8) {
+  const std::string utf8 =
+      dir_.Write("CAFE.TXT", "Menu\r\nThé et café\r\nCafé noir\r\nfin\r\n").string();
+  terminal_.Press(scan::F(5)).TypeUtf8("hé et\r").Press(kAltX).Type("k");
+  ASSERT_EQ(Run({utf8}), 0);
+  // Found on line 2, where "h et" (é dropped) is not: it becomes the current line.
+  bool found = false;
+  for (const ScriptedTerminal::Frame& frame : terminal_.frames()) {
+    found = found || frame.screen.RowText(frame.screen.rows()).starts_with("  LINE = 2 ");
+  }
+  EXPECT_TRUE(found);
+  EXPECT_EQ(testing::ShownText(terminal_).find("Text not found"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace velmorax
