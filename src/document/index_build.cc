@@ -35,6 +35,8 @@ constexpr std::size_t kChunk = 64;
 constexpr unsigned kMaxThreads = 8;
 // Slices in flight for each scanning thread: one being scanned while one waits to be written.
 constexpr unsigned kSlotsPerThread = 2;
+// The bytes of the document that the slices in flight hold at most, on any number of threads.
+constexpr std::size_t kInFlight = std::size_t{8} << 20;
 // Records stored for every chunk whatever it holds, so that the count steers no branch.
 constexpr std::size_t kStoresAhead = 4;
 
@@ -314,11 +316,12 @@ struct Slot {
 
 class IndexBuild {
  public:
-  IndexBuild(int fd, const RecordSink& sink, const StopTest& should_stop, const BuildShape& shape)
+  IndexBuild(int fd, const RecordSink& sink, const StopTest& should_stop, std::size_t slice_size,
+             bool wide_vectors)
       : fd_(fd),
         should_stop_(should_stop),
-        slice_size_(std::max<std::size_t>(shape.slice_size, 1)),
-        scan_(ChooseScan(shape.wide_vectors)),
+        slice_size_(slice_size),
+        scan_(ChooseScan(wide_vectors)),
         writer_(sink, slice_size_) {}
 
   // The slices one after another on this thread.
@@ -453,13 +456,18 @@ unsigned UsefulBuildThreads() {
 
 bool WriteRecords(int document_fd, const RecordSink& sink, const StopTest& should_stop,
                   const BuildShape& shape) {
-  IndexBuild build(document_fd, sink, should_stop, shape);
+  const unsigned wanted = shape.threads == 0 ? UsefulBuildThreads() : shape.threads;
+  // Fewer threads hand over fewer, larger slices, each hand-over a sleep and a wake.
+  const std::size_t slice_size =
+      shape.slice_size != 0
+          ? shape.slice_size
+          : std::clamp<std::size_t>(kInFlight / (std::max(wanted, 1u) * kSlotsPerThread),
+                                    kInFlight / (kMaxThreads * kSlotsPerThread), kInFlight / 8);
   struct stat st {};
   const std::int64_t size = fstat(document_fd, &st) == 0 ? st.st_size : 0;
-  const std::int64_t slices =
-      size / static_cast<std::int64_t>(std::max<std::size_t>(shape.slice_size, 1)) + 1;
-  const unsigned threads = static_cast<unsigned>(
-      std::min<std::int64_t>(shape.threads == 0 ? UsefulBuildThreads() : shape.threads, slices));
+  const std::int64_t slices = size / static_cast<std::int64_t>(slice_size) + 1;
+  const auto threads = static_cast<unsigned>(std::min<std::int64_t>(wanted, slices));
+  IndexBuild build(document_fd, sink, should_stop, slice_size, shape.wide_vectors);
   return threads <= 1 ? build.RunAlone() : build.RunWithThreads(threads);
 }
 

@@ -15,8 +15,9 @@ using StopTest = std::function<bool()>;
 // How a build divides its work. Tests make the pieces tiny, so that line ends fall on every
 // boundary.
 struct BuildShape {
-  // Bytes of the document read and scanned as one piece, by one thread.
-  std::size_t slice_size = std::size_t{512} << 10;
+  // Bytes of the document read and scanned as one piece, by one thread; 0 for a size that keeps
+  // 8 MiB in flight, from 512 KiB on eight threads to 1 MiB on four or fewer.
+  std::size_t slice_size = 0;
   // Threads that scan slices while the calling thread writes their records in order; 0 for
   // UsefulBuildThreads(), 1 to scan on the calling thread alone.
   unsigned threads = 0;
