@@ -258,19 +258,22 @@ class RecordWriter {
 
   std::size_t Filled() const { return static_cast<std::size_t>(end_ - buffers_[filling_].get()); }
 
+  // Hands what is stored to the sink; false once a write has failed, which the thread behind
+  // tells one buffer late.
   bool Write() {
     const std::size_t filled = Filled();
-    if (filled == 0) {
-      return ok_;
-    }
     if (!behind_.joinable()) {
       end_ = buffers_[filling_].get();
-      return ok_ = sink_({end_, filled});
+      ok_ = ok_ && (filled == 0 || sink_({end_, filled}));
+      return ok_;
     }
-    Hand(filled);
+    if (filled == 0) {
+      return true;
+    }
+    const bool ok = Hand(filled);
     filling_ ^= 1;
     end_ = buffers_[filling_].get();
-    return ok_;
+    return ok;
   }
 
   void WaitForBehind() {
@@ -280,10 +283,14 @@ class RecordWriter {
     }
   }
 
-  void Hand(std::size_t bytes) {
+  // Gives the thread behind bytes of the other buffer once it is done with what it had; whether
+  // its writes went well until then.
+  bool Hand(std::size_t bytes) {
     WaitForBehind();
+    const bool ok = ok_;
     handed_.store(bytes, std::memory_order_release);
     handed_.notify_one();
+    return ok;
   }
 
   const RecordSink& sink_;
