@@ -1,6 +1,7 @@
 # bash completion for velmorax.
 # The document comes first: files named *.TXT or *.DOC in any letter case and folders, or every
-# file when none of those matches. The options follow it; --help and --version stand alone.
+# file when none of those matches; - reads it from standard input. The options follow it; --help
+# and --version stand alone.
 _velmorax() {
   local cur=${COMP_WORDS[COMP_CWORD]} name
   COMPREPLY=()
@@ -11,7 +12,7 @@ _velmorax() {
     return 0
   fi
   if [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '--help --version' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W '- --help --version' -- "$cur")
     return 0
   fi
   # Outside an interactive completion (a test calling this function) compopt has nothing to set.

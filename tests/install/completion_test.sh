@@ -42,7 +42,7 @@ cases=(
   "velmorax s|subdir"
   "velmorax se|setup.cfg"
   "velmorax x|"
-  "velmorax -|--help --version"
+  "velmorax -|- --help --version"
   "velmorax --v|--version"
   "velmorax A.TXT -|-B -L -Q"
   "velmorax A.TXT -Q -L|-L"
