@@ -12,7 +12,8 @@ inline constexpr std::string_view kStandardInputName = "standard input";
 
 // The text that came through standard input, copied into a new file of its own in the per-user
 // cache ($TMPDIR or /tmp where there is none): the document is read at offsets, a pipe can be
-// read only once. The file is removed when the object goes.
+// read only once. The file is removed when the object goes; one left by a reader killed outright
+// is removed by the next reader of standard input.
 class StandardInputCopy {
  public:
   StandardInputCopy() = default;

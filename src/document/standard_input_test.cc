@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -121,6 +122,36 @@ TEST_F(StandardInputTest, WithoutACacheTheCopyGoesToTheTemporaryDirectory) {
   copy.CopyFrom(ui_, piped.read_end());
   EXPECT_EQ(fs::path(copy.path()).parent_path(), dir_.path() / "tmp");
   EXPECT_EQ(ReadFile(copy.path()), "text\n");
+}
+
+TEST_F(StandardInputTest, RemovesCopiesLeftByKilledReadersAndNothingElse) {
+  const pid_t gone = fork();
+  if (gone == 0) {
+    _exit(0);
+  }
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const fs::path store = dir_.path() / "cache" / "velmorax";
+  fs::create_directories(store / ("standard-input-" + std::to_string(gone) + "-folder"));
+  const std::string left = "velmorax/standard-input-" + std::to_string(gone) + "-Ab12Cd";
+  const std::string kept[] = {
+      "velmorax/standard-input-" + std::to_string(getpid()) + "-Ab12Cd",  // its reader is alive
+      "velmorax/standard-input-" + std::to_string(gone) + "-Ab12Cd.txt",  // not a copy's name
+      "velmorax/standard-input-Ab12Cd",
+      "velmorax/notes",
+  };
+  dir_.Write("cache/" + left, "left");
+  for (const std::string& name : kept) {
+    dir_.Write("cache/" + name, "kept");
+  }
+  const PipedText piped("text\n");
+  StandardInputCopy copy;
+  copy.CopyFrom(ui_, piped.read_end());
+  EXPECT_FALSE(fs::exists(dir_.path() / "cache" / left));
+  for (const std::string& name : kept) {
+    EXPECT_TRUE(fs::exists(dir_.path() / "cache" / name)) << name;
+  }
+  EXPECT_TRUE(fs::is_directory(store / ("standard-input-" + std::to_string(gone) + "-folder")));
 }
 
 TEST_F(StandardInputTest, FailuresEndTheProgramWithTheBoxAndTheirReasonAndLeaveNothing) {
