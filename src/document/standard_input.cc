@@ -1,16 +1,13 @@
 #include "document/standard_input.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +17,7 @@
 
 #include "document/companion_store.h"
 #include "document/index_record.h"
+#include "platform/files.h"
 #include "ui/prompts.h"
 #include "ui/windows.h"
 
@@ -44,39 +42,9 @@ std::vector<std::string> CopyDirectories() {
   return directories;
 }
 
+// Followed by the reader's process number, so that the next reader can take away a copy whose
+// reader was killed outright.
 constexpr std::string_view kCopyPrefix = "standard-input-";
-
-// The process that made a copy named PREFIX PID - XXXXXX, or 0 for a name of another form.
-pid_t CopyOwner(std::string_view name) {
-  if (name.substr(0, kCopyPrefix.size()) != kCopyPrefix) {
-    return 0;
-  }
-  name.remove_prefix(kCopyPrefix.size());
-  pid_t pid = 0;
-  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
-  const std::string_view rest(end, static_cast<std::size_t>(name.data() + name.size() - end));
-  return error == std::errc() && pid > 0 && rest.size() == 7 && rest[0] == '-' ? pid : 0;
-}
-
-// A copy outlives its reader only when the reader was killed outright; the next reader takes
-// away this user's copies whose makers are gone.
-void RemoveLeftCopies(const std::string& directory) {
-  DIR* listing = opendir(directory.c_str());
-  if (listing == nullptr) {
-    return;
-  }
-  const int folder = dirfd(listing);
-  while (const dirent* entry = readdir(listing)) {
-    const pid_t owner = CopyOwner(entry->d_name);
-    struct stat st {};
-    if (owner != 0 && kill(owner, 0) != 0 && errno == ESRCH &&
-        fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-        st.st_uid == geteuid()) {
-      unlinkat(folder, entry->d_name, 0);
-    }
-  }
-  closedir(listing);
-}
 
 std::string CreateFailure(const std::string& directory, int error) {
   return "could not create a file in " + directory + ": " + std::strerror(error);
@@ -93,7 +61,11 @@ int CreateCopy(std::string& path, std::string& failure) {
       failure = CreateFailure(directory, errno == EEXIST ? ENOTDIR : errno);
       continue;
     }
-    RemoveLeftCopies(directory);
+    if (const int folder = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folder >= 0) {
+      RemoveFilesOfGoneProcesses(folder, kCopyPrefix);
+      close(folder);
+    }
     const int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd >= 0) {
       path = std::move(name);

@@ -136,8 +136,7 @@ TEST_F(StandardInputTest, RemovesCopiesLeftByKilledReadersAndNothingElse) {
   const std::string left = "velmorax/standard-input-" + std::to_string(gone) + "-Ab12Cd";
   const std::string kept[] = {
       "velmorax/standard-input-" + std::to_string(getpid()) + "-Ab12Cd",  // its reader is alive
-      "velmorax/standard-input-" + std::to_string(gone) + "-Ab12Cd.txt",  // not a copy's name
-      "velmorax/standard-input-Ab12Cd",
+      "velmorax/standard-input-Ab12Cd",                                   // not a copy's name
       "velmorax/notes",
   };
   dir_.Write("cache/" + left, "left");

@@ -249,10 +249,15 @@ int SpawnReading(const std::vector<std::string>& command, int fd, pid_t& pid) {
   return result;
 }
 
-// Removes what earlier writes of the file named base left in dir when they were killed: their
-// temporary files, named after a process that no longer runs. Nothing else would ever remove
-// them, and an index's may be large.
-void RemoveLeftovers(int dir, const std::string& base) {
+}  // namespace
+
+TargetKind ClassifyTarget(const std::string& target) {
+  Destination destination;
+  Resolve(target, destination);
+  return destination.kind;
+}
+
+void RemoveFilesOfGoneProcesses(int dir, std::string_view prefix) {
   const int listing = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* stream = listing < 0 ? nullptr : fdopendir(listing);
   if (stream == nullptr) {
@@ -261,7 +266,6 @@ void RemoveLeftovers(int dir, const std::string& base) {
     }
     return;
   }
-  const std::string prefix = "." + base + ".tmp";
   while (const dirent* entry = readdir(stream)) {
     std::string_view rest = entry->d_name;
     if (!rest.starts_with(prefix)) {
@@ -278,14 +282,6 @@ void RemoveLeftovers(int dir, const std::string& base) {
     unlinkat(dirfd(stream), entry->d_name, 0);
   }
   closedir(stream);
-}
-
-}  // namespace
-
-TargetKind ClassifyTarget(const std::string& target) {
-  Destination destination;
-  Resolve(target, destination);
-  return destination.kind;
 }
 
 AtomicFile::AtomicFile(std::string target, const FileFaults& faults, Flush flush)
@@ -307,7 +303,7 @@ bool AtomicFile::Create() {
   }
   dir_fd_ = std::exchange(destination.dir, -1);
   base_ = destination.base;
-  RemoveLeftovers(dir_fd_, base_);
+  RemoveFilesOfGoneProcesses(dir_fd_, "." + base_ + ".tmp");
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name =
         "." + base_ + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);

@@ -36,6 +36,11 @@ enum class TargetKind {
 // it; a read-only file system refuses.
 TargetKind ClassifyTarget(const std::string& target);
 
+// Removes the files in the directory dir whose names are prefix, a process number and "-" (and
+// anything after it) and whose process no longer runs: what writers killed outright left behind,
+// which nothing else would ever remove.
+void RemoveFilesOfGoneProcesses(int dir, std::string_view prefix);
+
 // Writes a file so that readers only ever see the old or the complete new contents: the bytes
 // go to a temporary file in the same directory, which replaces the target when committed.
 // Dropping the object before Commit removes the temporary file and leaves the target as it was.
