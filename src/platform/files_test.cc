@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -589,6 +590,28 @@ TEST(OutputFileTest, APipeFeedsTheProgramWithoutAShell) {
 
   OutputFile missing;
   EXPECT_FALSE(missing.OpenPipe({"velmorax-no-such-program"}));
+}
+
+TEST(OutputFileTest, TheProgramDoesNotInheritTheSignalsThisOneIgnores) {
+  testing::TempDir dir;
+  const std::string status = (dir.path() / "status").string();
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction pipe_before {
+  }, size_before{};
+  sigaction(SIGPIPE, &ignore, &pipe_before);
+  sigaction(SIGXFSZ, &ignore, &size_before);
+  OutputFile pipe;
+  const bool opened = pipe.OpenPipe({"sh", "-c", "grep ^SigIgn: /proc/$$/status > \"$0\"", status});
+  const bool closed = opened && pipe.Close();
+  sigaction(SIGPIPE, &pipe_before, nullptr);
+  sigaction(SIGXFSZ, &size_before, nullptr);
+  ASSERT_TRUE(closed);
+  const std::string line = dir.Read("status");
+  ASSERT_EQ(line.substr(0, 7), "SigIgn:");
+  const unsigned long long ignored = std::stoull(line.substr(7), nullptr, 16);
+  EXPECT_EQ(ignored & (1ULL << (SIGPIPE - 1)), 0u);
+  EXPECT_EQ(ignored & (1ULL << (SIGXFSZ - 1)), 0u);
 }
 
 TEST(OutputFileTest, AProgramThatEndsEarlyFailsTheWriteOrTheClose) {
