@@ -353,6 +353,34 @@ TEST_F(SaveAnnotationsTest, LineBreaksInTextsBecomeBlanks) {
   EXPECT_THAT(Load().Titles(), ElementsAre("a b c d@5"));
 }
 
+// The file does not say its encoding: the document's decides the keywords' order, folded in UTF-8
+// (é with É, after z), by bytes with a..z folded in code page 437. The bytes stay as typed.
+TEST_F(SaveAnnotationsTest, KeywordsSortInTheDocumentsEncoding) {
+  struct Case {
+    TextEncoding encoding;
+    std::vector<std::string> order;
+  } cases[] = {
+      {TextEncoding::kUtf8, {"apple", "Zebra", "éclair", "Étage", "中文"}},
+      {TextEncoding::kCp437, {"apple", "Zebra", "Étage", "éclair", "中文"}},
+  };
+  const std::string typed =
+      "0/5/1/15/1/14\r\n中文\r\néclair\r\nZebra\r\nÉtage\r\napple\r\n/-1\r\n/-1\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order[2]);
+    dir_.Write("a.ard", typed);
+    Loaded loaded;
+    loaded.encoding = c.encoding;
+    loaded.base =
+        LoadAnnotations(file_, c.encoding, loaded.tables, loaded.current_line, loaded.colors);
+    EXPECT_EQ(loaded.Keywords(), c.order);
+    std::string expected = "0/5/1/15/1/14\r\n";
+    for (const std::string& word : c.order) {
+      expected += word + "\r\n";
+    }
+    EXPECT_EQ(Save(loaded), expected + "/-1\r\n/-1\r\n");
+  }
+}
+
 TEST_F(SaveAnnotationsTest, EqualKeysKeepTheirPlacesFromRunToRun) {
   Loaded loaded;
   loaded.tables.chapter_count = 3;
