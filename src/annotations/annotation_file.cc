@@ -115,8 +115,8 @@ bool InRange(std::int32_t value, std::int32_t low, std::int32_t high) {
   return value >= low && value <= high;
 }
 
-void ReadAnnotations(LineReader& reader, Annotations& tables, LineNumber& current_line,
-                     ColorSettings& colors) {
+void ReadAnnotations(LineReader& reader, TextEncoding encoding, Annotations& tables,
+                     LineNumber& current_line, ColorSettings& colors) {
   std::array<std::int32_t, 6> header = ParseHeaderLine(reader.ReadLine());
   // A count out of range is refused, not clamped: its section then reads as empty.
   tables.chapter_count = InRange(header[0], 0, kMaxChapters) ? header[0] : 0;
@@ -146,7 +146,7 @@ void ReadAnnotations(LineReader& reader, Annotations& tables, LineNumber& curren
     *setting = {marker, column};
   }
   SortChapters(tables.chapters, 1, tables.chapter_count, ChapterSortMode::ByLine);
-  SortKeywords(tables.keywords, 1, tables.keyword_count, TextEncoding::kCp437);
+  SortKeywords(tables.keywords, 1, tables.keyword_count, encoding);
 }
 
 // A file descriptor closed with its owner (which also releases a lock taken on it).
@@ -205,10 +205,10 @@ void LineBreaksToSpaces(ShortString<N>& text) {
   }
 }
 
-void ReadAnnotationFile(int fd, Annotations& tables, LineNumber& current_line,
-                        ColorSettings& colors) {
+void ReadAnnotationFile(int fd, TextEncoding encoding, Annotations& tables,
+                        LineNumber& current_line, ColorSettings& colors) {
   LineReader reader([fd](char* buffer, std::size_t size) { return ReadSome(fd, buffer, size); });
-  ReadAnnotations(reader, tables, current_line, colors);
+  ReadAnnotations(reader, encoding, tables, current_line, colors);
 }
 
 // The file a name refers to, locked against other saves until it is closed.
@@ -269,14 +269,14 @@ bool SavedSince(const FileVersion& current, const std::optional<FileVersion>& re
 }
 
 // The form the file holds the tables in.
-void PutInFileForm(Annotations& tables, ChapterSortMode& sort_mode) {
+void PutInFileForm(Annotations& tables, TextEncoding encoding, ChapterSortMode& sort_mode) {
   // The loader sorts both tables once more. The sort leaves equal keys in another order, but
   // twice over a sorted table it gives the table back, so sorting here as well makes what is
   // saved load and save again to the same bytes (two keywords differing in case would otherwise
   // trade places on every run).
   sort_mode = ChapterSortMode::ByLine;
   SortChapters(tables.chapters, 1, tables.chapter_count, ChapterSortMode::ByLine);
-  SortKeywords(tables.keywords, 1, tables.keyword_count, TextEncoding::kCp437);
+  SortKeywords(tables.keywords, 1, tables.keyword_count, encoding);
   for (int k = 1; k <= tables.chapter_count; ++k) {
     SlashesToSpaces(tables.chapters[k].title);
     LineBreaksToSpaces(tables.chapters[k].title);
@@ -331,18 +331,19 @@ std::array<std::int32_t, 6> ParseHeaderLine(std::string_view line) {
   }
 }
 
-void ParseAnnotations(std::string_view bytes, Annotations& tables, LineNumber& current_line,
-                      ColorSettings& colors) {
+void ParseAnnotations(std::string_view bytes, TextEncoding encoding, Annotations& tables,
+                      LineNumber& current_line, ColorSettings& colors) {
   LineReader reader([&bytes](char* buffer, std::size_t size) {
     std::size_t n = bytes.copy(buffer, size);
     bytes.remove_prefix(n);
     return n;
   });
-  ReadAnnotations(reader, tables, current_line, colors);
+  ReadAnnotations(reader, encoding, tables, current_line, colors);
 }
 
-AnnotationBase LoadAnnotations(const std::string& file_name, Annotations& tables,
-                               LineNumber& current_line, ColorSettings& colors) {
+AnnotationBase LoadAnnotations(const std::string& file_name, TextEncoding encoding,
+                               Annotations& tables, LineNumber& current_line,
+                               ColorSettings& colors) {
   // O_NONBLOCK: a FIFO in the file's place must not hang the start-up.
   Descriptor file(open(file_name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   std::optional<FileVersion> version = OrdinaryFileVersion(file.get());
@@ -353,7 +354,7 @@ AnnotationBase LoadAnnotations(const std::string& file_name, Annotations& tables
     tables.even_page_find = {};
     current_line = 1;
   } else {
-    ReadAnnotationFile(file.get(), tables, current_line, colors);
+    ReadAnnotationFile(file.get(), encoding, tables, current_line, colors);
   }
   return {tables, version};
 }
@@ -365,9 +366,9 @@ LineNumber BringIntoDocument(LineNumber line, LineNumber line_count) {
   return line_count > 0 ? line_count : 1;
 }
 
-std::string FormatAnnotations(Annotations& tables, LineNumber current_line,
+std::string FormatAnnotations(Annotations& tables, TextEncoding encoding, LineNumber current_line,
                               const ColorSettings& colors, ChapterSortMode& sort_mode) {
-  PutInFileForm(tables, sort_mode);
+  PutInFileForm(tables, encoding, sort_mode);
   const std::array<ShortString<80>, 6> header = {IntToText(tables.chapter_count),
                                                  IntToText(tables.keyword_count),
                                                  WordToText(current_line),
@@ -395,22 +396,22 @@ std::string FormatAnnotations(Annotations& tables, LineNumber current_line,
   return out;
 }
 
-WriteResult SaveAnnotations(const std::string& file_name, Annotations& tables,
-                            LineNumber current_line, const ColorSettings& colors,
-                            ChapterSortMode& sort_mode, AnnotationBase& base,
-                            const FileFaults& faults) {
+WriteResult SaveAnnotations(const std::string& file_name, TextEncoding encoding,
+                            Annotations& tables, LineNumber current_line,
+                            const ColorSettings& colors, ChapterSortMode& sort_mode,
+                            AnnotationBase& base, const FileFaults& faults) {
   // Held until the new file has taken the name: declared before the AtomicFile, it goes after.
   std::optional<LockedFile> current = LockCurrentFile(file_name);
   if (current && SavedSince(current->version, base.version)) {
     Annotations theirs;
     LineNumber their_line = 1;
     ColorSettings their_colors;
-    ReadAnnotationFile(current->file.get(), theirs, their_line, their_colors);
+    ReadAnnotationFile(current->file.get(), encoding, theirs, their_line, their_colors);
     // Texts as the file holds them, so that a new title with a "/" equals the other's.
-    PutInFileForm(tables, sort_mode);
+    PutInFileForm(tables, encoding, sort_mode);
     MergeAnnotations(tables, base.tables, theirs);
   }
-  std::string bytes = FormatAnnotations(tables, current_line, colors, sort_mode);
+  std::string bytes = FormatAnnotations(tables, encoding, current_line, colors, sort_mode);
   AtomicFile file(file_name, faults);
   if (!file.Create() || !file.Write(bytes) || !file.Commit()) {
     return {false, file.failure()};

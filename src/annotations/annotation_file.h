@@ -9,6 +9,7 @@
 
 #include "annotations/annotation_tables.h"
 #include "document/program_state.h"
+#include "document/text_encoding.h"
 #include "platform/files.h"
 #include "platform/short_string.h"
 
@@ -50,11 +51,14 @@ void SlashesToSpaces(ShortString<N>& text) {
   }
 }
 
+// Keywords are sorted as SortKeywords does for the document's encoding, which the file does not
+// record: the bytes stay as typed.
+
 // Fills the tables from the bytes of an annotation file: the counts, the chapter stops and
 // keywords (both sorted, chapter stops by line), both page-find settings, and current_line and
 // colors from line 1 when their fields are in range (otherwise they keep what they held).
-void ParseAnnotations(std::string_view bytes, Annotations& tables, LineNumber& current_line,
-                      ColorSettings& colors);
+void ParseAnnotations(std::string_view bytes, TextEncoding encoding, Annotations& tables,
+                      LineNumber& current_line, ColorSettings& colors);
 
 // Which file a name held and how it stood: a save puts a new file (a new inode) in the name's
 // place, an edit in place changes the size or the modification time.
@@ -78,8 +82,9 @@ struct AnnotationBase {
 // ParseAnnotations on the file. A file that does not exist, cannot be read or is not an ordinary
 // file gives empty tables and current line 1, colours unchanged. Reports nothing. Returns what
 // was read, for SaveAnnotations.
-AnnotationBase LoadAnnotations(const std::string& file_name, Annotations& tables,
-                               LineNumber& current_line, ColorSettings& colors);
+AnnotationBase LoadAnnotations(const std::string& file_name, TextEncoding encoding,
+                               Annotations& tables, LineNumber& current_line,
+                               ColorSettings& colors);
 
 // A saved current line can lie beyond a document that has since become shorter: the last line
 // then (line 1 for an empty document). Called once line_count is known.
@@ -88,7 +93,7 @@ LineNumber BringIntoDocument(LineNumber line, LineNumber line_count);
 // The bytes of the annotation file. Puts the tables in the form the file holds them first: both
 // sorted, the chapter stops by line (sort_mode becomes ByLine), "/" in titles and marker texts and
 // any CR, LF or Ctrl-Z in a text replaced by a blank.
-std::string FormatAnnotations(Annotations& tables, LineNumber current_line,
+std::string FormatAnnotations(Annotations& tables, TextEncoding encoding, LineNumber current_line,
                               const ColorSettings& colors, ChapterSortMode& sort_mode);
 
 // Writes FormatAnnotations to the file, replacing it atomically, under an exclusive lock so that
@@ -98,9 +103,9 @@ std::string FormatAnnotations(Annotations& tables, LineNumber current_line,
 // (MergeAnnotations); the current line, colours and page-find settings stay this reader's. base
 // then becomes what was written. When the file could not be written, the old file and base are
 // left as they were. Reports nothing.
-WriteResult SaveAnnotations(const std::string& file_name, Annotations& tables,
-                            LineNumber current_line, const ColorSettings& colors,
-                            ChapterSortMode& sort_mode, AnnotationBase& base,
-                            const FileFaults& faults = {});
+WriteResult SaveAnnotations(const std::string& file_name, TextEncoding encoding,
+                            Annotations& tables, LineNumber current_line,
+                            const ColorSettings& colors, ChapterSortMode& sort_mode,
+                            AnnotationBase& base, const FileFaults& faults = {});
 
 }  // namespace velmorax

@@ -27,6 +27,7 @@ using ::testing::UnorderedElementsAre;
 
 // What the loader fills, as a start-up holds it before loading.
 struct Loaded {
+  TextEncoding encoding = TextEncoding::kCp437;
   Annotations tables;
   LineNumber current_line = 1;
   ColorSettings colors;
@@ -80,12 +81,14 @@ struct Loaded {
            std::to_string(current_line) + "/" + std::to_string(colors.viewer_foreground) + "/" +
            std::to_string(colors.viewer_background) + "/" + std::to_string(colors.viewer_highlight);
   }
-  std::string Format() { return FormatAnnotations(tables, current_line, colors, sort_mode); }
+  std::string Format() {
+    return FormatAnnotations(tables, encoding, current_line, colors, sort_mode);
+  }
 };
 
 Loaded Parse(std::string_view bytes) {
   Loaded loaded;
-  ParseAnnotations(bytes, loaded.tables, loaded.current_line, loaded.colors);
+  ParseAnnotations(bytes, loaded.encoding, loaded.tables, loaded.current_line, loaded.colors);
   return loaded;
 }
 
@@ -257,8 +260,8 @@ TEST(LoadAnnotationsTest, AFileThatCannotBeReadGivesEmptyTablesAndLineOne) {
     loaded.current_line = 77;
     loaded.tables.chapter_count = 4;
     loaded.tables.odd_page_find = {"stale", 3};
-    LoadAnnotations((dir.path() / name).string(), loaded.tables, loaded.current_line,
-                    loaded.colors);
+    LoadAnnotations((dir.path() / name).string(), loaded.encoding, loaded.tables,
+                    loaded.current_line, loaded.colors);
     EXPECT_EQ(loaded.Header(), "0/0/1/15/1/14") << name;
     EXPECT_EQ(loaded.PageFinds(), "@-1 @-1") << name;
   }
@@ -269,8 +272,8 @@ TEST(LoadAnnotationsTest, ReadsTheFileAndLeavesAMissingCurrentLineAlone) {
   dir.Write("a.ard", "1/0\r\nHeart/9\r\n");
   Loaded loaded;
   loaded.current_line = 33;
-  LoadAnnotations((dir.path() / "a.ard").string(), loaded.tables, loaded.current_line,
-                  loaded.colors);
+  LoadAnnotations((dir.path() / "a.ard").string(), loaded.encoding, loaded.tables,
+                  loaded.current_line, loaded.colors);
   EXPECT_EQ(loaded.Header(), "1/0/33/15/1/14");
   EXPECT_THAT(loaded.Titles(), ElementsAre("Heart@9"));
 }
@@ -286,13 +289,14 @@ TEST(BringIntoDocumentTest, KeepsLinesInsideAndBringsLaterOnesToTheLast) {
 class SaveAnnotationsTest : public ::testing::Test {
  protected:
   std::string Save(Loaded& loaded) {
-    EXPECT_TRUE(SaveAnnotations(file_, loaded.tables, loaded.current_line, loaded.colors,
-                                loaded.sort_mode, loaded.base));
+    EXPECT_TRUE(SaveAnnotations(file_, loaded.encoding, loaded.tables, loaded.current_line,
+                                loaded.colors, loaded.sort_mode, loaded.base));
     return dir_.Read("a.ard");
   }
   Loaded Load(const std::string& file_name) {
     Loaded loaded;
-    loaded.base = LoadAnnotations(file_name, loaded.tables, loaded.current_line, loaded.colors);
+    loaded.base = LoadAnnotations(file_name, loaded.encoding, loaded.tables, loaded.current_line,
+                                  loaded.colors);
     return loaded;
   }
   Loaded Load() { return Load(file_); }
@@ -347,6 +351,34 @@ TEST_F(SaveAnnotationsTest, LineBreaksInTextsBecomeBlanks) {
   loaded.tables.odd_page_find = {"\r", 2};
   EXPECT_EQ(Save(loaded), "1/1/1/15/1/14\r\na b c d/5\r\nk \r\n /2\r\n/-1\r\n");
   EXPECT_THAT(Load().Titles(), ElementsAre("a b c d@5"));
+}
+
+// The file does not say its encoding: the document's decides the keywords' order, folded in UTF-8
+// (é with É, after z), by bytes with a..z folded in code page 437. The bytes stay as typed.
+TEST_F(SaveAnnotationsTest, KeywordsSortInTheDocumentsEncoding) {
+  struct Case {
+    TextEncoding encoding;
+    std::vector<std::string> order;
+  } cases[] = {
+      {TextEncoding::kUtf8, {"apple", "Zebra", "éclair", "Étage", "中文"}},
+      {TextEncoding::kCp437, {"apple", "Zebra", "Étage", "éclair", "中文"}},
+  };
+  const std::string typed =
+      "0/5/1/15/1/14\r\n中文\r\néclair\r\nZebra\r\nÉtage\r\napple\r\n/-1\r\n/-1\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order[2]);
+    dir_.Write("a.ard", typed);
+    Loaded loaded;
+    loaded.encoding = c.encoding;
+    loaded.base =
+        LoadAnnotations(file_, c.encoding, loaded.tables, loaded.current_line, loaded.colors);
+    EXPECT_EQ(loaded.Keywords(), c.order);
+    std::string expected = "0/5/1/15/1/14\r\n";
+    for (const std::string& word : c.order) {
+      expected += word + "\r\n";
+    }
+    EXPECT_EQ(Save(loaded), expected + "/-1\r\n/-1\r\n");
+  }
 }
 
 TEST_F(SaveAnnotationsTest, EqualKeysKeepTheirPlacesFromRunToRun) {
@@ -418,16 +450,17 @@ TEST_F(SaveAnnotationsTest, AFailedSaveKeepsTheOldFile) {
        {FileFaults{Point::kCreate, -1}, FileFaults{Point::kWrite, -1}, FileFaults{Point::kSync, -1},
         FileFaults{Point::kRename, -1}, FileFaults{Point::kNone, 10}}) {
     Loaded loaded;
-    EXPECT_FALSE(SaveAnnotations(file_, loaded.tables, loaded.current_line, loaded.colors,
-                                 loaded.sort_mode, loaded.base, faults));
+    EXPECT_FALSE(SaveAnnotations(file_, loaded.encoding, loaded.tables, loaded.current_line,
+                                 loaded.colors, loaded.sort_mode, loaded.base, faults));
     EXPECT_EQ(dir_.Read("a.ard"), "old");
   }
   std::filesystem::create_directory(dir_.path() / "dir.ard");
   Loaded loaded;
-  EXPECT_FALSE(SaveAnnotations((dir_.path() / "dir.ard").string(), loaded.tables,
+  EXPECT_FALSE(SaveAnnotations((dir_.path() / "dir.ard").string(), loaded.encoding, loaded.tables,
                                loaded.current_line, loaded.colors, loaded.sort_mode, loaded.base));
-  EXPECT_FALSE(SaveAnnotations((dir_.path() / "no" / "a.ard").string(), loaded.tables,
-                               loaded.current_line, loaded.colors, loaded.sort_mode, loaded.base));
+  EXPECT_FALSE(SaveAnnotations((dir_.path() / "no" / "a.ard").string(), loaded.encoding,
+                               loaded.tables, loaded.current_line, loaded.colors, loaded.sort_mode,
+                               loaded.base));
   EXPECT_TRUE(std::filesystem::is_directory(dir_.path() / "dir.ard"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 2);
 }

@@ -81,7 +81,7 @@ std::string PickFile(UiKit& ui, int column, int row, int rows, std::string patte
 int ShowFileList(UiKit& ui, int column, int row, int rows, const FileNameList& list) {
   const ItemFormatter names = [&list](int n) { return FileListItem(list, n); };
   return ChooseFromList(ui, names, static_cast<int>(list.names.size()), rows, kNameWidth,
-                        {nullptr, column, row});
+                        {nullptr, column, row, EntryText::kName});
 }
 
 MenuItem FileListItem(const FileNameList& list, int n) {

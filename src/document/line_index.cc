@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "document/companion_store.h"
 #include "document/index_build.h"
@@ -39,7 +40,10 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 void ReportCannotOpen(UiKit& ui, const std::string& name) {
-  ui.console.Write("Could not open " + name + "!\a\r\n");
+  Console& console = ui.console;
+  console.Write("Could not open ");
+  console.WriteColumns(TextColumns(name, console.names_utf8()));
+  console.Write("!\a\r\n");
 }
 
 // Opens the document for a build, saying in the progress box when it cannot.
@@ -287,11 +291,12 @@ std::string PrepareDocument(UiKit& ui, ProgramState& state, Document& document,
   // Esc, Ctrl-C and the end signals stop a build at once, leaving the old index or none; any
   // other event lets it start again.
   for (bool again = place.build; again;) {
-    std::string text =
-        ("Please wait... indexing " + files.document_name).substr(0, kProgressTextLimit);
+    std::vector<RowColumn> text =
+        TextColumns("Please wait... indexing " + files.document_name, ui.console.names_utf8());
+    CutColumns(text, kProgressTextLimit);
     SavedWindow box;
     OpenPromptBox(ui, static_cast<int>(text.size()) + 2, 1, box);
-    ui.console.Write(text);
+    ui.console.WriteColumns(text);
     ui.console.Present();
     bool stopped = false;
     const StopTest should_stop = [&] { return stopped = stopped || ui.console.KeyWaiting(); };

@@ -119,10 +119,16 @@ void Console::WriteChar(char c) {
   WriteGlyph(UnicodeOfGlyph(static_cast<Cp437Byte>(c)));
 }
 
-void Console::WriteGlyph(char32_t c) {
-  const int width = CodePointWidth(c) == 2 && cursor_column_ < window_.right ? 2 : 1;
+void Console::WriteGlyph(char32_t c, const std::array<char32_t, kMaxMarks>& marks) {
+  int width = CodePointWidth(c) == 2 && window_.width() >= 2 ? 2 : 1;
+  if (width == 2 && cursor_column_ == window_.right) {
+    // Half a character is never shown: it goes whole to the next row.
+    cursor_column_ = window_.left;
+    NewLine();
+  }
   for (int half = 0; half < width; ++half) {
-    screen_.Put(cursor_column_, cursor_row_, {half == 0 ? c : kWideRightHalf, attr_});
+    screen_.Put(cursor_column_, cursor_row_,
+                half == 0 ? Cell{c, attr_, marks} : Cell{kWideRightHalf, attr_});
     if (cursor_column_ < window_.right) {
       ++cursor_column_;
     } else {
@@ -130,6 +136,20 @@ void Console::WriteGlyph(char32_t c) {
       NewLine();
     }
   }
+}
+
+void Console::WriteColumns(const std::vector<RowColumn>& columns) {
+  for (const RowColumn& column : columns) {
+    if (column.shown != kWideRightHalf) {
+      WriteGlyph(column.shown, column.marks);
+    }
+  }
+}
+
+void Console::WriteText(std::string_view text) { WriteColumns(TextColumns(text, typing_utf8_)); }
+
+int Console::TextWidth(std::string_view text) const {
+  return static_cast<int>(TextColumns(text, typing_utf8_).size());
 }
 
 void Console::Write(std::string_view text) {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/screen.h"
 #include "platform/terminal.h"
+#include "platform/utf8.h"
 
 namespace velmorax {
 
@@ -71,8 +74,16 @@ class Console {
   // Writes with wrap and scroll; 7 rings, 8 backs up, 10 moves down, 13 goes to column 1.
   void Write(std::string_view text);
   void WriteChar(char c);
-  // Writes a character at the cursor as WriteChar does, a wide one over two columns.
-  void WriteGlyph(char32_t c);
+  // Writes a character at the cursor as WriteChar does, a wide one over two columns (on the next
+  // row when only one is left), with the combining marks drawn over it.
+  void WriteGlyph(char32_t c, const std::array<char32_t, kMaxMarks>& marks = {});
+  // Writes the characters of columns (as TextColumns gives them) at the cursor as WriteGlyph does:
+  // a text from outside the program, none of whose bytes rings or moves the cursor.
+  void WriteColumns(const std::vector<RowColumn>& columns);
+  // Writes a text of the document's encoding (UTF-8 while typing is) as WriteColumns does.
+  void WriteText(std::string_view text);
+  // The columns text takes as WriteText writes it.
+  int TextWidth(std::string_view text) const;
 
   // The next event, the screen shown first. Ctrl-Break ends the program (130). At a resize the
   // screen takes the terminal's rows first, keeping what fits, and the window and the cursor
@@ -87,12 +98,15 @@ class Console {
   // The standard line input: echoes at the cursor until Enter; the typed text, up to 126 bytes.
   // While typing is UTF-8 the text is UTF-8, and Backspace takes a whole character.
   std::string ReadLine();
-  // Typing for the text of a UTF-8 document: characters beyond ASCII come whole.
+  // Typing for the text of a UTF-8 document: characters beyond ASCII come whole, and the texts
+  // of the document that prompts and lists show (titles, keywords, search texts) are UTF-8.
   void set_typing_utf8(bool on) {
     typing_utf8_ = on;
     terminal_.SetTypingUtf8(on);
   }
   bool typing_utf8() const { return typing_utf8_; }
+  // Whether file names and paths are UTF-8 (the terminal's locale).
+  bool names_utf8() const { return terminal_.NamesUtf8(); }
 
   void Delay(int ms);
   void Bell() { terminal_.Bell(); }

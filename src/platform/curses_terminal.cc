@@ -183,6 +183,7 @@ class CursesTerminal : public Terminal {
   void Delay(int ms) override;
   void Bell() override { Write(bell_); }
   void SetTypingUtf8(bool on) override { decoder_.set_utf8(on); }
+  bool NamesUtf8() const override { return names_utf8_; }
   void Tone(int hz, int ms) override;
   // A few milliseconds of resolution serve every use (the Esc delay, 30 ms presents, tones),
   // and the coarse clock costs a fifth as much: scans read it before every line.
@@ -213,7 +214,8 @@ class CursesTerminal : public Terminal {
   void Pump(int timeout_ms);
 
   TerminalDescription description_;  // first: the members below read it
-  ScreenPainter painter_{StringsOfTerminal(), Utf8Locale()};
+  bool names_utf8_ = Utf8Locale();
+  ScreenPainter painter_{StringsOfTerminal(), names_utf8_};
   std::string enter_ = Capability("smcup") + Capability("enacs");
   std::string leave_ = Capability("rmcup");
   std::string bell_ = Capability("bel").empty() ? "\a" : Capability("bel");

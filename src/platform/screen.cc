@@ -1,7 +1,6 @@
 #include "platform/screen.h"
 
-#include <langinfo.h>
-
+#include <algorithm>
 #include <limits>
 
 #include "platform/glyphs.h"
@@ -57,25 +56,40 @@ std::string Screen::RowUtf8(int row) const {
   return text;
 }
 
-std::vector<RowColumn> NameColumns(std::string_view name) {
-  // The locale says how the system's names are encoded.
-  if (std::string_view(nl_langinfo(CODESET)) == "UTF-8") {
-    return CutToColumns(name, std::numeric_limits<int>::max());
+std::vector<RowColumn> TextColumns(std::string_view text, bool utf8) {
+  if (utf8) {
+    return CutToColumns(text, std::numeric_limits<int>::max());
   }
   std::vector<RowColumn> columns;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    columns.push_back({i, i + 1, UnicodeOfGlyph(static_cast<Cp437Byte>(name[i])), {}});
+  columns.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    columns.push_back({i, i + 1, UnicodeOfGlyph(static_cast<Cp437Byte>(text[i])), {}});
   }
   return columns;
 }
 
+void CutColumns(std::vector<RowColumn>& columns, std::size_t max) {
+  if (columns.size() <= max) {
+    return;
+  }
+  columns.resize(max);
+  if (!columns.empty() && columns.back().shown != kWideRightHalf &&
+      CodePointWidth(columns.back().shown) == 2) {
+    columns.pop_back();
+  }
+}
+
 void WriteColumns(Screen& screen, int column, int row, const std::vector<RowColumn>& columns,
                   Attr attr, int last_column) {
-  for (const RowColumn& shown : columns) {
+  last_column = std::min(last_column, screen.columns());
+  for (std::size_t i = 0; i < columns.size(); ++i) {
     if (column > last_column || !screen.Contains(column, row)) {
       return;
     }
-    screen.Put(column++, row, {shown.shown, attr, shown.marks});
+    const bool cut_in_half =
+        column == last_column && i + 1 < columns.size() && columns[i + 1].shown == kWideRightHalf;
+    screen.Put(column++, row,
+               cut_in_half ? Cell{U' ', attr} : Cell{columns[i].shown, attr, columns[i].marks});
   }
 }
 

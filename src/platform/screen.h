@@ -74,11 +74,13 @@ class Screen {
 void WriteCells(Screen& screen, int column, int row, std::string_view text, Attr attr,
                 int last_column);
 
-// The columns a name from the system takes (a file name, a path): its characters where the
-// locale is UTF-8, else one code-page-437 glyph a byte.
-std::vector<RowColumn> NameColumns(std::string_view name);
-// Writes columns (as CutToColumns and NameColumns give them) into a row from column on, up to
-// last_column and never past the screen.
+// The columns a text takes: its UTF-8 characters when utf8 (a name from the system in a UTF-8
+// locale, the text of a UTF-8 document), else one code-page-437 glyph a byte.
+std::vector<RowColumn> TextColumns(std::string_view text, bool utf8);
+// The first max of columns, one fewer when the last would be the first half of a wide character.
+void CutColumns(std::vector<RowColumn>& columns, std::size_t max);
+// Writes columns (as CutToColumns and TextColumns give them) into a row from column on, up to
+// last_column and never past the screen; a wide character that does not fit shows as a blank.
 void WriteColumns(Screen& screen, int column, int row, const std::vector<RowColumn>& columns,
                   Attr attr, int last_column);
 

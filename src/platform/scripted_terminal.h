@@ -57,6 +57,9 @@ class ScriptedTerminal : public Terminal {
   void Bell() override { ++bells_; }
   void Tone(int hz, int ms) override;
   std::int64_t NowMs() override { return now_ms_; }
+  bool NamesUtf8() const override { return names_utf8_; }
+  // The locale the run is in: false, as in the C locale, until a test says otherwise.
+  void set_names_utf8(bool on) { names_utf8_ = on; }
 
   // Observation.
   const std::vector<Frame>& frames() const { return frames_; }  // one per event read
@@ -83,6 +86,7 @@ class ScriptedTerminal : public Terminal {
   std::int64_t now_ms_ = 0;
   int bells_ = 0;
   int presents_ = 0;
+  bool names_utf8_ = false;
 };
 
 }  // namespace velmorax

@@ -45,6 +45,9 @@ class Terminal {
   // Whether a character typed beyond ASCII comes as itself (Typed) rather than as the
   // code-page-437 byte of its glyph: for the text of a UTF-8 document.
   virtual void SetTypingUtf8(bool /*on*/) {}
+  // Whether the system's names (files, folders) are UTF-8, as the locale says; otherwise they show
+  // one code-page-437 glyph a byte.
+  virtual bool NamesUtf8() const { return false; }
   // The attribute of what the reader is to find on the screen (found text, the current-line
   // marker). A terminal without colours cannot show it apart from the text by its colour and
   // shows it in reverse video.

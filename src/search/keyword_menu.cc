@@ -1,6 +1,7 @@
 #include "search/keyword_menu.h"
 
 #include "annotations/sorting.h"
+#include "annotations/title_text.h"
 #include "search/search_engine.h"
 #include "ui/pick_list.h"
 #include "ui/prompts.h"
@@ -78,7 +79,7 @@ void AddKeyword(UiKit& ui, Annotations& notes, TextEncoding encoding) {
   ShortString<80> keyword;
   AskText(ui, "Enter keyword", keyword, 40);
   ++notes.keyword_count;
-  notes.keywords[notes.keyword_count] = keyword;
+  notes.keywords[notes.keyword_count] = CutText(keyword.view(), 40, encoding);
   SortKeywords(notes.keywords, 1, notes.keyword_count, encoding);
 }
 

@@ -39,9 +39,10 @@ void StartUp(Program& p) {
   } else {
     LocateDocument(p.ui, p.args, state.files);
   }
-  p.annotation_base = LoadAnnotations(AnnotationFileToRead(state.files), p.annotations,
-                                      state.current_line, state.colors);
   const std::string failure = PrepareDocument(p.ui, state, p.document, p.file_faults);
+  // After the document is open: its keywords sort in its encoding.
+  p.annotation_base = LoadAnnotations(AnnotationFileToRead(state.files), p.document.encoding(),
+                                      p.annotations, state.current_line, state.colors);
   if (from_input) {
     state.files.document_name = kStandardInputName;
   }
@@ -80,8 +81,8 @@ std::string KeepOrDiscard(Program& p) {
   if (!state.no_save) {
     if (const std::optional<std::string> target = AnnotationFileToWrite(state.files)) {
       const WriteResult saved =
-          SaveAnnotations(*target, p.annotations, state.current_line, state.colors,
-                          state.chapter_sort_mode, p.annotation_base, p.file_faults);
+          SaveAnnotations(*target, p.document.encoding(), p.annotations, state.current_line,
+                          state.colors, state.chapter_sort_mode, p.annotation_base, p.file_faults);
       if (!saved) {
         return "could not save annotations to " + *target + ": " + saved.failure;
       }

@@ -1,7 +1,12 @@
 #include "ui/line_edit.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/keys.h"
 #include "platform/string_utils.h"
+#include "platform/utf8.h"
 
 namespace velmorax {
 namespace {
@@ -11,48 +16,102 @@ bool EndsEdit(std::uint8_t scan_code) {
          (scan_code >= scan::kF1 && scan_code <= scan::kF10);
 }
 
+// The text as the field shows it: its columns, and where each character the cursor steps over
+// begins (a byte in code page 437; in UTF-8 a character with the marks that join it), with the
+// text's length last.
+struct FieldLayout {
+  std::vector<RowColumn> columns;
+  std::vector<std::size_t> starts;
+  std::vector<int> first_columns;  // the column of each start, from 0
+
+  int characters() const { return static_cast<int>(starts.size()) - 1; }
+  std::size_t byte_at(int position) const { return starts[static_cast<std::size_t>(position)]; }
+  int column_at(int position) const { return first_columns[static_cast<std::size_t>(position)]; }
+  // The cursor's place just after byte: past the character that holds the byte before it.
+  int position_after(std::size_t byte) const {
+    return static_cast<int>(std::lower_bound(starts.begin(), starts.end() - 1, byte) -
+                            starts.begin());
+  }
+};
+
+FieldLayout LayOut(std::string_view text, bool utf8) {
+  FieldLayout layout{TextColumns(text, utf8), {}, {}};
+  for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+    if (i == 0 || layout.columns[i].begin != layout.columns[i - 1].begin) {
+      layout.starts.push_back(layout.columns[i].begin);
+      layout.first_columns.push_back(static_cast<int>(i));
+    }
+  }
+  layout.starts.push_back(text.size());
+  layout.first_columns.push_back(static_cast<int>(layout.columns.size()));
+  return layout;
+}
+
 }  // namespace
 
 DosKey LineEdit(Console& console, int column, int row, int& position, int max_length,
                 ShortString<80>& text) {
-  // Erases the cell of the old last character after a deletion.
-  auto blank_after_text = [&] {
-    console.GotoXY(column + static_cast<int>(text.size()), row);
-    console.WriteChar(' ');
-  };
+  const bool utf8 = console.typing_utf8();
+  int drawn_columns = 0;  // what the field showed last, which a shorter text blanks
   for (;;) {
+    const FieldLayout layout = LayOut(text.view(), utf8);
+    position = std::clamp(position, 0, layout.characters());
+    const int columns = static_cast<int>(layout.columns.size());
     console.GotoXY(column, row);
-    console.Write(text.view());
-    console.GotoXY(column + position, row);
+    console.WriteColumns(layout.columns);
+    console.Write(Spaces(std::max(drawn_columns - columns, 0)).view());
+    drawn_columns = columns;
+    console.GotoXY(column + layout.column_at(position), row);
     const DosKey key = console.ReadKey();
     const std::uint8_t c = key.ch;
+    const std::size_t cursor = layout.byte_at(position);
+    // Deletes the character from start on, with the marks that join it.
+    auto erase_character = [&](int start) {
+      const std::size_t begin = layout.byte_at(start);
+      const std::size_t end = layout.byte_at(start + 1);
+      text = std::string(text.view().substr(0, begin)) + std::string(text.view().substr(end));
+      position = start;
+    };
+    if (key.typed != 0 || c >= 0x20) {
+      std::string typed;
+      if (key.typed != 0) {
+        AppendUtf8(key.typed, typed);
+      } else {
+        typed.push_back(static_cast<char>(c));
+      }
+      std::string edited(text.view());
+      edited.insert(cursor, typed);
+      // A full field takes nothing more: its columns, and the bytes it keeps, stay within
+      // max_length.
+      const FieldLayout after = LayOut(edited, utf8);
+      if (static_cast<int>(edited.size()) <= max_length &&
+          static_cast<int>(after.columns.size()) <= max_length) {
+        text = edited;
+        position = after.position_after(cursor + typed.size());
+      }
+      continue;
+    }
     if (c == 0) {
       const std::uint8_t scan_code = key.scan;
       if (EndsEdit(scan_code)) {
         return key;
       }
-      const int length = static_cast<int>(text.size());
       switch (scan_code) {
         case scan::kLeft:
-          if (position > 0) {
-            --position;
-          }
+          position = std::max(position - 1, 0);
           break;
         case scan::kRight:
-          if (position < length) {
-            ++position;
-          }
+          position = std::min(position + 1, layout.characters());
           break;
         case scan::kHome:
           position = 0;
           break;
         case scan::kEnd:
-          position = length;
+          position = layout.characters();
           break;
         case scan::kDel:
-          if (position < length) {
-            text.erase(static_cast<std::size_t>(position));
-            blank_after_text();
+          if (position < layout.characters()) {
+            erase_character(position);
           }
           break;
         default:
@@ -61,16 +120,9 @@ DosKey LineEdit(Console& console, int column, int row, int& position, int max_le
       }
       continue;
     }
-    if (c >= 0x20) {
-      if (static_cast<int>(text.size()) < max_length) {
-        text.insert(static_cast<std::size_t>(position), static_cast<char>(c));
-        ++position;
-      }
-    } else if (c == key::kBackspace) {
+    if (c == key::kBackspace) {
       if (position > 0) {
-        --position;
-        text.erase(static_cast<std::size_t>(position));
-        blank_after_text();
+        erase_character(position - 1);
       }
     } else if (c == key::kEnter || c == key::kEsc) {
       return key;
@@ -79,6 +131,7 @@ DosKey LineEdit(Console& console, int column, int row, int& position, int max_le
       position = 0;
       console.GotoXY(column, row);
       console.Write(Spaces(max_length).view());
+      drawn_columns = 0;
     } else {
       console.Bell();
     }

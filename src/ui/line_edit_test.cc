@@ -17,7 +17,9 @@ using Script = std::function<void(ScriptedTerminal&)>;
 
 // One edit of start_text (cursor at 0) in a row of dots; the script ends the edit.
 struct EditRun {
-  EditRun(std::string_view start_text, int max_length, const Script& script) : text(start_text) {
+  EditRun(std::string_view start_text, int max_length, const Script& script, bool utf8 = false)
+      : text(start_text) {
+    console.set_typing_utf8(utf8);
     console.GotoXY(1, kRow);
     console.Write(std::string(80, '.'));
     script(terminal);
@@ -111,14 +113,78 @@ TEST(LineEditTest, CtrlYBlanksTheWholeField) {
 }
 
 TEST(LineEditTest, EndingKeysKeepTheTextAsEdited) {
-  for (DosKey ending : {Plain(key::kEsc), Plain(key::kEnter), Extended(scan::F(5)),
-                        Extended(scan::kF1), Extended(scan::kF10), Extended(scan::kUp),
-                        Extended(scan::kDown)}) {
+  for (DosKey ending :
+       {Plain(key::kEsc), Plain(key::kEnter), Extended(scan::F(5)), Extended(scan::kF1),
+        Extended(scan::kF10), Extended(scan::kUp), Extended(scan::kDown)}) {
     EditRun run("ab", 39, [&](ScriptedTerminal& t) { t.Type("x").Press(ending); });
     EXPECT_EQ(run.last_key, ending);
     EXPECT_EQ(run.text, "xab");
     EXPECT_EQ(run.position, 1);
   }
+}
+
+// Typing for a UTF-8 document: the cursor steps over characters (a mark with its letter), a wide
+// one takes two columns, and a field is full at max_length bytes or columns.
+TEST(LineEditTest, Utf8TextIsEditedByCharacter) {
+  struct Case {
+    const char* name;
+    std::string start;
+    int max_length;
+    Script script;
+    std::string text;
+    int position;
+    int cursor_column;  // from the field's first
+  };
+  const std::string e_acute = "e\u0301";
+  const Case cases[] = {
+      {"typed characters go in whole", "", 10, [](ScriptedTerminal& t) { t.TypeUtf8("é中b\r"); },
+       "é中b", 3, 4},
+      {"right steps over a wide character", "a中b", 10,
+       [](ScriptedTerminal& t) { t.Press(scan::kRight).Press(scan::kRight).Type("\r"); }, "a中b", 2,
+       3},
+      {"backspace takes the wide character", "a中b", 10,
+       [](ScriptedTerminal& t) { t.Press(scan::kRight).Press(scan::kRight).Type("\b\r"); }, "ab", 1,
+       1},
+      {"a mark goes with its letter", e_acute + "x", 10,
+       [](ScriptedTerminal& t) { t.Press(scan::kRight).Press(scan::kDel).Type("\r"); }, e_acute, 1,
+       1},
+      {"backspace takes the letter and its mark", e_acute + "x", 10,
+       [](ScriptedTerminal& t) { t.Press(scan::kRight).Type("\b\r"); }, "x", 0, 0},
+      {"a typed mark joins the letter before it", "", 10,
+       [](ScriptedTerminal& t) { t.TypeUtf8("e\u0301x\r"); }, e_acute + "x", 2, 2},
+      {"end is after the last character", "中中", 10,
+       [](ScriptedTerminal& t) { t.Press(scan::kEnd).Type("\r"); }, "中中", 2, 4},
+      {"home then a character", "Ωμ", 10,
+       [](ScriptedTerminal& t) { t.Press(scan::kEnd).Press(scan::kHome).TypeUtf8("Ж\r"); }, "ЖΩμ",
+       1, 1},
+      {"full at max_length bytes", "", 5, [](ScriptedTerminal& t) { t.TypeUtf8("ééé\r"); }, "éé", 2,
+       2},
+      {"full at max_length columns, which a tab fills faster", "\t", 9,
+       [](ScriptedTerminal& t) { t.Press(scan::kEnd).Type("ab\r"); }, "\ta", 2, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditRun run(c.start, c.max_length, c.script, true);
+    EXPECT_EQ(run.text, c.text);
+    EXPECT_EQ(run.position, c.position);
+    EXPECT_EQ(run.terminal.bells(), 0);
+    std::string shown = c.text;  // a tab in the field reaches its stop (the field starts at one)
+    if (shown.starts_with('\t')) {
+      shown.replace(0, 1, std::string(kTabStop, ' '));
+    }
+    EXPECT_EQ(run.console.screen().RowUtf8(kRow).substr(0, kColumn - 1 + shown.size()),
+              "...." + shown);
+    EXPECT_EQ(run.terminal.last_cursor().column, kColumn + c.cursor_column);
+  }
+}
+
+// A deletion blanks every column the text no longer takes, both halves of a wide character.
+TEST(LineEditTest, Utf8DeletionsBlankTheColumnsLeft) {
+  EditRun run(
+      "中x", 10, [](ScriptedTerminal& t) { t.Press(scan::kDel).Press(scan::kDel).Type("\r"); },
+      true);
+  EXPECT_EQ(run.text, "");
+  EXPECT_EQ(run.console.screen().RowUtf8(kRow), "....   " + std::string(73, '.'));
 }
 
 }  // namespace

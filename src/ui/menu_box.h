@@ -35,6 +35,9 @@ struct MenuBox {
   int top = 1;         // row asked for; on the bar, its row
   std::array<MenuItem, kMaxItems + 1> items;  // 0 is the bar's title
   MenuKind kind = MenuKind::kPullDown;
+  // A pick list's entries are UTF-8 (texts of a UTF-8 document, names in a UTF-8 locale), not
+  // one code-page-437 glyph a byte.
+  bool utf8_items = false;
   int selected = 1;
   // The key that ended the last selection, a character upper-cased; a space after a choice by
   // first letter.

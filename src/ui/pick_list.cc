@@ -22,8 +22,8 @@ int SelectInList(UiKit& ui, MenuBox& box) {
 // or scroll the box.
 void DrawEntry(Console& console, const MenuBox& box, int row, Attr attr) {
   const SavedWindow& rect = box.window;
-  WriteCells(console.screen(), rect.x1 + 2, rect.y1 + row, box.items[row].view(), attr,
-             rect.x2 - 2);
+  WriteColumns(console.screen(), rect.x1 + 2, rect.y1 + row,
+               TextColumns(box.items[row].view(), box.utf8_items), attr, rect.x2 - 2);
 }
 
 // The frame and every row, so that the selection finds the box drawn and leaves it as it is.
@@ -80,10 +80,10 @@ void ScrollOn(UiKit& ui, const ItemFormatter& formatter, int total, int& first, 
 
 // The least width, or the longest entry and the blank column after it that every least width
 // leaves, within the screen (frame and margin on either side).
-int ListWidth(const UiKit& ui, const ItemFormatter& formatter, int total, int least) {
+int ListWidth(const UiKit& ui, const ItemFormatter& formatter, int total, int least, bool utf8) {
   int width = least;
   for (int n = 1; n <= total; ++n) {
-    width = std::max(width, static_cast<int>(formatter(n).size()) + 1);
+    width = std::max(width, static_cast<int>(TextColumns(formatter(n).view(), utf8).size()) + 1);
   }
   return std::min(width, ui.console.screen().columns() - 4);
 }
@@ -158,7 +158,9 @@ int ChooseFromList(UiKit& ui, const ItemFormatter& formatter, int total, int row
   InitMenu(list);
   // The frame must fit on the screen, and a box holds at most kMaxItems rows.
   list.count = std::min({total, rows, ui.console.rows() - 2, MenuBox::kMaxItems});
-  list.width = ListWidth(ui, formatter, total, width);
+  list.utf8_items =
+      place.entries == EntryText::kName ? ui.console.names_utf8() : ui.console.typing_utf8();
+  list.width = ListWidth(ui, formatter, total, width, list.utf8_items);
   const bool opened = place.menu != nullptr ? OpenSubMenu(ui, *place.menu, list)
                                             : OpenPullDown(ui, place.column, place.row, list);
   int index = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/short_string.h"
@@ -17,15 +18,22 @@ void FillPickList(const ItemFormatter& formatter, int first, int rows, MenuBox& 
 
 // A window of box.count rows onto a list of total entries, scrolled with Up and Down at its
 // edges and paged with PgUp and PgDn. The caller has set count and width and opened the box;
-// the list closes it. Entries are drawn as glyphs, each cut at the right margin of its row.
+// the list closes it. Entries are drawn as characters (box.utf8_items) or glyphs, each cut at the
+// right margin of its row.
 // Returns whether an entry was chosen, and then its number in index.
 bool PickList(UiKit& ui, const ItemFormatter& formatter, int total, int& index, MenuBox& box);
 
-// Where a list opens: cascaded from the highlighted item of menu, or without one at column, row.
+// What a list's entries are: texts of the document (titles, keywords), in its encoding, or names
+// from the system (files), in the locale's.
+enum class EntryText : std::uint8_t { kDocument, kName };
+
+// Where a list opens: cascaded from the highlighted item of menu, or without one at column, row;
+// and what its entries are.
 struct ListPlace {
   const MenuBox* menu = nullptr;
   int column = 1;
   int row = 1;
+  EntryText entries = EntryText::kDocument;
 };
 
 // Opens a pick list of total entries, at most rows of them visible (and as many as the screen

@@ -207,6 +207,34 @@ TEST(ChooseFromListTest, WidensToTheLongestEntryWithinTheScreen) {
   }
 }
 
+// Texts of a UTF-8 document, and names in a UTF-8 locale, are characters: the list is as wide as
+// their columns. Otherwise each byte is a glyph of its own.
+TEST(ChooseFromListTest, Utf8EntriesShowAsCharactersInTheirColumns) {
+  struct Case {
+    bool typing_utf8;
+    bool names_utf8;
+    EntryText entries;
+    const char* row;
+  } cases[] = {
+      {true, false, EntryText::kDocument, "│ 中文 Ελλάδα  │"},
+      {false, true, EntryText::kName, "│ 中文 Ελλάδα  │"},
+      {false, true, EntryText::kDocument, "│ Σ╕¡µûç ╬ò╬╗╬╗╬¼╬┤╬▒  │"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    ScriptedTerminal terminal;
+    terminal.set_names_utf8(c.names_utf8);
+    terminal.Type("\r");
+    Console console(terminal);
+    console.set_typing_utf8(c.typing_utf8);
+    UiKit ui(console);
+    const ItemFormatter entries = [](int) { return MenuItem("中文 Ελλάδα"); };
+    EXPECT_EQ(ChooseFromList(ui, entries, 1, 15, 5, {nullptr, 1, 2, c.entries}), 1);
+    const std::string row = terminal.frames().front().screen.RowUtf8(3);
+    EXPECT_EQ(row.substr(0, row.find_last_not_of(' ') + 1), c.row);
+  }
+}
+
 TEST(ChooseFromListTest, ALowScreenShowsFewerRows) {
   ScriptedTerminal terminal(12);
   for (int i = 0; i < 19; ++i) {

@@ -8,6 +8,7 @@
 
 #include "platform/program_exit.h"
 #include "platform/string_utils.h"
+#include "platform/utf8.h"
 #include "ui/cursor.h"
 #include "ui/line_edit.h"
 
@@ -29,24 +30,29 @@ void OpenCentredBox(UiKit& ui, int width, int height, Attr colour, SavedWindow& 
   DrawFrame(console, box, colour / 16, colour % 16, FrameStyle::kDoubleHorizontal);
 }
 
-// A one-row prompt box of the text width extra + the prompt's length, with the prompt and ": ".
-// Returns the length of the prompt as shown (cut to 80).
+// At most 80 bytes of text, in UTF-8 never part of a character.
+ShortString<80> Shown(const Console& console, std::string_view text) {
+  return text.substr(0, console.typing_utf8() ? CharBoundaryWithin(text, 80) : 80);
+}
+
+// A one-row prompt box of the text width extra + the prompt's columns, with the prompt and ": ".
+// Returns the columns of the prompt as shown (cut to 80 bytes).
 int OpenQuestion(UiKit& ui, std::string_view prompt, int extra, SavedWindow& box) {
-  const ShortString<80> shown(prompt);
-  const int length = static_cast<int>(shown.size());
+  const ShortString<80> shown = Shown(ui.console, prompt);
+  const int length = ui.console.TextWidth(shown.view());
   OpenPromptBox(ui, length + extra, 1, box);
-  ui.console.Write(shown.view());
+  ui.console.WriteText(shown.view());
   ui.console.Write(": ");
   return length;
 }
 
-// Reads a line with the cursor shown; the answer is cut to 80 characters.
+// Reads a line with the cursor shown; the answer is cut to 80 bytes.
 ShortString<80> AskLine(UiKit& ui, std::string_view prompt, int extra) {
   Console& console = ui.console;
   SavedWindow box;
   OpenQuestion(ui, prompt, extra, box);
   ShowCursor(console);
-  ShortString<80> line(console.ReadLine());
+  const ShortString<80> line = Shown(console, console.ReadLine());
   HideCursor(console);
   ClosePromptBox(ui, box);
   return line;
@@ -114,21 +120,21 @@ bool AskYes(UiKit& ui, std::string_view prompt) {
 }
 
 void ShowNotice(UiKit& ui, std::string_view text) {
-  const ShortString<80> shown(text);
+  const ShortString<80> shown = Shown(ui.console, text);
   SavedWindow box;
-  OpenPromptBox(ui, static_cast<int>(shown.size()) + 1, 1, box);
-  ui.console.Write(shown.view());
+  OpenPromptBox(ui, ui.console.TextWidth(shown.view()) + 1, 1, box);
+  ui.console.WriteText(shown.view());
   ui.console.ReadKey();
   ClosePromptBox(ui, box);
 }
 
 void ReportError(UiKit& ui, std::string_view text) {
   Console& console = ui.console;
-  const ShortString<80> shown(text);
+  const ShortString<80> shown = Shown(console, text);
   SavedWindow box;
-  OpenMessageBox(ui, static_cast<int>(shown.size()) + 1, 1, box);
+  OpenMessageBox(ui, console.TextWidth(shown.view()) + 1, 1, box);
   HideCursor(console);
-  console.Write(shown.view());
+  console.WriteText(shown.view());
   console.WriteChar('\a');
   console.ReadKey();
   ClosePromptBox(ui, box);

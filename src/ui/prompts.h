@@ -23,7 +23,9 @@ void ClosePromptBox(UiKit& ui, SavedWindow& box);
 bool AskInteger(UiKit& ui, std::string_view prompt, std::int16_t& value);
 // Line numbers are 32-bit: the answer is the low 32 bits of the typed number, as unsigned.
 bool AskWord(UiKit& ui, std::string_view prompt, std::uint32_t& value);
-// max_length only sizes the box.
+// The prompts show their texts in the document's encoding (Console::WriteText), so that a title or
+// a keyword in a question shows as it is, and the answers are in it too. max_length only sizes
+// the box.
 void AskText(UiKit& ui, std::string_view prompt, ShortString<80>& text, int max_length);
 void EditText(UiKit& ui, std::string_view prompt, ShortString<80>& text, int max_length);
 // One key, whole.

@@ -230,5 +230,33 @@ TEST_F(PromptsTest, NoticeAndErrorDropTheWholeExtendedKey) {
   EXPECT_EQ(console_.ReadKey(), Plain('z'));
 }
 
+// For a UTF-8 document the prompts show their texts as characters, boxes measured in columns,
+// and an answer is cut at 80 bytes on a character boundary.
+TEST_F(PromptsTest, Utf8TextsShowAsCharactersAndAnswersKeepWholeCharacters) {
+  console_.set_typing_utf8(true);
+  terminal_.Type("n");
+  EXPECT_FALSE(AskYes(ui_, "Delete keyword 中文 café?"));
+  // Text width 24 + 3: the frame at columns 25 and 56.
+  const Screen& asked = terminal_.frames().at(0).screen;
+  EXPECT_EQ(asked.at(25, 13).ch, U'│');
+  EXPECT_EQ(asked.at(56, 13).ch, U'│');
+  EXPECT_NE(asked.RowUtf8(13).find("│ Delete keyword 中文 café?:   │"), std::string::npos)
+      << asked.RowUtf8(13);
+
+  std::string typed;
+  for (int i = 0; i < 41; ++i) {
+    typed += "é";
+  }
+  terminal_.TypeUtf8(typed + "\r");
+  ShortString<80> text;
+  AskText(ui_, "Find", text, 20);
+  EXPECT_EQ(text, typed.substr(0, 80));
+
+  terminal_.TypeUtf8("Ж\r");
+  text = "中";
+  EditText(ui_, "Title", text, 39);
+  EXPECT_EQ(text, "Ж中");
+}
+
 }  // namespace
 }  // namespace velmorax

@@ -154,7 +154,7 @@ void DrawStatusLines(Console& console, const ProgramState& state, LineNumber n) 
   ClearRow(screen, bottom, status);
   WriteCells(screen, 1, bottom, bottom_text, status, kTextColumns);
   // A path too long loses its start, so that the file's own name stays in view.
-  std::vector<RowColumn> name = NameColumns(state.files.document_name);
+  std::vector<RowColumn> name = TextColumns(state.files.document_name, console.names_utf8());
   const auto room = static_cast<std::size_t>(kTextColumns - static_cast<int>(bottom_text.size()));
   if (name.size() > room) {
     name.erase(name.begin(), name.end() - static_cast<std::ptrdiff_t>(room - 1));
