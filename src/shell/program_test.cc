@@ -33,7 +33,7 @@ class ProgramTest : public ::testing::Test {
   bool Exists(const char* name) const { return fs::exists(dir_.path() / name); }
   // The row of a frame as text, columns from..to.
   static std::string Cells(const Screen& screen, int row, int from, int to) {
-    return screen.RowText(row).substr(from - 1, to - from + 1);
+    return screen.RowUtf8(row, from, to);
   }
 
   testing::TempDir dir_;
@@ -45,7 +45,7 @@ TEST_F(ProgramTest, MissingDocumentEndsWithTheErrorBox) {
   terminal_.Type("x");
   EXPECT_EQ(Run({(dir_.path() / "NOSUCH").string()}), 1);
   const Screen& shown = terminal_.frames().back().screen;
-  EXPECT_EQ(Cells(shown, 13, 26, 55), "\xB3 Could not find text file!  \xB3");
+  EXPECT_EQ(Cells(shown, 13, 26, 55), "│ Could not find text file!  │");
   EXPECT_EQ(shown.at(30, 13).attr, 0x47);
   EXPECT_EQ(terminal_.bells(), 1);
   EXPECT_TRUE(terminal_.last_cursor().visible);
@@ -60,7 +60,7 @@ TEST_F(ProgramTest, NormalQuitWritesTheAnnotationsAndKeepsTheIndex) {
   // The screen is left clear in light grey on black, the cursor shown.
   const Screen& last = terminal_.last_screen();
   for (int row = 1; row <= last.rows(); ++row) {
-    EXPECT_EQ(last.RowText(row), std::string(80, ' ')) << row;
+    EXPECT_EQ(last.RowUtf8(row), std::string(80, ' ')) << row;
   }
   EXPECT_EQ(last.at(1, 1).attr, 0x07);
   EXPECT_TRUE(terminal_.last_cursor().visible);
@@ -154,10 +154,10 @@ TEST_F(ProgramTest, LineNumbersCountPast65535) {
   const auto& frames = terminal_.frames();
   ASSERT_GE(frames.size(), 3u);
   const Screen& at_end = frames[1].screen;  // shown when the program read the key after End
-  EXPECT_EQ(at_end.RowText(25).substr(0, 16), "  LINE = 99977  ");
-  EXPECT_EQ(at_end.RowText(24).substr(0, 11), "Line 99999 ");
+  EXPECT_EQ(at_end.RowUtf8(25, 1, 16), "  LINE = 99977  ");
+  EXPECT_EQ(at_end.RowUtf8(24, 1, 11), "Line 99999 ");
   const Screen& after_down = frames[2].screen;
-  EXPECT_EQ(after_down.RowText(24).substr(0, 11), "Line 100000");
+  EXPECT_EQ(after_down.RowUtf8(24, 1, 11), "Line 100000");
   EXPECT_EQ(dir_.Read("BIG.ARD").substr(0, 10), "0/0/99978/");
 }
 
@@ -166,9 +166,9 @@ TEST_F(ProgramTest, IndexThatCannotBeCreatedEndsTheRun) {
   EXPECT_EQ(RunProgram(terminal_, {document_}, {FileFaults::Point::kCreate, -1}).exit_code, 1);
   const auto& frames = terminal_.frames();
   ASSERT_GE(frames.size(), 2u);
-  EXPECT_NE(frames[frames.size() - 2].screen.RowText(13).find("Could not create index!"),
+  EXPECT_NE(frames[frames.size() - 2].screen.RowUtf8(13).find("Could not create index!"),
             std::string::npos);
-  EXPECT_NE(frames.back().screen.RowText(13).find("Could not open text file or index file!"),
+  EXPECT_NE(frames.back().screen.RowUtf8(13).find("Could not open text file or index file!"),
             std::string::npos);
 }
 
@@ -210,9 +210,9 @@ struct FrameView {
 
 FrameView ViewOf(const ScriptedTerminal::Frame& frame) {
   const Screen& screen = frame.screen;
-  std::string text = screen.RowText(2).substr(0, 79);  // the marker stands in column 80
+  std::string text = screen.RowUtf8(2, 1, 79);  // the marker stands in column 80
   text.erase(text.find_last_not_of(' ') + 1);
-  return {screen.rows(), text, screen.RowText(screen.rows()).substr(0, 13)};
+  return {screen.rows(), text, screen.RowUtf8(screen.rows(), 1, 13)};
 }
 
 TEST_F(ProgramTest, TheViewerFollowsTheTerminalsRowsWithoutAKey) {
@@ -248,7 +248,7 @@ TEST_F(ProgramTest, AMenuOpenDuringAResizeStaysClippedAndTheViewerFollowsAfterwa
   // The Go pull-down, cut at the eighth row, still shows its first items.
   const Screen& clipped = frames[3].screen;
   EXPECT_EQ(clipped.rows(), 8);
-  EXPECT_NE(clipped.RowText(3).find("Top    ^Home"), std::string::npos) << clipped.RowText(3);
+  EXPECT_NE(clipped.RowUtf8(3).find("Top    ^Home"), std::string::npos) << clipped.RowUtf8(3);
   // Back in the viewer, laid out on eight rows, then on thirty.
   EXPECT_EQ(ViewOf(frames[5]).rows, 8);
   EXPECT_EQ(ViewOf(frames[5]).status, "  LINE = 1   ");
@@ -275,7 +275,7 @@ TEST_F(ProgramTest, TextTypedForAUtf8DocumentIsUtf8) {
   // Found on line 2, where "h et" (é dropped) is not: it becomes the current line.
   bool found = false;
   for (const ScriptedTerminal::Frame& frame : terminal_.frames()) {
-    found = found || frame.screen.RowText(frame.screen.rows()).starts_with("  LINE = 2 ");
+    found = found || frame.screen.RowUtf8(frame.screen.rows()).starts_with("  LINE = 2 ");
   }
   EXPECT_TRUE(found);
   EXPECT_EQ(testing::ShownText(terminal_).find("Text not found"), std::string::npos);

@@ -53,7 +53,7 @@ class PipedTextTest : public ::testing::Test {
   }
   // A row of the screen shown at a key read, without the current-line marker at its end.
   std::string Row(std::size_t frame, int row) const {
-    std::string text = terminal_.frames().at(frame).screen.RowText(row).substr(0, 79);
+    std::string text = terminal_.frames().at(frame).screen.RowUtf8(row, 1, 79);
     return text.erase(text.find_last_not_of(' ') + 1);
   }
 

@@ -50,7 +50,7 @@ TEST_F(MenuBarTest, EscLeavesTheLineAndPutsTheStatusLineBack) {
             " VELMORAX:    Go   Chapter   Keyword   Mark   Find   Screen   Dump   Inf");
   EXPECT_EQ(bar.at(2, 1).attr, ui_.colors.bar_title_color);
   EXPECT_EQ(bar.at(13, 1).attr, ui_.colors.highlight_color);
-  EXPECT_EQ(bar.RowText(2), page_.RowText(2));
+  EXPECT_EQ(bar.RowUtf8(2), page_.RowUtf8(2));
   EXPECT_EQ(console_.screen(), page_);
   EXPECT_EQ(state_.current_line, 42u);
   EXPECT_FALSE(state_.highlight_search);
@@ -62,12 +62,12 @@ TEST_F(MenuBarTest, InfShowsTheCautionAndKeepsTheBarOpen) {
   const auto& frames = terminal_.frames();
   ASSERT_EQ(frames.size(), 4u);
   const Screen& caution = frames[1].screen;
-  EXPECT_EQ(TrimmedRow(caution, 4).substr(19), "\xB3    *** IMPORTANT CAUTION ***            \xB3");
+  EXPECT_EQ(TrimmedRow(caution, 4, 20), "│    *** IMPORTANT CAUTION ***            │");
   EXPECT_EQ(caution.at(68, 1).attr, ui_.colors.highlight_color);  // the bar stays behind it
   // After the key, the bar over the page again.
-  EXPECT_EQ(frames[2].screen.RowText(1), caution.RowText(1));
+  EXPECT_EQ(frames[2].screen.RowUtf8(1), caution.RowUtf8(1));
   for (int row = 2; row <= 25; ++row) {
-    EXPECT_EQ(frames[2].screen.RowText(row), page_.RowText(row)) << row;
+    EXPECT_EQ(frames[2].screen.RowUtf8(row), page_.RowUtf8(row)) << row;
   }
   // Left moved the highlight from Inf to Dump, so the bar was still selecting.
   EXPECT_EQ(frames[3].screen.at(61, 1).attr, ui_.colors.highlight_color);
@@ -113,11 +113,11 @@ TEST(MenuBarRunTest, EscOnTheBarGoesBackToTheSamePageAndTheEndShowsTheCaution) {
   ASSERT_EQ(frames.size(), 5u);
   EXPECT_EQ(TrimmedRow(frames[2].screen, 1).substr(0, 14), " VELMORAX:    ");
   EXPECT_EQ(frames[3].screen, frames[1].screen);
-  EXPECT_EQ(frames[3].screen.RowText(2).substr(0, 7), "Line 2 ");
+  EXPECT_EQ(frames[3].screen.RowUtf8(2, 1, 7), "Line 2 ");
   // The caution alone on a screen cleared to light grey on black.
   const Screen& caution = frames[4].screen;
-  EXPECT_EQ(TrimmedRow(caution, 4), std::string(19, ' ') + "\xB3    *** IMPORTANT CAUTION ***" +
-                                        std::string(12, ' ') + "\xB3");
+  EXPECT_EQ(TrimmedRow(caution, 4), std::string(19, ' ') + "│    *** IMPORTANT CAUTION ***" +
+                                        std::string(12, ' ') + "│");
   EXPECT_EQ(TrimmedRow(caution, 2), "");
   EXPECT_EQ(caution.at(1, 2).attr, 0x07);
   EXPECT_EQ(dir.Read("GUIDE.ARD").substr(0, 6), "0/0/2/");
@@ -160,8 +160,8 @@ TEST(MenuBarRunTest, AFindInTheMenusClosesTheBarAndHighlightsOnce) {
     ASSERT_EQ(RunProgram(terminal, {document}).exit_code, 0);
     const auto& frames = terminal.frames();
     const Screen& found = frames[frames.size() - 3].screen;
-    EXPECT_EQ(found.RowText(1).substr(0, 10), " VELMORAX ");  // the bar is closed
-    EXPECT_EQ(found.RowText(2).substr(0, 15), "the Heart of it");
+    EXPECT_EQ(found.RowUtf8(1, 1, 10), " VELMORAX ");  // the bar is closed
+    EXPECT_EQ(found.RowUtf8(2, 1, 15), "the Heart of it");
     EXPECT_EQ(HighlightedColumns(found, 2), "5 6 7 8 9 ");
     EXPECT_EQ(HighlightedColumns(frames[frames.size() - 2].screen, 2), "");  // one line down
   }
