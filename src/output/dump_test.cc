@@ -96,7 +96,8 @@ TEST_F(DumpMenuTest, ScreenWritesTextRowsAndOneLinesFromTheCurrentLine) {
   EXPECT_EQ(Output(), Dumped(100, 123));  // 24 lines at 25 rows
   EXPECT_TRUE(close_menu_bar_);
   EXPECT_EQ(console_.screen(), page_);
-  EXPECT_EQ(terminal_.frames().at(0).screen.RowUtf8(3, kDumpEntryColumn + 2, kDumpEntryColumn + 8), "Screen ");
+  EXPECT_EQ(terminal_.frames().at(0).screen.RowUtf8(3, kDumpEntryColumn + 2, kDumpEntryColumn + 8),
+            "Screen ");
 }
 
 TEST_F(DumpMenuTest, ScreenNearTheEndWritesTheLinesPastItAsFetchLineGivesThem) {

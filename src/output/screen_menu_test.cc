@@ -147,7 +147,8 @@ TEST_F(ScreenMenuTest, ALongerTextWidensThePullDownAndAShorterOneNarrowsItAgain)
   EXPECT_EQ(Frame(widened).at(kScreenEntryColumn + 27, 2).ch, U'┐');
   EXPECT_EQ(Items(narrowed)[0], "Foreground BLACK      ");
   EXPECT_EQ(Frame(narrowed).at(kScreenEntryColumn + 25, 2).ch, U'┐');
-  EXPECT_EQ(Frame(narrowed).RowUtf8(2, kScreenEntryColumn + 26, Screen::kColumns), "   ");  // page again
+  EXPECT_EQ(Frame(narrowed).RowUtf8(2, kScreenEntryColumn + 26, Screen::kColumns),
+            "   ");  // page again
   EXPECT_EQ(console_.screen(), page_);
 }
 

@@ -43,7 +43,8 @@ std::string Screen::RowText(int row) const {
 
 std::string Screen::RowUtf8(int row, int first_column, int last_column) const {
   std::string text;
-  for (int column = std::max(first_column, 1); column <= std::min(last_column, columns_); ++column) {
+  for (int column = std::max(first_column, 1); column <= std::min(last_column, columns_);
+       ++column) {
     const Cell& cell = at(column, row);
     if (cell.ch == kWideRightHalf) {
       continue;

@@ -90,9 +90,7 @@ TEST_F(GoMenuTest, ShowsTenItemsUnderTheBarEntryAndRestoresThePage) {
                                "Even Page Set", "Search DOWN"};
   for (int i = 0; i < 10; ++i) {
     const std::string padded = items[i] + std::string(14 - items[i].size(), ' ');
-    EXPECT_EQ(TrimmedRow(terminal_.frames().at(0).screen, 3 + i, 13),
-              "│ " + padded + " │")
-        << i;
+    EXPECT_EQ(TrimmedRow(terminal_.frames().at(0).screen, 3 + i, 13), "│ " + padded + " │") << i;
   }
   EXPECT_FALSE(close_);
   EXPECT_EQ(current_, 40u);

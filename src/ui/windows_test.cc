@@ -115,8 +115,7 @@ TEST_F(WindowsTest, FrameStyles) {
   const Case cases[] = {
       {FrameStyle::kSingle, "┌───┐", "│   │", "└───┘"},
       {FrameStyle::kDouble, "╔═══╗", "║   ║", "╚═══╝"},
-      {FrameStyle::kDoubleHorizontal, "╒═══╕", "│   │",
-       "╘═══╛"},
+      {FrameStyle::kDoubleHorizontal, "╒═══╕", "│   │", "╘═══╛"},
       {FrameStyle::kDoubleVertical, "╓───╖", "║   ║", "╙───╜"},
       {FrameStyle::kBlank, "     ", "     ", "     "},
   };

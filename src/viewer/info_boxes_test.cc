@@ -24,9 +24,7 @@ class InfoBoxesTest : public ::testing::Test {
   }
   // The screen while the box waited for its key.
   const Screen& Shown() const { return terminal_.frames().at(0).screen; }
-  std::string Text(int row, int from, int to) const {
-    return Shown().RowUtf8(row, from, to);
-  }
+  std::string Text(int row, int from, int to) const { return Shown().RowUtf8(row, from, to); }
 
   ScriptedTerminal terminal_;
   Console console_{terminal_};

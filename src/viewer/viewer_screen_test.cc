@@ -174,8 +174,8 @@ TEST_F(HighlightTest, FirstOccurrenceInEachRowInTheDocumentsLetters) {
   Draw(1);
   EXPECT_FALSE(state_.highlight_search);
   EXPECT_THAT(TrimmedRows(screen(), 2, 4),
-              ElementsAre(std::string("LIVER and liver") + std::string(64, ' ') + "◄",
-                          "the Liver", "kidney"));
+              ElementsAre(std::string("LIVER and liver") + std::string(64, ' ') + "◄", "the Liver",
+                          "kidney"));
   EXPECT_EQ(Attrs(2, 1, 6), (std::vector<Attr>{0x1E, 0x1E, 0x1E, 0x1E, 0x1E, 0x1F}));
   EXPECT_EQ(Attrs(2, 11, 15), std::vector<Attr>(5, 0x1F));
   EXPECT_EQ(Attrs(3, 4, 10), (std::vector<Attr>{0x1F, 0x1E, 0x1E, 0x1E, 0x1E, 0x1E, 0x1F}));
