@@ -14,9 +14,9 @@
 #include "platform/keys.h"
 #include "platform/program_exit.h"
 #include "platform/scripted_terminal.h"
-#include "shell/program.h"
 #include "testing/fixture_document.h"
 #include "testing/screen_text.h"
+#include "testing/scripted_run.h"
 #include "testing/temp_dir.h"
 
 namespace velmorax {
@@ -255,7 +255,9 @@ TEST_F(FilePickerTest, LongNamesWidenTheList) {
     const Screen& shown = terminal_.frames().front().screen;
     EXPECT_EQ(shown.at(c.left_border, 5).ch, U'┌') << c.file;
     EXPECT_EQ(shown.at(c.right_border, 5).ch, U'┐') << c.file;
-    EXPECT_EQ(shown.RowUtf8(7, c.left_border + 2, c.left_border + 1 + static_cast<int>(c.shown.size())), c.shown);
+    EXPECT_EQ(
+        shown.RowUtf8(7, c.left_border + 2, c.left_border + 1 + static_cast<int>(c.shown.size())),
+        c.shown);
     EXPECT_EQ(shown.at(c.right_border - 1, 7).ch, ' ') << c.file;
   }
 }
@@ -314,18 +316,18 @@ TEST_F(FilePickerTest, LocateDocumentPicksForAPatternOrNoName) {
 }
 
 TEST_F(FilePickerTest, WholeRunWithAPattern) {
-  dir_.Write("GUIDE.TXT", testing::NumberedLines(50));
-  dir_.Write("OTHER.TXT", testing::NumberedLines(80));
-  terminal_.Press(scan::kDown).Type("\r").Press(0x2D).Type("k");
-  EXPECT_EQ(RunProgram(terminal_, {Full("*.TXT")}).exit_code, 0);
-  EXPECT_TRUE(fs::exists(dir_.path() / "OTHER.ARD"));
-  EXPECT_TRUE(fs::exists(dir_.path() / "OTHER.ARI"));
-  EXPECT_FALSE(fs::exists(dir_.path() / "GUIDE.ARD"));
-  const auto& frames = terminal_.frames();
-  EXPECT_EQ(ListRows(frames[0].screen, 2), (std::vector<std::string>{"GUIDE.TXT", "OTHER.TXT"}));
-  const Screen& viewer = frames[2].screen;  // waiting for Alt-X
+  testing::ScriptedRun run;
+  run.WriteDocument(testing::NumberedLines(50), "GUIDE.TXT");
+  run.WriteDocument(testing::NumberedLines(80), "OTHER.TXT");
+  run.keys().Press(scan::kDown).Type("\r").Press(0x2D).Type("k");
+  EXPECT_EQ(run.Run({run.Path("*.TXT")}).exit_code, 0);
+  EXPECT_TRUE(run.Exists("OTHER.ARD"));
+  EXPECT_TRUE(run.Exists("OTHER.ARI"));
+  EXPECT_FALSE(run.Exists("GUIDE.ARD"));
+  EXPECT_EQ(ListRows(run.Frame(0), 2), (std::vector<std::string>{"GUIDE.TXT", "OTHER.TXT"}));
+  const Screen& viewer = run.Frame(2);  // waiting for Alt-X
   EXPECT_EQ(viewer.RowUtf8(2, 1, 7), "Line 1 ");
-  EXPECT_NE(viewer.RowUtf8(25).find("FILE = " + Full("OTHER.TXT")), std::string::npos);
+  EXPECT_NE(viewer.RowUtf8(25).find("FILE = " + run.Path("OTHER.TXT")), std::string::npos);
 }
 
 }  // namespace

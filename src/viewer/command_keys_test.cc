@@ -12,7 +12,7 @@
 #include "shell/program.h"
 #include "testing/fixture_document.h"
 #include "testing/screen_text.h"
-#include "testing/temp_dir.h"
+#include "testing/scripted_run.h"
 #include "viewer/viewer_screen.h"
 
 namespace velmorax {
@@ -187,8 +187,7 @@ TEST_F(CommandKeysTest, KeysInTheHelpBoxActAfterClosingIt) {
   // Down closes the box and moves down; F1 closes it and opens it again.
   terminal_.Press(scan::F(1)).Press(scan::kDown).Press(scan::F(1)).Press(scan::F(1)).Type("x");
   EXPECT_EQ(Run(10), 11u);
-  EXPECT_EQ(TrimmedRow(Frame(1), 3, 20),
-            "│          VELMORAX HELP" + std::string(19, ' ') + "│");
+  EXPECT_EQ(TrimmedRow(Frame(1), 3, 20), "│          VELMORAX HELP" + std::string(19, ' ') + "│");
   EXPECT_EQ(StatusLine(2), "  LINE = 11");
   // The second F1 shows the box (3), its scan code shows it again (4), and x closes it.
   EXPECT_EQ(TrimmedRow(Frame(4), 3, 20), TrimmedRow(Frame(1), 3, 20));
@@ -277,13 +276,12 @@ TEST_F(CommandKeysTest, KeywordFindMakesTheKeywordTheLastSearchText) {
 }
 
 TEST(CommandKeysRunTest, TheWholeProgramAddsAStopAndSavesIt) {
-  const testing::TempDir dir;
-  const std::string document = dir.Write("GUIDE.TXT", Lines()).string();
-  ScriptedTerminal terminal;
-  terminal.Press(scan::kDown).Press(scan::F(7)).Press(kAltX).Type("k");
-  EXPECT_EQ(RunProgram(terminal, {document, "-L29"}).exit_code, 0);
-  EXPECT_EQ(terminal.tones(), ConfirmSignals(1));
-  EXPECT_EQ(dir.Read("GUIDE.ARD"), "1/0/30/15/1/14\r\nHEART DISEASE/30\r\n/-1\r\n/-1\r\n");
+  testing::ScriptedRun run;
+  run.WriteDocument(Lines());
+  run.keys().Press(scan::kDown).Press(scan::F(7)).Press(kAltX).Type("k");
+  EXPECT_EQ(run.RunDocument({"-L29"}).exit_code, 0);
+  EXPECT_EQ(run.terminal().tones(), ConfirmSignals(1));
+  EXPECT_EQ(run.Read("GUIDE.ARD"), "1/0/30/15/1/14\r\nHEART DISEASE/30\r\n/-1\r\n/-1\r\n");
 }
 
 }  // namespace

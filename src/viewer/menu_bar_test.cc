@@ -9,7 +9,7 @@
 #include "shell/program.h"
 #include "testing/fixture_document.h"
 #include "testing/screen_text.h"
-#include "testing/temp_dir.h"
+#include "testing/scripted_run.h"
 
 namespace velmorax {
 namespace {
@@ -104,23 +104,21 @@ TEST_F(MenuBarTest, AMoveInAPullDownClosesTheBar) {
 }
 
 TEST(MenuBarRunTest, EscOnTheBarGoesBackToTheSamePageAndTheEndShowsTheCaution) {
-  const testing::TempDir dir;
-  const std::string document = dir.Write("GUIDE.TXT", testing::NumberedLines(500)).string();
-  ScriptedTerminal terminal;
-  terminal.Press(scan::kDown).Type("\x1b").Type("\x1b").Press(0x2D).Type("k");
-  EXPECT_EQ(RunProgram(terminal, {document}).exit_code, 0);
-  const auto& frames = terminal.frames();
-  ASSERT_EQ(frames.size(), 5u);
-  EXPECT_EQ(TrimmedRow(frames[2].screen, 1).substr(0, 14), " VELMORAX:    ");
-  EXPECT_EQ(frames[3].screen, frames[1].screen);
-  EXPECT_EQ(frames[3].screen.RowUtf8(2, 1, 7), "Line 2 ");
+  testing::ScriptedRun run;
+  run.WriteDocument(testing::NumberedLines(500));
+  run.keys().Press(scan::kDown).Type("\x1b").Type("\x1b").Press(0x2D).Type("k");
+  EXPECT_EQ(run.RunDocument().exit_code, 0);
+  ASSERT_EQ(run.terminal().frames().size(), 5u);
+  EXPECT_EQ(run.Row(2, 1).substr(0, 14), " VELMORAX:    ");
+  EXPECT_EQ(run.Frame(3), run.Frame(1));
+  EXPECT_EQ(run.Frame(3).RowUtf8(2, 1, 7), "Line 2 ");
   // The caution alone on a screen cleared to light grey on black.
-  const Screen& caution = frames[4].screen;
-  EXPECT_EQ(TrimmedRow(caution, 4), std::string(19, ' ') + "│    *** IMPORTANT CAUTION ***" +
-                                        std::string(12, ' ') + "│");
+  const Screen& caution = run.Frame(4);
+  EXPECT_EQ(TrimmedRow(caution, 4),
+            std::string(19, ' ') + "│    *** IMPORTANT CAUTION ***" + std::string(12, ' ') + "│");
   EXPECT_EQ(TrimmedRow(caution, 2), "");
   EXPECT_EQ(caution.at(1, 2).attr, 0x07);
-  EXPECT_EQ(dir.Read("GUIDE.ARD").substr(0, 6), "0/0/2/");
+  EXPECT_EQ(run.Read("GUIDE.ARD").substr(0, 6), "0/0/2/");
 }
 
 // Columns of a row in the default highlight colour.
@@ -137,8 +135,8 @@ std::string HighlightedColumns(const Screen& screen, int row) {
 TEST(MenuBarRunTest, AFindInTheMenusClosesTheBarAndHighlightsOnce) {
   std::string text = testing::NumberedLines(100);
   text.replace(text.find("Line 60\r"), 7, "the Heart of it");
-  const testing::TempDir dir;
-  const std::string document = dir.Write("GUIDE.TXT", text).string();
+  testing::ScriptedRun run;
+  run.WriteDocument(text);
   struct Case {
     std::string_view name;
     std::string_view before;  // viewer keys first
@@ -154,11 +152,10 @@ TEST(MenuBarRunTest, AFindInTheMenusClosesTheBarAndHighlightsOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    dir.Write("GUIDE.ARD", "0/1/1/15/1/14\r\nheart\r\n/-1\r\n/-1\r\n");  // from line 1
-    ScriptedTerminal terminal;
-    terminal.Type(c.before).Type("\x1b").Type(c.keys).Press(scan::kDown).Press(0x2D).Type("k");
-    ASSERT_EQ(RunProgram(terminal, {document}).exit_code, 0);
-    const auto& frames = terminal.frames();
+    run.dir().Write("GUIDE.ARD", "0/1/1/15/1/14\r\nheart\r\n/-1\r\n/-1\r\n");  // from line 1
+    run.keys().Type(c.before).Type("\x1b").Type(c.keys).Press(scan::kDown).Press(0x2D).Type("k");
+    ASSERT_EQ(run.RunDocument().exit_code, 0);
+    const auto& frames = run.terminal().frames();
     const Screen& found = frames[frames.size() - 3].screen;
     EXPECT_EQ(found.RowUtf8(1, 1, 10), " VELMORAX ");  // the bar is closed
     EXPECT_EQ(found.RowUtf8(2, 1, 15), "the Heart of it");
