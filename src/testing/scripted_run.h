@@ -50,8 +50,8 @@ class ScriptedRun {
   const Screen& Frame(std::size_t n) const { return last_.frames().at(n).screen; }
   // A row of frame n as UTF-8 text without its trailing blanks.
   std::string Row(std::size_t frame, int row) const;
-  // A text row of the viewer in frame n: columns 1..79, without the current-line marker, the
-  // trailing blanks and all.
+  // A text row of the viewer in frame n without its trailing blanks: columns 1..79, since the
+  // current line's marker stands in column 80.
   std::string TextRow(std::size_t frame, int row) const;
   // Every screen of the last run, as ShownText gives them.
   std::string Shown() const;
