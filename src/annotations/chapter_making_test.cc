@@ -167,8 +167,7 @@ TEST_F(ChapterMakingTest, ProceduralNumbersGiveHyphensForDepth) {
   EXPECT_EQ(Run(fixture, "MPa"), (Stops{{"A. ANATOMY", 6}, {"- B.1. HEART", 7}}));
   const std::string question =
       TrimmedRow(terminal_.frames().at(terminal_.frames().size() - 2).screen, 13);
-  EXPECT_NE(question.find("\xB3 Numeric or Alphabetic section numbering?  N/A: "),
-            std::string::npos);
+  EXPECT_NE(question.find("│ Numeric or Alphabetic section numbering?  N/A: "), std::string::npos);
 }
 
 TEST_F(ChapterMakingTest, UpperCaseTakesTheFirstAndTheLast) {

@@ -63,15 +63,12 @@ class ChapterMenuTest : public ::testing::Test {
     return stops;
   }
   void Run() { close_ = ChapterMenu(ui_, state_, notes_, fixture_.document(), bar_, current_); }
-  std::string Row(std::size_t frame, int row) const {
-    return TrimmedRow(terminal_.frames().at(frame).screen, row);
+  std::string Row(std::size_t frame, int row, int first_column = 1) const {
+    return TrimmedRow(terminal_.frames().at(frame).screen, row, first_column);
   }
   // The one-row text of the prompt box on row 13 of a frame, frame and margins cut off.
   std::string Prompt(std::size_t frame) const {
-    const std::string row = Row(frame, 13);
-    const std::size_t start = row.find("\xB3 ") + 2;
-    const std::string text = row.substr(start, row.rfind('\xB3') - start);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
+    return testing::BoxText(terminal_.frames().at(frame).screen, 13);
   }
 
   FixtureDocument fixture_;
@@ -93,9 +90,9 @@ TEST_F(ChapterMenuTest, ShowsNineItemsUnderTheBarEntryAndRestoresThePage) {
                                "--------",    "Clear",       "Make", "Remove"};
   for (int i = 0; i < 9; ++i) {
     const std::string padded = items[i] + std::string(11 - items[i].size(), ' ');
-    EXPECT_EQ(Row(0, 3 + i).substr(12), "\xB3 " + padded + " \xB3") << i;
+    EXPECT_EQ(Row(0, 3 + i, 13), "│ " + padded + " │") << i;
   }
-  EXPECT_EQ(Row(0, 12).substr(12), "\xC0" + std::string(13, '\xC4') + "\xD9");
+  EXPECT_EQ(Row(0, 12, 13), "└" + testing::Repeated("─", 13) + "┘");
   EXPECT_FALSE(close_);
   EXPECT_EQ(console_.screen(), page);
 }
@@ -107,9 +104,9 @@ TEST_F(ChapterMenuTest, FindMovesToTheChosenStopAndClosesTheBar) {
   EXPECT_EQ(current_, 20u);
   EXPECT_TRUE(close_);
   // The list cascades from item 1: its frame at column 20, row 4, the titles from column 22.
-  EXPECT_EQ(Row(1, 5).substr(19), "\xB3 ALPHA" + std::string(37, ' ') + "\xB3");
-  EXPECT_EQ(Row(1, 7).substr(21, 6), "GAMMA ");
-  EXPECT_EQ(Row(1, 8).substr(19, 2), "\xC0\xC4");
+  EXPECT_EQ(Row(1, 5, 20), "│ ALPHA" + std::string(37, ' ') + "│");
+  EXPECT_EQ(Row(1, 7, 22).substr(0, 6), "GAMMA ");
+  EXPECT_THAT(Row(1, 8, 20), ::testing::StartsWith("└─"));
 }
 
 TEST_F(ChapterMenuTest, FindWithoutAChoiceClosesTheBarWhereTheViewWas) {
@@ -223,8 +220,8 @@ TEST_F(ChapterMenuTest, SortTwiceRestoresTheOrderAndTheItemText) {
   Add({{"ZINC", 10}, {"MANGO", 20}, {"APPLE", 30}});
   terminal_.Type("S").Type("S").Type("\x1b");
   Run();
-  EXPECT_EQ(Row(1, 7).substr(14, 10), "Sort ALPHA");
-  EXPECT_EQ(Row(2, 7).substr(14, 10), "Sort LINE ");
+  EXPECT_EQ(Row(1, 7, 15).substr(0, 10), "Sort ALPHA");
+  EXPECT_EQ(Row(2, 7, 15).substr(0, 10), "Sort LINE ");
   EXPECT_EQ(state_.chapter_sort_mode, ChapterSortMode::ByLine);
   EXPECT_EQ(Table(), (Stops{{"ZINC", 10}, {"MANGO", 20}, {"APPLE", 30}}));
 
@@ -237,7 +234,7 @@ TEST_F(ChapterMenuTest, SortTwiceRestoresTheOrderAndTheItemText) {
   terminal_.Type("S\x1b");  // no stops: only the text changes
   Run();
   EXPECT_EQ(state_.chapter_sort_mode, ChapterSortMode::ByLine);
-  EXPECT_EQ(TrimmedRow(terminal_.frames().back().screen, 7).substr(14, 10), "Sort LINE ");
+  EXPECT_EQ(TrimmedRow(terminal_.frames().back().screen, 7, 15).substr(0, 10), "Sort LINE ");
 }
 
 TEST_F(ChapterMenuTest, RemoveKeepsOneStopPerLineAndSortsByLine) {
@@ -258,10 +255,10 @@ TEST_F(ChapterMenuTest, SeparatorDoesNothingAndMakeCascadesItsMenu) {
   terminal_.Type("-M\x1b\x1b");  // Esc in the Make menu returns to this one
   Run();
   EXPECT_EQ(terminal_.frames().size(), 4u);
-  EXPECT_EQ(Row(2, 11).substr(19), "\xDA" + std::string(12, '\xC4') + "\xBF");
-  EXPECT_EQ(Row(2, 12).substr(19), "\xB3 Textual    \xB3");
-  EXPECT_EQ(Row(2, 13).substr(19), "\xB3 Procedural \xB3");
-  EXPECT_EQ(Row(2, 14).substr(19), "\xB3 UpperCase  \xB3");
+  EXPECT_EQ(Row(2, 11, 20), "┌" + testing::Repeated("─", 12) + "┐");
+  EXPECT_EQ(Row(2, 12, 20), "│ Textual    │");
+  EXPECT_EQ(Row(2, 13, 20), "│ Procedural │");
+  EXPECT_EQ(Row(2, 14, 20), "│ UpperCase  │");
   EXPECT_EQ(Table(), (Stops{{"ALPHA", 10}}));
   EXPECT_FALSE(close_);
 }
@@ -272,10 +269,10 @@ TEST_F(ChapterMenuTest, TheF2ListStandsAtColumn20Row2WithFifteenRows) {
   }
   terminal_.Press(scan::kPgDn).Type("\r");
   EXPECT_EQ(PickChapter(ui_, notes_, nullptr), 6);
-  EXPECT_EQ(Row(0, 2).substr(19), "\xDA" + std::string(43, '\xC4') + "\xBF");
-  EXPECT_EQ(Row(0, 3).substr(21, 8), "STOP 1  ");
-  EXPECT_EQ(Row(0, 17).substr(21, 8), "STOP 15 ");
-  EXPECT_EQ(Row(0, 18).substr(19, 1), "\xC0");
+  EXPECT_EQ(Row(0, 2, 20), "┌" + testing::Repeated("─", 43) + "┐");
+  EXPECT_EQ(Row(0, 3, 22).substr(0, 8), "STOP 1  ");
+  EXPECT_EQ(Row(0, 17, 22).substr(0, 8), "STOP 15 ");
+  EXPECT_THAT(Row(0, 18, 20), ::testing::StartsWith("└"));
 }
 
 // Titles come from documents and annotation files: bell, backspace, line feed and carriage return
@@ -286,10 +283,10 @@ TEST_F(ChapterMenuTest, ControlBytesInATitleShowAsGlyphs) {
   terminal_.Press(scan::kDown).Type("\r");
   EXPECT_EQ(PickChapter(ui_, notes_, nullptr), 2);
   const Screen& shown = terminal_.frames().front().screen;
-  EXPECT_EQ(shown.RowText(3).substr(19, 45),
-            "\xB3 " + title + std::string(41 - title.size(), ' ') + " \xB3");
-  EXPECT_EQ(shown.RowText(4).substr(19, 7), "\xB3 NEXT ");
-  EXPECT_EQ(shown.RowText(5).substr(19, 1), "\xC0");
+  EXPECT_EQ(shown.RowUtf8(3, 20, 64),
+            "│ BELL• BACK◘ LF◙ CR♪ END" + std::string(41 - title.size(), ' ') + " │");
+  EXPECT_EQ(shown.RowUtf8(4, 20, 26), "│ NEXT ");
+  EXPECT_EQ(shown.RowUtf8(5, 20, 20), "└");
   EXPECT_EQ(terminal_.bells(), 0);
 }
 

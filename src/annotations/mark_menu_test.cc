@@ -14,7 +14,6 @@ namespace {
 
 using testing::FixtureDocument;
 using testing::NumberedLines;
-using testing::TrimmedRow;
 
 // The Mark menu hangs from a bar entry at column 33: its items on rows 3..6 from column 35.
 // A list cascaded from item n has its frame at column 40, row n + 3, its texts from column 42.
@@ -28,14 +27,12 @@ class MarkMenuTest : public ::testing::Test {
   }
   void Run() { close_ = MarkMenu(ui_, bookmarks_, fixture_.document(), bar_, current_); }
   std::string Text(std::size_t frame, int column, int row, std::size_t length) const {
-    return terminal_.frames().at(frame).screen.RowText(row).substr(column - 1, length);
+    return terminal_.frames().at(frame).screen.RowUtf8(row, column,
+                                                       column + static_cast<int>(length) - 1);
   }
   // The one-row text of the prompt box on row 13 of a frame.
   std::string Prompt(std::size_t frame) const {
-    const std::string row = TrimmedRow(terminal_.frames().at(frame).screen, 13);
-    const std::size_t start = row.find("\xB3 ") + 2;
-    const std::string text = row.substr(start, row.rfind('\xB3') - start);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
+    return testing::BoxText(terminal_.frames().at(frame).screen, 13);
   }
   std::string AllSlots() const {
     std::string slots;
@@ -59,11 +56,11 @@ TEST_F(MarkMenuTest, ShowsFourItemsAndRestoresThePage) {
   const Screen page = console_.screen();
   terminal_.Type("\x1b");
   Run();
-  EXPECT_EQ(Text(0, 33, 2, 15), "\xDA" + std::string(13, '\xC4') + "\xBF");
-  EXPECT_EQ(Text(0, 33, 3, 15), "\xB3 Find    F4  \xB3");
-  EXPECT_EQ(Text(0, 33, 4, 15), "\xB3 Add Current \xB3");
-  EXPECT_EQ(Text(0, 33, 5, 15), "\xB3 Enter       \xB3");
-  EXPECT_EQ(Text(0, 33, 6, 15), "\xB3 Delete      \xB3");
+  EXPECT_EQ(Text(0, 33, 2, 15), "┌" + testing::Repeated("─", 13) + "┐");
+  EXPECT_EQ(Text(0, 33, 3, 15), "│ Find    F4  │");
+  EXPECT_EQ(Text(0, 33, 4, 15), "│ Add Current │");
+  EXPECT_EQ(Text(0, 33, 5, 15), "│ Enter       │");
+  EXPECT_EQ(Text(0, 33, 6, 15), "│ Delete      │");
   EXPECT_FALSE(close_);
   EXPECT_EQ(console_.screen(), page);
 }
@@ -74,11 +71,11 @@ TEST_F(MarkMenuTest, FindJumpsToASetSlotAndClosesTheBar) {
   Run();
   EXPECT_EQ(current_, 1450u);
   EXPECT_TRUE(close_);
-  EXPECT_EQ(Text(1, 40, 4, 19), "\xDA" + std::string(17, '\xC4') + "\xBF");
+  EXPECT_EQ(Text(1, 40, 4, 19), "┌" + testing::Repeated("─", 17) + "┐");
   EXPECT_EQ(Text(1, 42, 5, 12), "1: Not Set  ");
   EXPECT_EQ(Text(1, 42, 7, 12), "3: Line 1450");
   EXPECT_EQ(Text(1, 42, 14, 12), "10: Not Set ");
-  EXPECT_EQ(Text(1, 40, 15, 1), "\xC0");
+  EXPECT_EQ(Text(1, 40, 15, 1), "└");
 }
 
 TEST_F(MarkMenuTest, FindWithoutASetSlotLeavesTheMenuOpen) {
@@ -171,9 +168,9 @@ TEST_F(MarkMenuTest, TheF4ListStandsAtColumn60Row2) {
   bookmarks_[10] = 7;
   terminal_.Press(scan::kUp).Press(scan::kDown).Type("\r");
   EXPECT_EQ(PickBookmark(ui_, bookmarks_, nullptr), 2);
-  EXPECT_EQ(Text(0, 60, 2, 19), "\xDA" + std::string(17, '\xC4') + "\xBF");
+  EXPECT_EQ(Text(0, 60, 2, 19), "┌" + testing::Repeated("─", 17) + "┐");
   EXPECT_EQ(Text(0, 62, 12, 15), "10: Line 7     ");
-  EXPECT_EQ(Text(0, 60, 13, 1), "\xC0");
+  EXPECT_EQ(Text(0, 60, 13, 1), "└");
   terminal_.Type("\x1b");
   EXPECT_EQ(PickBookmark(ui_, bookmarks_, nullptr), 0);
 }

@@ -9,6 +9,7 @@
 
 #include "platform/program_exit.h"
 #include "platform/scripted_terminal.h"
+#include "testing/screen_text.h"
 #include "testing/temp_dir.h"
 
 namespace velmorax {
@@ -41,12 +42,7 @@ class DocumentNamesTest : public ::testing::Test {
         *exit_code = exit.code;
       }
     }
-    shown_.clear();
-    for (const ScriptedTerminal::Frame& frame : terminal.frames()) {
-      for (int row = 1; row <= frame.screen.rows(); ++row) {
-        shown_ += frame.screen.RowText(row) + "\n";
-      }
-    }
+    shown_ = testing::ShownText(terminal);
     return files;
   }
 
@@ -178,7 +174,7 @@ TEST_F(DocumentNamesTest, ANameWithPatternCharactersThatNamesAFileOpensIt) {
     int code = 0;
     EXPECT_EQ(Locate(name, &code).document_name, Full(name)) << name;
     EXPECT_EQ(code, 0) << name;
-    EXPECT_EQ(shown_.find("\xB3 "), std::string::npos) << "no file list for " << name;
+    EXPECT_EQ(shown_.find("│ "), std::string::npos) << "no file list for " << name;
   }
   // With the extension added, too.
   EXPECT_EQ(Locate("[draft]").document_name, Full("[draft].txt"));

@@ -14,8 +14,9 @@
 #include "platform/keys.h"
 #include "platform/program_exit.h"
 #include "platform/scripted_terminal.h"
-#include "shell/program.h"
 #include "testing/fixture_document.h"
+#include "testing/screen_text.h"
+#include "testing/scripted_run.h"
 #include "testing/temp_dir.h"
 
 namespace velmorax {
@@ -65,20 +66,12 @@ class FilePickerTest : public ::testing::Test {
   static std::vector<std::string> ListRows(const Screen& screen, int rows) {
     std::vector<std::string> names;
     for (int row = 6; row < 6 + rows; ++row) {
-      std::string text = screen.RowText(row).substr(21, 13);
+      std::string text = screen.RowUtf8(row, 22, 34);
       names.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
     }
     return names;
   }
-  std::string Shown() const {
-    std::string shown;
-    for (const ScriptedTerminal::Frame& frame : terminal_.frames()) {
-      for (int row = 1; row <= frame.screen.rows(); ++row) {
-        shown += frame.screen.RowText(row) + "\n";
-      }
-    }
-    return shown;
-  }
+  std::string Shown() const { return testing::ShownText(terminal_); }
 
   testing::TempDir dir_;
   ScriptedTerminal terminal_;
@@ -97,9 +90,9 @@ TEST_F(FilePickerTest, ListsTheMatchingOrdinaryFilesInNameOrder) {
   EXPECT_EQ(console.screen(), before);
 
   const Screen& first = terminal_.frames().front().screen;
-  EXPECT_EQ(first.RowText(5).substr(19, 17), "\xDA" + std::string(15, '\xC4') + "\xBF");
+  EXPECT_EQ(first.RowUtf8(5, 20, 36), "┌" + testing::Repeated("─", 15) + "┐");
   EXPECT_EQ(ListRows(first, 4), (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT", "LINK.TXT"}));
-  EXPECT_EQ(first.RowText(10).substr(19, 17), "\xC0" + std::string(15, '\xC4') + "\xD9");
+  EXPECT_EQ(first.RowUtf8(10, 20, 36), "└" + testing::Repeated("─", 15) + "┘");
   EXPECT_EQ(first.at(22, 6).attr, 0x1F);
   EXPECT_EQ(first.at(22, 7).attr, 0x70);
 }
@@ -115,7 +108,7 @@ TEST_F(FilePickerTest, TwelveRowsScrollThroughTwentyFiles) {
   const auto& frames = terminal_.frames();
   EXPECT_EQ(ListRows(frames[0].screen, 12),
             std::vector<std::string>(names.begin(), names.begin() + 12));
-  EXPECT_EQ(frames[0].screen.RowText(18).substr(19, 1), "\xC0");
+  EXPECT_EQ(frames[0].screen.RowUtf8(18, 20, 20), "└");
   EXPECT_EQ(ListRows(frames[19].screen, 12),
             std::vector<std::string>(names.begin() + 8, names.end()));
   EXPECT_EQ(frames[19].screen.at(22, 17).attr, 0x1F);
@@ -132,8 +125,8 @@ TEST_F(FilePickerTest, FewerRowsOnALowScreen) {
   UiKit ui(console);
   EXPECT_EQ(PickFile(ui, 20, 5, 12, Full("*.TXT")), Full("F20.TXT"));
   // Eight rows and the frame fill the screen, moved up from row 5.
-  EXPECT_EQ(low.frames().front().screen.RowText(1).substr(19, 1), "\xDA");
-  EXPECT_EQ(low.frames().front().screen.RowText(10).substr(19, 1), "\xC0");
+  EXPECT_EQ(low.frames().front().screen.RowUtf8(1, 20, 20), "┌");
+  EXPECT_EQ(low.frames().front().screen.RowUtf8(10, 20, 20), "└");
 }
 
 TEST_F(FilePickerTest, PatternWithADirectory) {
@@ -262,7 +255,9 @@ TEST_F(FilePickerTest, LongNamesWidenTheList) {
     const Screen& shown = terminal_.frames().front().screen;
     EXPECT_EQ(shown.at(c.left_border, 5).ch, U'┌') << c.file;
     EXPECT_EQ(shown.at(c.right_border, 5).ch, U'┐') << c.file;
-    EXPECT_EQ(shown.RowText(7).substr(c.left_border + 1, c.shown.size()), c.shown);
+    EXPECT_EQ(
+        shown.RowUtf8(7, c.left_border + 2, c.left_border + 1 + static_cast<int>(c.shown.size())),
+        c.shown);
     EXPECT_EQ(shown.at(c.right_border - 1, 7).ch, ' ') << c.file;
   }
 }
@@ -321,18 +316,18 @@ TEST_F(FilePickerTest, LocateDocumentPicksForAPatternOrNoName) {
 }
 
 TEST_F(FilePickerTest, WholeRunWithAPattern) {
-  dir_.Write("GUIDE.TXT", testing::NumberedLines(50));
-  dir_.Write("OTHER.TXT", testing::NumberedLines(80));
-  terminal_.Press(scan::kDown).Type("\r").Press(0x2D).Type("k");
-  EXPECT_EQ(RunProgram(terminal_, {Full("*.TXT")}).exit_code, 0);
-  EXPECT_TRUE(fs::exists(dir_.path() / "OTHER.ARD"));
-  EXPECT_TRUE(fs::exists(dir_.path() / "OTHER.ARI"));
-  EXPECT_FALSE(fs::exists(dir_.path() / "GUIDE.ARD"));
-  const auto& frames = terminal_.frames();
-  EXPECT_EQ(ListRows(frames[0].screen, 2), (std::vector<std::string>{"GUIDE.TXT", "OTHER.TXT"}));
-  const Screen& viewer = frames[2].screen;  // waiting for Alt-X
-  EXPECT_EQ(viewer.RowText(2).substr(0, 7), "Line 1 ");
-  EXPECT_NE(viewer.RowText(25).find("FILE = " + Full("OTHER.TXT")), std::string::npos);
+  testing::ScriptedRun run;
+  run.WriteDocument(testing::NumberedLines(50), "GUIDE.TXT");
+  run.WriteDocument(testing::NumberedLines(80), "OTHER.TXT");
+  run.keys().Press(scan::kDown).Type("\r").Press(0x2D).Type("k");
+  EXPECT_EQ(run.Run({run.Path("*.TXT")}).exit_code, 0);
+  EXPECT_TRUE(run.Exists("OTHER.ARD"));
+  EXPECT_TRUE(run.Exists("OTHER.ARI"));
+  EXPECT_FALSE(run.Exists("GUIDE.ARD"));
+  EXPECT_EQ(ListRows(run.Frame(0), 2), (std::vector<std::string>{"GUIDE.TXT", "OTHER.TXT"}));
+  const Screen& viewer = run.Frame(2);  // waiting for Alt-X
+  EXPECT_EQ(viewer.RowUtf8(2, 1, 7), "Line 1 ");
+  EXPECT_NE(viewer.RowUtf8(25).find("FILE = " + run.Path("OTHER.TXT")), std::string::npos);
 }
 
 }  // namespace

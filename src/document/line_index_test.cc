@@ -16,6 +16,7 @@
 #include "document/line_access_check.h"
 #include "platform/program_exit.h"
 #include "platform/scripted_terminal.h"
+#include "testing/screen_text.h"
 #include "testing/temp_dir.h"
 
 namespace velmorax {
@@ -50,15 +51,7 @@ class LineIndexTest : public ::testing::Test {
     return state;
   }
 
-  std::string Shown() const {
-    std::string text;
-    for (const ScriptedTerminal::Frame& frame : terminal_.frames()) {
-      for (int row = 1; row <= frame.screen.rows(); ++row) {
-        text += frame.screen.RowText(row) + "\n";
-      }
-    }
-    return text;
-  }
+  std::string Shown() const { return testing::ShownText(terminal_); }
 
   std::size_t FilesInDir() const {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_.path()), {}));
@@ -226,7 +219,7 @@ TEST_F(LineIndexTest, PrepareBuildsOnceThenUsesTheIndex) {
   EXPECT_TRUE(document.is_open());
   EXPECT_EQ(dir_.Read("guide.ARI"), IndexBytes({0, 3, 6}));
   EXPECT_NE(
-      terminal_.last_screen().RowText(13).find("Please wait... indexing " + files_.document_name),
+      terminal_.last_screen().RowUtf8(13).find("Please wait... indexing " + files_.document_name),
       std::string::npos);
 
   Document again;
@@ -245,7 +238,7 @@ TEST_F(LineIndexTest, LongProgressTextIsCutToTheBox) {
   Document document;
   ASSERT_TRUE(Prepare(document).document_ready);
   // The box's text area is 76 columns, and a text that reached its last column would scroll.
-  EXPECT_EQ(terminal_.last_screen().RowText(13).substr(2, 76),
+  EXPECT_EQ(terminal_.last_screen().RowUtf8(13, 3, 78),
             ("Please wait... indexing " + files_.document_name).substr(0, 75) + " ");
 }
 

@@ -42,7 +42,7 @@ class ScanProgressTest : public ::testing::Test {
   // The text in the progress box of a screen, read while the box is the text window.
   std::string ProgressText(const Screen& screen) const {
     const TextWindow& w = console_.window();
-    std::string text = screen.RowText(w.top).substr(w.left - 1, w.width());
+    std::string text = screen.RowUtf8(w.top, w.left, w.left + w.width() - 1);
     return text.erase(text.find_last_not_of(' ') + 1);
   }
 
@@ -169,7 +169,7 @@ TEST_F(ScanProgressTest, TheProgressTextChangesOnlyWhenTheScreenIsShown) {
   EXPECT_EQ(texts[9'998], "Searching line 10");
   EXPECT_EQ(texts[9'999], "Searching line 10000");
   EXPECT_EQ(shown, "Searching line 10000");
-  EXPECT_EQ(console_.screen().RowText(13), before.RowText(13));  // the box is gone
+  EXPECT_EQ(console_.screen().RowUtf8(13), before.RowUtf8(13));  // the box is gone
 }
 
 TEST_F(ScanProgressTest, TheBoxHoldsTheLongestNumberWithoutScrolling) {

@@ -70,7 +70,7 @@ class DumpMenuTest : public ::testing::Test {
   // Whether the text stood on the prompt row of some frame.
   bool Shown(std::string_view text) const {
     for (const ScriptedTerminal::Frame& frame : terminal_.frames()) {
-      if (frame.screen.RowText(13).find(text) != std::string::npos) {
+      if (frame.screen.RowUtf8(13).find(text) != std::string::npos) {
         return true;
       }
     }
@@ -96,7 +96,8 @@ TEST_F(DumpMenuTest, ScreenWritesTextRowsAndOneLinesFromTheCurrentLine) {
   EXPECT_EQ(Output(), Dumped(100, 123));  // 24 lines at 25 rows
   EXPECT_TRUE(close_menu_bar_);
   EXPECT_EQ(console_.screen(), page_);
-  EXPECT_EQ(terminal_.frames().at(0).screen.RowText(3).substr(kDumpEntryColumn + 1, 7), "Screen ");
+  EXPECT_EQ(terminal_.frames().at(0).screen.RowUtf8(3, kDumpEntryColumn + 2, kDumpEntryColumn + 8),
+            "Screen ");
 }
 
 TEST_F(DumpMenuTest, ScreenNearTheEndWritesTheLinesPastItAsFetchLineGivesThem) {

@@ -51,14 +51,13 @@ class ScreenMenuTest : public ::testing::Test {
   }
   const Screen& Frame(std::size_t n) const { return terminal_.frames().at(n).screen; }
   std::string Text(std::size_t n, int column, int row, int length) const {
-    return Frame(n).RowText(row).substr(static_cast<std::size_t>(column - 1),
-                                        static_cast<std::size_t>(length));
+    return Frame(n).RowUtf8(row, column, column + length - 1);
   }
   // The interior rows of the Screen pull-down as shown at frame n.
   std::vector<std::string> Items(std::size_t n, int width = 22) const {
     std::vector<std::string> rows;
     for (int row = 3; row <= 7; ++row) {
-      rows.push_back(Frame(n).RowText(row).substr(kScreenEntryColumn + 1, width));
+      rows.push_back(Frame(n).RowUtf8(row, kScreenEntryColumn + 2, kScreenEntryColumn + 1 + width));
     }
     return rows;
   }
@@ -148,7 +147,8 @@ TEST_F(ScreenMenuTest, ALongerTextWidensThePullDownAndAShorterOneNarrowsItAgain)
   EXPECT_EQ(Frame(widened).at(kScreenEntryColumn + 27, 2).ch, U'┐');
   EXPECT_EQ(Items(narrowed)[0], "Foreground BLACK      ");
   EXPECT_EQ(Frame(narrowed).at(kScreenEntryColumn + 25, 2).ch, U'┐');
-  EXPECT_EQ(Frame(narrowed).RowText(2).substr(kScreenEntryColumn + 25), "   ");  // page again
+  EXPECT_EQ(Frame(narrowed).RowUtf8(2, kScreenEntryColumn + 26, Screen::kColumns),
+            "   ");  // page again
   EXPECT_EQ(console_.screen(), page_);
 }
 
@@ -177,7 +177,7 @@ TEST_F(ScreenMenuTest, TheOffsetTakesOneToTextRowsLessTwoAndRefusesTheRestWithAL
     const Tones expected = c.refused ? Tones{{200, 200}} : Tones{};
     EXPECT_EQ(terminal.tones(), expected) << c.typed;
     const std::string item = "Screen Offset: " + std::to_string(c.offset);
-    EXPECT_EQ(terminal.frames().back().screen.RowText(7).substr(2, 19),
+    EXPECT_EQ(terminal.frames().back().screen.RowUtf8(7, 3, 21),
               item + std::string(19 - item.size(), ' '))
         << c.typed;
   }

@@ -11,7 +11,7 @@ namespace {
 class ConsoleTest : public ::testing::Test {
  protected:
   std::string Row(int row, int from, int to) const {
-    return console_.screen().RowText(row).substr(from - 1, to - from + 1);
+    return console_.screen().RowUtf8(row, from, to);
   }
   ScriptedTerminal terminal_;
   Console console_{terminal_};

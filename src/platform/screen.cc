@@ -39,9 +39,10 @@ std::string Screen::RowText(int row) const {
   return text;
 }
 
-std::string Screen::RowUtf8(int row) const {
+std::string Screen::RowUtf8(int row, int first_column, int last_column) const {
   std::string text;
-  for (int column = 1; column <= columns_; ++column) {
+  for (int column = std::max(first_column, 1); column <= std::min(last_column, columns_);
+       ++column) {
     const Cell& cell = at(column, row);
     if (cell.ch == kWideRightHalf) {
       continue;

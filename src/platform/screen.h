@@ -54,7 +54,9 @@ class Screen {
   // The characters of a row as code-page-437 bytes, '?' for those without one (for tests).
   std::string RowText(int row) const;
   // The characters of a row as UTF-8, a wide character once, with its marks (for tests).
-  std::string RowUtf8(int row) const;
+  std::string RowUtf8(int row) const { return RowUtf8(row, 1, columns_); }
+  // Columns first..last of a row (those on the screen) as RowUtf8 gives them.
+  std::string RowUtf8(int row, int first_column, int last_column) const;
 
   friend bool operator==(const Screen&, const Screen&) = default;
 

@@ -21,6 +21,8 @@ TEST(ScreenTest, Cp437TextComesBackAsItsBytes) {
   screen.Put(3, 2, {U'\u0416'});
   EXPECT_EQ(screen.RowText(2), "???     ");
   EXPECT_EQ(screen.RowUtf8(2), "中Ж     ");
+  EXPECT_EQ(screen.RowUtf8(1, 2, 5), "─┐◄é");
+  EXPECT_EQ(screen.RowUtf8(2, 2, 3), "Ж");  // the second half alone shows nothing
 }
 
 // Writing over either half of a wide character blanks the other, with its attribute.

@@ -13,7 +13,6 @@ namespace {
 
 using testing::BoxText;
 using testing::FixtureDocument;
-using testing::TrimmedRow;
 
 const std::string kForty = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";
 
@@ -40,9 +39,7 @@ class FindMenuTest : public ::testing::Test {
   }
   void Run() { close_ = FindMenu(ui_, state_, fixture_.document(), bar_, current_); }
   const Screen& Frame(std::size_t frame) const { return terminal_.frames().at(frame).screen; }
-  std::string Item(std::size_t frame, int n) const {
-    return TrimmedRow(Frame(frame), 2 + n).substr(46, 15);
-  }
+  std::string Item(std::size_t frame, int n) const { return Frame(frame).RowUtf8(2 + n, 47, 61); }
   // The prompt or message box in the middle of the screen.
   std::string Box(std::size_t frame) const { return BoxText(Frame(frame), 13); }
 

@@ -90,9 +90,7 @@ TEST_F(GoMenuTest, ShowsTenItemsUnderTheBarEntryAndRestoresThePage) {
                                "Even Page Set", "Search DOWN"};
   for (int i = 0; i < 10; ++i) {
     const std::string padded = items[i] + std::string(14 - items[i].size(), ' ');
-    EXPECT_EQ(TrimmedRow(terminal_.frames().at(0).screen, 3 + i).substr(12),
-              "\xB3 " + padded + " \xB3")
-        << i;
+    EXPECT_EQ(TrimmedRow(terminal_.frames().at(0).screen, 3 + i, 13), "│ " + padded + " │") << i;
   }
   EXPECT_FALSE(close_);
   EXPECT_EQ(current_, 40u);
@@ -179,7 +177,7 @@ TEST_F(GoMenuTest, SeparatorsAndTheSearchModeKeepTheMenuOpen) {
   EXPECT_FALSE(close_);
   EXPECT_EQ(current_, 40u);
   // The item shows the new mode at the next selection.
-  EXPECT_EQ(TrimmedRow(terminal_.frames().at(2).screen, 12).substr(14, 13), "Search UP    ");
+  EXPECT_EQ(terminal_.frames().at(2).screen.RowUtf8(12, 15, 27), "Search UP    ");
   Run("SS\x1b");
   EXPECT_EQ(state_.search_mode, SearchMode::Down);
 }

@@ -54,7 +54,7 @@ class KeywordMenuTest : public ::testing::Test {
   void Run() { close_ = KeywordMenu(ui_, state_, notes_, fixture_.document(), bar_, current_); }
   const Screen& Frame(std::size_t frame) const { return terminal_.frames().at(frame).screen; }
   std::string Row(std::size_t frame, int row, int column, int width) const {
-    return TrimmedRow(Frame(frame), row).substr(column - 1, width);
+    return Frame(frame).RowUtf8(row, column, column + width - 1);
   }
   std::string Box(std::size_t frame) const { return BoxText(Frame(frame), 13); }
 
@@ -76,8 +76,8 @@ TEST_F(KeywordMenuTest, ShowsFiveItemsAndLeavesWithEsc) {
   Run();
   const std::string items[] = {"Find    F3", "Add", "Delete", "--------", "Search DOWN"};
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(TrimmedRow(Frame(0), 3 + i).substr(27),
-              "\xB3 " + items[i] + std::string(14 - items[i].size(), ' ') + " \xB3")
+    EXPECT_EQ(TrimmedRow(Frame(0), 3 + i, 28),
+              "│ " + items[i] + std::string(14 - items[i].size(), ' ') + " │")
         << i;
   }
   EXPECT_FALSE(close_);
@@ -112,7 +112,7 @@ TEST_F(KeywordMenuTest, FindSearchesTheChosenKeywordInTheSearchMode) {
   }
   // The list of the last run, cascaded from item 1, with heart highlighted.
   const std::size_t list = terminal_.frames().size() - 1;
-  EXPECT_EQ(Row(list, 5, 38, 24), "\xB3 blood                \xB3");
+  EXPECT_EQ(Row(list, 5, 38, 24), "│ blood                │");
   EXPECT_EQ(Row(list, 6, 40, 5), "heart");
   EXPECT_EQ(Frame(list).at(40, 6).attr, ui_.colors.highlight_color);
 }
@@ -201,10 +201,10 @@ TEST_F(KeywordMenuTest, TheF3ListStandsAtColumn35Row2WithFifteenRows) {
   Keep(keywords);
   terminal_.Press(scan::kPgDn).Type("\r");
   EXPECT_EQ(PickKeyword(ui_, notes_, nullptr), 6);
-  EXPECT_EQ(Row(0, 2, 35, 1), "\xDA");
+  EXPECT_EQ(Row(0, 2, 35, 1), "┌");
   EXPECT_EQ(Row(0, 3, 37, 20), "a-word              ");
   EXPECT_EQ(Row(0, 17, 37, 6), "o-word");
-  EXPECT_EQ(Row(0, 18, 35, 1), "\xC0");
+  EXPECT_EQ(Row(0, 18, 35, 1), "└");
 }
 
 TEST_F(KeywordMenuTest, TheF3FindReportsInTheSameWords) {
@@ -233,13 +233,13 @@ TEST_F(KeywordMenuTest, LongKeywordsAreListedWholeAndChosenOnTheirRows) {
     terminal_.Type("\r");
     EXPECT_EQ(PickKeyword(ui_, notes_, nullptr), k);
     const Screen& shown = terminal_.frames().back().screen;
-    EXPECT_EQ(Row(0, 2, 35, 1), "\xDA");
+    EXPECT_EQ(Row(0, 2, 35, 1), "┌");
     EXPECT_EQ(shown.at(79, 2).ch, U'┐');  // 40 columns and a blank one
     for (int n = 1; n <= 4; ++n) {
       const std::string keyword = notes_.keywords[n].str();
       EXPECT_EQ(Row(0, 2 + n, 37, 41), keyword + std::string(41 - keyword.size(), ' ')) << n;
     }
-    EXPECT_EQ(Row(0, 7, 35, 1), "\xC0");
+    EXPECT_EQ(Row(0, 7, 35, 1), "└");
     EXPECT_EQ(shown.at(37, 2 + k).attr, ui_.colors.highlight_color);
   }
 }

@@ -105,7 +105,7 @@ TEST_F(SearchEngineTest, TheScreenIsLeftAsItWas) {
   Search(SearchMode::Down, "rate", line);
   EXPECT_EQ(line, 6u);
   for (int row = 1; row <= 25; ++row) {
-    EXPECT_EQ(console_.screen().RowText(row), before.RowText(row)) << "row " << row;
+    EXPECT_EQ(console_.screen().RowUtf8(row), before.RowUtf8(row)) << "row " << row;
   }
 }
 

@@ -21,8 +21,7 @@
 #include "shell/program.h"
 #include "testing/fixture_document.h"
 #include "testing/guarded_run.h"
-#include "testing/screen_text.h"
-#include "testing/temp_dir.h"
+#include "testing/scripted_run.h"
 
 namespace velmorax {
 namespace {
@@ -38,9 +37,9 @@ bool Shows(const Outcome& outcome, const std::string& text) { return outcome.Sho
 
 class BadDocumentTest : public ::testing::Test {
  protected:
-  std::string Path(const std::string& name) const { return (dir_.path() / name).string(); }
+  std::string Path(const std::string& name) const { return run_.Path(name); }
 
-  testing::TempDir dir_;
+  testing::ScriptedRun run_;
 };
 
 // The tour of a readable document: every move, a search that finds nothing, the first screen
@@ -96,19 +95,18 @@ TEST_F(BadDocumentTest, OddContentsAreIndexedShownAndDumpedAsTheyAre) {
   };
   for (const auto& d : documents) {
     SCOPED_TRACE(d.what);
-    dir_.Write("GUIDE.TXT", d.text);
+    run_.WriteDocument(d.text);
     fs::remove(Path("GUIDE.ARI"));
     fs::remove(Path("DUMP.TXT"));
-    ScriptedTerminal terminal;
-    TypeTour(terminal, Path("DUMP.TXT"));
-    const Outcome outcome = RunGuarded(terminal, {Path("GUIDE.TXT")});
+    TypeTour(run_.keys(), Path("DUMP.TXT"));
+    const Outcome outcome = run_.RunGuarded({run_.document()});
     ASSERT_FALSE(outcome.hung);
     EXPECT_EQ(outcome.code, 0);
     EXPECT_EQ(outcome.bells, 1);  // the search's only; document text never rings
     EXPECT_TRUE(Shows(outcome, "Text not found"));
     const IndexCase indexed{d.text, IndexOfText(d.text)};
-    EXPECT_TRUE(dir_.Read("GUIDE.ARI") == indexed.index);
-    EXPECT_EQ(dir_.Read("DUMP.TXT"), ExpectedDump(indexed));
+    EXPECT_TRUE(run_.Read("GUIDE.ARI") == indexed.index);
+    EXPECT_EQ(run_.Read("DUMP.TXT"), ExpectedDump(indexed));
   }
   fs::remove(Path("GUIDE.TXT"));  // 100 MB
 }
@@ -121,9 +119,8 @@ TEST_F(BadDocumentTest, WhatIsNoFileIsNotFoundAndNothingWaits) {
   for (const std::string& name :
        {Path("FOLDER"), Path("FOLDER") + "/", Path("PIPE"), std::string("/dev/null")}) {
     SCOPED_TRACE(name);
-    ScriptedTerminal terminal;
-    terminal.Type("x");
-    const Outcome outcome = RunGuarded(terminal, {name});
+    run_.keys().Type("x");
+    const Outcome outcome = run_.RunGuarded({name});
     ASSERT_FALSE(outcome.hung);
     EXPECT_EQ(outcome.code, 1);
     EXPECT_TRUE(Shows(outcome, "Could not find text file!"));
@@ -138,9 +135,8 @@ TEST_F(BadDocumentTest, DocumentOf2GiBOrMoreIsRefusedClearly) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ftruncate(fd, size), 0);  // sparse: no disk is used
     close(fd);
-    ScriptedTerminal terminal;
-    terminal.Type("x");
-    const Outcome outcome = RunGuarded(terminal, {Path("HUGE.TXT")});
+    run_.keys().Type("x");
+    const Outcome outcome = run_.RunGuarded({Path("HUGE.TXT")});
     ASSERT_FALSE(outcome.hung);
     EXPECT_EQ(outcome.code, 1);
     EXPECT_TRUE(Shows(outcome, "Text file is too large (2 GiB or more)!"));
@@ -156,10 +152,9 @@ class FailingDiskTest : public BadDocumentTest {
 };
 
 TEST_F(FailingDiskTest, WithoutAnIndexTheRunEnds) {
-  dir_.Write("GUIDE.TXT", testing::NumberedLines(50));
-  ScriptedTerminal terminal;
-  terminal.Type("ab");
-  const Outcome outcome = RunGuarded(terminal, {Path("GUIDE.TXT")}, faults_);
+  run_.WriteDocument(testing::NumberedLines(50));
+  run_.keys().Type("ab");
+  const Outcome outcome = run_.RunGuarded({run_.document()}, faults_);
   ASSERT_FALSE(outcome.hung);
   EXPECT_EQ(outcome.code, 1);
   const std::size_t create = outcome.shown.find("Could not create index!");
@@ -168,21 +163,17 @@ TEST_F(FailingDiskTest, WithoutAnIndexTheRunEnds) {
             std::string::npos);
   EXPECT_EQ(outcome.message.rfind("could not create index " + Path("GUIDE.ARI"), 0), 0u)
       << outcome.message;
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), {}), 1);
+  EXPECT_EQ(run_.Files().size(), 1u);
 }
 
 TEST_F(FailingDiskTest, WithAnIndexReadingWorksAndTheFailedSaveIsSaidAfterwards) {
   const std::string text = testing::NumberedLines(50);
-  dir_.Write("GUIDE.TXT", text);
-  {
-    ScriptedTerminal terminal;
-    terminal.Press(kAltX).Type("k");
-    ASSERT_EQ(RunProgram(terminal, {Path("GUIDE.TXT")}).exit_code, 0);
-  }
-  const std::string saved = dir_.Read("GUIDE.ARD");
-  ScriptedTerminal terminal;
-  terminal.Press(scan::kDown).Press(scan::kDown).Press(kAltX).Type("k");
-  const Outcome outcome = RunGuarded(terminal, {Path("GUIDE.TXT")}, faults_);
+  run_.WriteDocument(text);
+  run_.keys().Press(kAltX).Type("k");
+  ASSERT_EQ(run_.RunDocument().exit_code, 0);
+  const std::string saved = run_.Read("GUIDE.ARD");
+  run_.keys().Press(scan::kDown).Press(scan::kDown).Press(kAltX).Type("k");
+  const Outcome outcome = run_.RunGuarded({run_.document()}, faults_);
   ASSERT_FALSE(outcome.hung);
   EXPECT_EQ(outcome.code, 1);
   EXPECT_EQ(outcome.bells, 0);
@@ -190,9 +181,9 @@ TEST_F(FailingDiskTest, WithAnIndexReadingWorksAndTheFailedSaveIsSaidAfterwards)
   EXPECT_FALSE(Shows(outcome, "Could not"));
   EXPECT_EQ(outcome.message.rfind("could not save annotations to " + Path("GUIDE.ARD"), 0), 0u)
       << outcome.message;
-  EXPECT_EQ(dir_.Read("GUIDE.ARD"), saved);
-  EXPECT_EQ(dir_.Read("GUIDE.ARI"), IndexOfText(text));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), {}), 3);
+  EXPECT_EQ(run_.Read("GUIDE.ARD"), saved);
+  EXPECT_EQ(run_.Read("GUIDE.ARI"), IndexOfText(text));
+  EXPECT_EQ(run_.Files().size(), 3u);
 }
 
 // Cuts the document short just before the program reads a given key.
@@ -218,7 +209,7 @@ class ShrinkingTerminal : public ScriptedTerminal {
 TEST_F(BadDocumentTest, DocumentCutShortWhileReadShowsEmptyLinesPastTheNewEnd) {
   const std::string text = testing::NumberedLines(500);
   const off_t cut = 1000;
-  dir_.Write("GUIDE.TXT", text);
+  run_.dir().Write("GUIDE.TXT", text);
   // Down to the end, cut there, then page back, search over the lost lines and dump them.
   ShrinkingTerminal terminal(Path("GUIDE.TXT"), cut, 2);
   terminal.Press(scan::kEnd).Press(scan::kPgUp).Press(scan::kPgDn).Press(scan::kUp);
@@ -237,7 +228,7 @@ TEST_F(BadDocumentTest, DocumentCutShortWhileReadShowsEmptyLinesPastTheNewEnd) {
   for (int k = 0; k < 24; ++k) {
     empty_lines += "\r\n";
   }
-  EXPECT_EQ(dir_.Read("DUMP.TXT"), empty_lines);
+  EXPECT_EQ(run_.Read("DUMP.TXT"), empty_lines);
 }
 
 TEST(DocumentChangedUnderTheReaderTest, LinesAreReadAsTheFileNowHoldsThem) {

@@ -22,6 +22,7 @@
 #include "testing/fixture_document.h"
 #include "testing/guarded_run.h"
 #include "testing/scoped_env.h"
+#include "testing/scripted_run.h"
 #include "testing/temp_dir.h"
 
 namespace velmorax {
@@ -30,7 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Outcome;
 using testing::RunAs;
-using testing::RunGuarded;
 
 constexpr std::uint8_t kAltX = 0x2D;
 
@@ -45,11 +45,11 @@ class CompanionFilesTest : public ::testing::Test {
       : cache_("XDG_CACHE_HOME", (home_.path() / "cache").string()),
         state_("XDG_STATE_HOME", (home_.path() / "state").string()) {
     text_ = testing::NumberedLines(60);
-    dir_.Write("GUIDE.TXT", text_);
+    run_.WriteDocument(text_);
     // The other user reads the document's folder and owns the home.
-    fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read |
-                                     fs::perms::group_exec | fs::perms::others_read |
-                                     fs::perms::others_exec);
+    fs::permissions(run_.dir().path(), fs::perms::owner_all | fs::perms::group_read |
+                                           fs::perms::group_exec | fs::perms::others_read |
+                                           fs::perms::others_exec);
     if (geteuid() == 0) {
       EXPECT_EQ(chown(home_.path().c_str(), testing::kOtherUserId, testing::kOtherUserId), 0);
     }
@@ -58,10 +58,10 @@ class CompanionFilesTest : public ::testing::Test {
   // Takes away the other user's right to change the document's folder.
   void MakeReadOnly() const {
     if (geteuid() != 0) {
-      fs::permissions(dir_.path(), fs::perms::owner_write, fs::perm_options::remove);
+      fs::permissions(run_.dir().path(), fs::perms::owner_write, fs::perm_options::remove);
     }
   }
-  std::string Path(const std::string& name) const { return (dir_.path() / name).string(); }
+  std::string Path(const std::string& name) const { return run_.Path(name); }
   std::string Stored(StorePlace place, std::string_view extension) const {
     return StoredCompanionName(place, Path("GUIDE.TXT"), extension);
   }
@@ -75,15 +75,14 @@ class CompanionFilesTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), {}};
   }
   // Down twice, a chapter stop there, and a normal quit.
-  Outcome RunTour(RunAs as, std::vector<std::string> extra = {}) const {
-    ScriptedTerminal terminal;
-    terminal.Press(scan::kDown).Press(scan::kDown).Press(scan::F(7)).Press(kAltX).Type("k");
-    std::vector<std::string> args = {Path("GUIDE.TXT")};
+  Outcome RunTour(RunAs as, std::vector<std::string> extra = {}) {
+    run_.keys().Press(scan::kDown).Press(scan::kDown).Press(scan::F(7)).Press(kAltX).Type("k");
+    std::vector<std::string> args = {run_.document()};
     args.insert(args.end(), extra.begin(), extra.end());
-    return RunGuarded(terminal, args, {}, as);
+    return run_.RunGuarded(args, {}, as);
   }
 
-  testing::TempDir dir_;
+  testing::ScriptedRun run_;
   testing::TempDir home_;
   testing::ScopedEnv cache_;
   testing::ScopedEnv state_;
@@ -96,7 +95,7 @@ TEST_F(CompanionFilesTest, AReadOnlyFolderKeepsItsCompanionsInTheStoreAcrossRuns
   ASSERT_FALSE(first.hung);
   EXPECT_EQ(first.code, 0) << first.message;
   EXPECT_FALSE(first.Shows("Could not"));
-  EXPECT_EQ(EntriesOf(dir_.path()), 1u);
+  EXPECT_EQ(EntriesOf(run_.dir().path()), 1u);
   EXPECT_EQ(Read(Stored(StorePlace::kCache, ".ARI")), IndexOfText(text_));
   EXPECT_EQ(Read(Stored(StorePlace::kState, ".ARD")),
             "1/0/3/15/1/14\r\nLINE 3/3\r\n/-1\r\n/-1\r\n");
@@ -104,9 +103,8 @@ TEST_F(CompanionFilesTest, AReadOnlyFolderKeepsItsCompanionsInTheStoreAcrossRuns
     EXPECT_EQ(fs::status(store).permissions() & fs::perms::all, fs::perms::owner_all) << store;
   }
   // The next run starts where this one ended, with the index it left.
-  ScriptedTerminal terminal;
-  terminal.Press(kAltX).Type("k");
-  const Outcome second = RunGuarded(terminal, {Path("GUIDE.TXT")}, {}, RunAs::kOtherUser);
+  run_.keys().Press(kAltX).Type("k");
+  const Outcome second = run_.RunGuarded({run_.document()}, {}, RunAs::kOtherUser);
   EXPECT_EQ(second.code, 0);
   EXPECT_FALSE(second.Shows("Please wait... indexing"));
   EXPECT_EQ(Read(Stored(StorePlace::kState, ".ARD")).substr(0, 8), "1/0/3/15");
@@ -123,7 +121,7 @@ TEST_F(CompanionFilesTest, WhereNothingCanBeWrittenTheDocumentOpensAndTheFailedS
   EXPECT_EQ(outcome.code, 1);
   EXPECT_EQ(outcome.message,
             "could not save annotations to " + Path("GUIDE.ARD") + ": Permission denied");
-  EXPECT_EQ(EntriesOf(dir_.path()), 1u);
+  EXPECT_EQ(EntriesOf(run_.dir().path()), 1u);
 }
 
 TEST_F(CompanionFilesTest, NoSaveDeletesTheStoredIndexThisRunBuilt) {
@@ -138,7 +136,7 @@ TEST_F(CompanionFilesTest, TheNewerOfTheTwoAnnotationFilesIsRead) {
   fs::create_directories(fs::path(Stored(StorePlace::kState, ".ARD")).parent_path());
   for (const bool stored_newer : {true, false}) {
     SCOPED_TRACE(stored_newer);
-    dir_.Write("GUIDE.ARD", "0/0/10/15/1/14\r\n/-1\r\n/-1\r\n");
+    run_.dir().Write("GUIDE.ARD", "0/0/10/15/1/14\r\n/-1\r\n/-1\r\n");
     {
       std::ofstream(Stored(StorePlace::kState, ".ARD"), std::ios::binary)
           << "0/0/20/15/1/14\r\n/-1\r\n/-1\r\n";
@@ -146,11 +144,10 @@ TEST_F(CompanionFilesTest, TheNewerOfTheTwoAnnotationFilesIsRead) {
     const timespec older[2] = {{0, UTIME_OMIT}, {1600000000, 0}};
     const std::string& aged = stored_newer ? Path("GUIDE.ARD") : Stored(StorePlace::kState, ".ARD");
     ASSERT_EQ(utimensat(AT_FDCWD, aged.c_str(), older, 0), 0);
-    ScriptedTerminal terminal;
-    terminal.Press(kAltX).Type("k");
-    ASSERT_EQ(RunGuarded(terminal, {Path("GUIDE.TXT")}).code, 0);
+    run_.keys().Press(kAltX).Type("k");
+    ASSERT_EQ(run_.RunGuarded({run_.document()}).code, 0);
     // Saved beside the document, which can take it.
-    EXPECT_EQ(dir_.Read("GUIDE.ARD").substr(0, 7), stored_newer ? "0/0/20/" : "0/0/10/");
+    EXPECT_EQ(run_.Read("GUIDE.ARD").substr(0, 7), stored_newer ? "0/0/20/" : "0/0/10/");
   }
 }
 
@@ -244,33 +241,30 @@ TEST_F(CompanionFilesTest, ALinkToARegularFileIsWrittenThroughAndKept) {
 
 TEST_F(CompanionFilesTest, AnIndexSharedWithAnotherDocumentIsBuiltAgain) {
   // A.TXT and A.DOC share A.ARI; the index of the one does not fit the other.
-  dir_.Write("A.TXT", "short\r\nlines\r\nhere\r\n");
-  ScriptedTerminal first;
-  first.Press(kAltX).Type("k");
-  ASSERT_EQ(RunGuarded(first, {Path("A.TXT"), "-Q"}).code, 0);
+  run_.dir().Write("A.TXT", "short\r\nlines\r\nhere\r\n");
+  run_.keys().Press(kAltX).Type("k");
+  ASSERT_EQ(run_.RunGuarded({Path("A.TXT"), "-Q"}).code, 0);
   const std::string other = "a much longer first line\r\nand a second\r\n";
-  dir_.Write("A.DOC", other);
+  run_.dir().Write("A.DOC", other);
   const timespec older[2] = {{0, UTIME_OMIT}, {1600000000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, Path("A.DOC").c_str(), older, 0), 0);
-  dir_.Write("A.ARI", IndexOfText("short\r\nlines\r\nhere\r\n"));
-  ScriptedTerminal second;
-  second.Press(kAltX).Type("k");
-  const Outcome outcome = RunGuarded(second, {Path("A.DOC")});
+  run_.dir().Write("A.ARI", IndexOfText("short\r\nlines\r\nhere\r\n"));
+  run_.keys().Press(kAltX).Type("k");
+  const Outcome outcome = run_.RunGuarded({Path("A.DOC")});
   EXPECT_EQ(outcome.code, 0);
   EXPECT_TRUE(outcome.Shows("and a second"));
-  EXPECT_EQ(dir_.Read("A.ARI"), IndexOfText(other));
+  EXPECT_EQ(run_.Read("A.ARI"), IndexOfText(other));
 }
 
 TEST_F(CompanionFilesTest, AnUnreadableDocumentIsSaidToBeUnreadable) {
   fs::permissions(Path("GUIDE.TXT"), fs::perms::owner_write);
-  ScriptedTerminal terminal;
-  terminal.Type("x");
-  const Outcome outcome = RunGuarded(terminal, {Path("GUIDE.TXT")}, {}, RunAs::kOtherUser);
+  run_.keys().Type("x");
+  const Outcome outcome = run_.RunGuarded({run_.document()}, {}, RunAs::kOtherUser);
   EXPECT_EQ(outcome.code, 1);
   EXPECT_TRUE(outcome.Shows("Could not open text file!"));
   EXPECT_EQ(outcome.message,
             "could not open text file " + Path("GUIDE.TXT") + ": Permission denied");
-  EXPECT_EQ(EntriesOf(dir_.path()), 1u);
+  EXPECT_EQ(EntriesOf(run_.dir().path()), 1u);
 }
 
 }  // namespace

@@ -13,10 +13,8 @@
 #include "document/index_fixture.h"
 #include "platform/files.h"
 #include "platform/scripted_terminal.h"
-#include "shell/program.h"
 #include "testing/fixture_document.h"
-#include "testing/screen_text.h"
-#include "testing/temp_dir.h"
+#include "testing/scripted_run.h"
 
 namespace velmorax {
 namespace {
@@ -55,17 +53,10 @@ std::vector<Fault> EveryFault(std::int64_t size, std::vector<std::int64_t> limit
 
 class FaultInjectionTest : public ::testing::Test {
  protected:
-  std::string Path(const char* name) const { return (dir_.path() / name).string(); }
+  std::string Path(const char* name) const { return run_.Path(name); }
+  Names Entries() const { return run_.Files(); }
 
-  Names Entries() const {
-    Names names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir_.path())) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
-  }
-
-  testing::TempDir dir_;
+  testing::ScriptedRun run_;
 };
 
 // A document with so many line ends that its index goes out in more than one write.
@@ -89,21 +80,20 @@ TEST_F(FaultInjectionTest, IndexBuildKeepsTheOldIndexOrWritesItWhole) {
   for (bool had_index : {false, true}) {
     for (const Fault& f : EveryFault(size, {4, 4096, size / 2})) {
       SCOPED_TRACE(Describe(f.faults) + (had_index ? " over an old index" : ""));
-      dir_.Write("GUIDE.TXT", text);
+      run_.WriteDocument(text);
       fs::remove(Path("GUIDE.ARI"));
       if (had_index) {
-        dir_.Write("GUIDE.ARI", old_index);
+        run_.dir().Write("GUIDE.ARI", old_index);
         fs::last_write_time(Path("GUIDE.ARI"),
                             fs::last_write_time(Path("GUIDE.TXT")) - std::chrono::hours(1));
       }
-      ScriptedTerminal terminal;
       if (f.fails) {
-        terminal.Type("ab");  // the two error boxes
+        run_.keys().Type("ab");  // the two error boxes
       } else {
-        terminal.Press(kAltX).Type("k");
+        run_.keys().Press(kAltX).Type("k");
       }
-      const int code = RunProgram(terminal, {Path("GUIDE.TXT")}, f.faults).exit_code;
-      const std::string shown = testing::ShownText(terminal);
+      const int code = run_.RunDocument({}, f.faults).exit_code;
+      const std::string shown = run_.Shown();
       const std::size_t cannot_create = shown.find("Could not create index!");
       if (f.fails) {
         EXPECT_EQ(code, 1);
@@ -111,14 +101,14 @@ TEST_F(FaultInjectionTest, IndexBuildKeepsTheOldIndexOrWritesItWhole) {
         EXPECT_NE(shown.find("Could not open text file or index file!", cannot_create),
                   std::string::npos);
         // A create that fails is also told in the progress box, with a bell.
-        EXPECT_EQ(terminal.bells(), f.faults.fail_at == Point::kCreate ? 3 : 2);
-        EXPECT_EQ(dir_.Read("GUIDE.ARI"), had_index ? old_index : "");
+        EXPECT_EQ(run_.terminal().bells(), f.faults.fail_at == Point::kCreate ? 3 : 2);
+        EXPECT_EQ(run_.Read("GUIDE.ARI"), had_index ? old_index : "");
         EXPECT_EQ(Entries(), (had_index ? Names{"GUIDE.TXT", "GUIDE.ARI"} : Names{"GUIDE.TXT"}));
       } else {
         EXPECT_EQ(code, 0);
         EXPECT_EQ(cannot_create, std::string::npos);
-        EXPECT_EQ(terminal.bells(), 0);
-        EXPECT_TRUE(dir_.Read("GUIDE.ARI") == whole_index);
+        EXPECT_EQ(run_.terminal().bells(), 0);
+        EXPECT_TRUE(run_.Read("GUIDE.ARI") == whole_index);
         EXPECT_EQ(Entries(), (Names{"GUIDE.TXT", "GUIDE.ARI", "GUIDE.ARD"}));
       }
       fs::remove(Path("GUIDE.ARD"));
@@ -127,13 +117,10 @@ TEST_F(FaultInjectionTest, IndexBuildKeepsTheOldIndexOrWritesItWhole) {
 }
 
 TEST_F(FaultInjectionTest, FailedSaveKeepsTheOldAnnotationsAndSaysSoOnlyAfterwards) {
-  dir_.Write("GUIDE.TXT", testing::NumberedLines(100));
-  {
-    ScriptedTerminal terminal;
-    terminal.Press(kAltX).Type("k");
-    ASSERT_EQ(RunProgram(terminal, {Path("GUIDE.TXT")}).exit_code, 0);  // builds the index
-  }
-  const std::string index = dir_.Read("GUIDE.ARI");
+  run_.WriteDocument(testing::NumberedLines(100));
+  run_.keys().Press(kAltX).Type("k");
+  ASSERT_EQ(run_.RunDocument().exit_code, 0);  // builds the index
+  const std::string index = run_.Read("GUIDE.ARI");
   const std::string old_file = "2/1/1/15/1/14\r\nTwo/2\r\nOne/1\r\nkey/word\r\nPage/5\r\n/-1\r\n";
   for (bool had_file : {false, true}) {
     // One line down from the saved line, or from line 1 without a file.
@@ -147,32 +134,31 @@ TEST_F(FaultInjectionTest, FailedSaveKeepsTheOldAnnotationsAndSaysSoOnlyAfterwar
                      (hangup ? " at a hangup" : ""));
         fs::remove(Path("GUIDE.ARD"));
         if (had_file) {
-          dir_.Write("GUIDE.ARD", old_file);
+          run_.dir().Write("GUIDE.ARD", old_file);
         }
-        ScriptedTerminal terminal;
-        terminal.Press(kDown);
+        run_.keys().Press(kDown);
         if (hangup) {
-          terminal.Hangup(SIGHUP);
+          run_.keys().Hangup(SIGHUP);
         } else {
-          terminal.Press(kAltX).Type("k");
+          run_.keys().Press(kAltX).Type("k");
         }
-        const RunResult result = RunProgram(terminal, {Path("GUIDE.TXT")}, f.faults);
+        const RunResult result = run_.RunDocument({}, f.faults);
         EXPECT_EQ(result.exit_code, hangup ? 128 + SIGHUP : (f.fails ? 1 : 0));
         EXPECT_EQ(result.message.empty(), !f.fails);
-        EXPECT_EQ(terminal.bells(), 0);
-        EXPECT_EQ(testing::ShownText(terminal).find("Could not"), std::string::npos);
+        EXPECT_EQ(run_.terminal().bells(), 0);
+        EXPECT_EQ(run_.Shown().find("Could not"), std::string::npos);
         if (!hangup) {
-          EXPECT_NE(testing::ShownText(terminal).find("CAUTION"), std::string::npos);
+          EXPECT_NE(run_.Shown().find("CAUTION"), std::string::npos);
         }
         if (f.fails) {
-          EXPECT_EQ(dir_.Read("GUIDE.ARD"), had_file ? old_file : "");
+          EXPECT_EQ(run_.Read("GUIDE.ARD"), had_file ? old_file : "");
           EXPECT_EQ(Entries(), (had_file ? Names{"GUIDE.TXT", "GUIDE.ARI", "GUIDE.ARD"}
                                          : Names{"GUIDE.TXT", "GUIDE.ARI"}));
         } else {
-          EXPECT_EQ(dir_.Read("GUIDE.ARD"), new_file);
+          EXPECT_EQ(run_.Read("GUIDE.ARD"), new_file);
           EXPECT_EQ(Entries(), (Names{"GUIDE.TXT", "GUIDE.ARI", "GUIDE.ARD"}));
         }
-        EXPECT_TRUE(dir_.Read("GUIDE.ARI") == index);
+        EXPECT_TRUE(run_.Read("GUIDE.ARI") == index);
       }
     }
   }
@@ -182,12 +168,9 @@ TEST_F(FaultInjectionTest, FailedSaveKeepsTheOldAnnotationsAndSaysSoOnlyAfterwar
 // failure after the opening keeps what was written, and says so.
 TEST_F(FaultInjectionTest, FailedDumpKeepsWhatWasThereAndWrittenAndSaysSo) {
   const std::string text = testing::NumberedLines(20000);
-  dir_.Write("GUIDE.TXT", text);
-  {
-    ScriptedTerminal terminal;
-    terminal.Type("\x10Yk");                                            // exit without save
-    ASSERT_EQ(RunProgram(terminal, {Path("GUIDE.TXT")}).exit_code, 0);  // builds the index
-  }
+  run_.WriteDocument(text);
+  run_.keys().Type("\x10Yk");                  // exit without save
+  ASSERT_EQ(run_.RunDocument().exit_code, 0);  // builds the index
   const std::string old_dump = "old text\r\n";
   const auto size = static_cast<std::int64_t>(text.size());
   const std::vector<Fault> faults = {
@@ -202,26 +185,25 @@ TEST_F(FaultInjectionTest, FailedDumpKeepsWhatWasThereAndWrittenAndSaysSo) {
       SCOPED_TRACE(Describe(f.faults) + " old file " + std::to_string(static_cast<int>(old)));
       fs::remove(Path("OUT.TXT"));
       if (old != Old::kNone) {
-        dir_.Write("OUT.TXT", old_dump);
+        run_.dir().Write("OUT.TXT", old_dump);
       }
       // All lines to a file: Esc for the bar, Dump, Lines, File, the name, append or overwrite.
-      ScriptedTerminal terminal;
-      terminal
-          .Type(
+      ScriptedTerminal& keys = run_.keys();
+      keys.Type(
               "\x1b"
               "dlf")
           .Type(Path("OUT.TXT") + "\r");
-      terminal.Type(old == Old::kAppended ? "a" : old == Old::kOverwritten ? "o" : "");
+      keys.Type(old == Old::kAppended ? "a" : old == Old::kOverwritten ? "o" : "");
       const bool opens = f.faults.fail_at != Point::kCreate;
       if (opens) {
-        terminal.Type("1\r20000\r").Type(f.fails ? "x" : "");
+        keys.Type("1\r20000\r").Type(f.fails ? "x" : "");
       } else {
-        terminal.Type("x\x1b\x1b");  // the error box, then out of the pull-down and the bar
+        keys.Type("x\x1b\x1b");  // the error box, then out of the pull-down and the bar
       }
-      terminal.Type("\x10Yk");
-      EXPECT_EQ(RunProgram(terminal, {Path("GUIDE.TXT")}, f.faults).exit_code, 0);
-      EXPECT_EQ(terminal.keys_left(), 0u);
-      const std::string shown = testing::ShownText(terminal);
+      keys.Type("\x10Yk");
+      EXPECT_EQ(run_.RunDocument({}, f.faults).exit_code, 0);
+      EXPECT_EQ(run_.terminal().keys_left(), 0u);
+      const std::string shown = run_.Shown();
       EXPECT_EQ(shown.find("Could not open file!") != std::string::npos, !opens);
       EXPECT_EQ(shown.find("Could not write file!") != std::string::npos, opens && f.fails);
       const std::size_t written = !f.fails ? text.size()
@@ -230,9 +212,9 @@ TEST_F(FaultInjectionTest, FailedDumpKeepsWhatWasThereAndWrittenAndSaysSo) {
                                       : 0;
       const std::string before = old == Old::kAppended ? old_dump : "";
       if (!opens) {
-        EXPECT_EQ(dir_.Read("OUT.TXT"), old == Old::kNone ? "" : old_dump);
+        EXPECT_EQ(run_.Read("OUT.TXT"), old == Old::kNone ? "" : old_dump);
       } else {
-        EXPECT_TRUE(dir_.Read("OUT.TXT") == before + text.substr(0, written));
+        EXPECT_TRUE(run_.Read("OUT.TXT") == before + text.substr(0, written));
       }
       EXPECT_EQ(Entries(), (opens || old != Old::kNone ? Names{"GUIDE.TXT", "GUIDE.ARI", "OUT.TXT"}
                                                        : Names{"GUIDE.TXT", "GUIDE.ARI"}));

@@ -19,6 +19,7 @@
 #include "testing/piped_text.h"
 #include "testing/scoped_env.h"
 #include "testing/screen_text.h"
+#include "testing/scripted_run.h"
 #include "testing/temp_dir.h"
 
 namespace velmorax {
@@ -32,19 +33,19 @@ constexpr std::uint8_t kAltX = 0x2D;
 class PipedTextTest : public ::testing::Test {
  protected:
   PipedTextTest()
-      : cache_("XDG_CACHE_HOME", (dir_.path() / "cache").string()),
-        state_("XDG_STATE_HOME", (dir_.path() / "state").string()),
-        temporary_("TMPDIR", (dir_.path() / "tmp").string()) {}
+      : cache_("XDG_CACHE_HOME", run_.Path("cache")),
+        state_("XDG_STATE_HOME", run_.Path("state")),
+        temporary_("TMPDIR", run_.Path("tmp")) {}
 
   RunResult RunPiped(const std::string& text, std::vector<std::string> args = {}) {
     const PipedText piped(text);
-    return RunProgram(terminal_, std::move(args), {}, piped.read_end());
+    return run_.Run(std::move(args), {}, piped.read_end());
   }
   // Every file left under the test's directory, which holds the cache, the state and the
   // temporary directory.
   std::vector<std::string> FilesLeft() const {
     std::vector<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
+    for (const auto& entry : fs::recursive_directory_iterator(run_.dir().path())) {
       if (!entry.is_directory()) {
         files.push_back(entry.path().string());
       }
@@ -52,20 +53,16 @@ class PipedTextTest : public ::testing::Test {
     return files;
   }
   // A row of the screen shown at a key read, without the current-line marker at its end.
-  std::string Row(std::size_t frame, int row) const {
-    std::string text = terminal_.frames().at(frame).screen.RowText(row).substr(0, 79);
-    return text.erase(text.find_last_not_of(' ') + 1);
-  }
+  std::string Row(std::size_t frame, int row) const { return run_.TextRow(frame, row); }
 
-  testing::TempDir dir_;
+  testing::ScriptedRun run_;
   testing::ScopedEnv cache_;
   testing::ScopedEnv state_;
   testing::ScopedEnv temporary_;
-  ScriptedTerminal terminal_;
 };
 
 TEST_F(PipedTextTest, IsViewedAsStandardInputAndNothingOfItIsKept) {
-  terminal_.Press(scan::kEnd).Press(kAltX).Type("k");
+  run_.keys().Press(scan::kEnd).Press(kAltX).Type("k");
   const RunResult result = RunPiped(testing::NumberedLines(100000));
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.message, "");
@@ -77,13 +74,13 @@ TEST_F(PipedTextTest, IsViewedAsStandardInputAndNothingOfItIsKept) {
 }
 
 TEST_F(PipedTextTest, OptionsFollowTheDashAndTheDumpReadsTheCopy) {
-  const fs::path out = dir_.path() / "out.txt";
-  terminal_.Type("\x1b").Type("d").Type("l").Type("f").Type(out.string() + "\r");
-  terminal_.Type("2\r").Type("3\r").Press(kAltX).Type("k");
+  const fs::path out = run_.Path("out.txt");
+  run_.keys().Type("\x1b").Type("d").Type("l").Type("f").Type(out.string() + "\r");
+  run_.keys().Type("2\r").Type("3\r").Press(kAltX).Type("k");
   const RunResult result = RunPiped("one\ntwo\nthree\nfour\n", {"-", "-L3"});
   EXPECT_EQ(result.exit_code, 0) << result.message;
   EXPECT_EQ(Row(0, 25), "  LINE = 3     SEARCH = DOWN       FILE = standard input");
-  EXPECT_EQ(dir_.Read("out.txt"), "two\r\nthree\r\n");
+  EXPECT_EQ(run_.Read("out.txt"), "two\r\nthree\r\n");
   fs::remove(out);
   EXPECT_EQ(FilesLeft(), std::vector<std::string>{});
 }
@@ -103,7 +100,7 @@ TEST_F(PipedTextTest, TheCopyIsGoneAfterEveryWayOut) {
   };
   for (const WayOut& way : kWaysOut) {
     SCOPED_TRACE(way.name);
-    way.script(terminal_);
+    way.script(run_.keys());
     EXPECT_EQ(RunPiped(testing::NumberedLines(50)).exit_code, way.exit_code);
     EXPECT_EQ(FilesLeft(), std::vector<std::string>{});
   }
@@ -112,10 +109,9 @@ TEST_F(PipedTextTest, TheCopyIsGoneAfterEveryWayOut) {
 TEST_F(PipedTextTest, AKeyWhileCopyingShowsWhatCameUntilThen) {
   PipedText piped("early line\n", PipedText::End::kKeptOpen);
   piped.WaitUntilWritten();
-  terminal_.TypeWhileBusy(" ").Press(kAltX).Type("k");
-  EXPECT_EQ(RunProgram(terminal_, {}, {}, piped.read_end()).exit_code, 0);
-  EXPECT_EQ(testing::BoxText(terminal_.frames().at(0).screen, 13),
-            "Please wait... reading standard input");
+  run_.keys().TypeWhileBusy(" ").Press(kAltX).Type("k");
+  EXPECT_EQ(run_.Run({}, {}, piped.read_end()).exit_code, 0);
+  EXPECT_EQ(testing::BoxText(run_.Frame(0), 13), "Please wait... reading standard input");
   EXPECT_EQ(Row(1, 2), "early line");
   EXPECT_EQ(Row(1, 3), "");
 }
@@ -170,25 +166,24 @@ TEST(StartUpErrorTest, EveryErrorBoxIsFollowedByItsLineForStandardError) {
   };
   for (const StartUpError& error : kErrors) {
     SCOPED_TRACE(error.name);
-    const testing::TempDir dir;
+    testing::ScriptedRun run;
     // The other user may look into the folder.
-    fs::permissions(dir.path(), fs::perms::others_read | fs::perms::others_exec,
+    fs::permissions(run.dir().path(), fs::perms::others_read | fs::perms::others_exec,
                     fs::perm_options::add);
     if (error.prepare) {
-      error.prepare(dir);
+      error.prepare(run.dir());
     }
     std::vector<std::string> args;
     for (const std::string& arg : error.args) {
-      args.push_back((dir.path() / arg).string());
+      args.push_back(run.Path(arg));
     }
-    ScriptedTerminal terminal;
     for (std::size_t n = 0; n < error.boxes.size(); ++n) {
-      terminal.Type("x");
+      run.keys().Type("x");
     }
-    const testing::Outcome outcome = RunGuarded(terminal, args, error.faults, error.as);
+    const testing::Outcome outcome = run.RunGuarded(args, error.faults, error.as);
     EXPECT_EQ(outcome.code, 1);
     std::string message = error.message;
-    message.replace(message.find("DIR"), 3, dir.path().string());
+    message.replace(message.find("DIR"), 3, run.dir().path().string());
     EXPECT_EQ(outcome.message, message);
     for (const std::string& box : error.boxes) {
       EXPECT_TRUE(outcome.Shows(box)) << box;

@@ -36,7 +36,7 @@ class MenuBoxTest : public ::testing::Test {
     page_ = console_.screen();
   }
   std::string Text(int row, int from, int to) const {
-    return console_.screen().RowText(row).substr(from - 1, to - from + 1);
+    return console_.screen().RowUtf8(row, from, to);
   }
   Attr AttrAt(int column, int row) const { return console_.screen().at(column, row).attr; }
 
@@ -88,7 +88,7 @@ TEST_F(MenuBoxTest, MenuBarLayoutAndHangingPullDown) {
   EXPECT_EQ(SelectMenuBar(ui_, bar), 2);
 
   const Screen& first = terminal_.frames().at(0).screen;
-  EXPECT_EQ(first.RowText(1),
+  EXPECT_EQ(first.RowUtf8(1),
             " VELMORAX:    Go   Chapter   Keyword   Mark   Find   Screen   Dump   Inf" +
                 std::string(8, ' '));
   struct Span {
@@ -151,7 +151,7 @@ TEST_F(MenuBoxTest, AClickChoosesAndTheWheelMoves) {
   // Below the bar and on its title nothing happens; a click on an entry or its spacing chooses it.
   terminal_.Send(press(30, 5)).Send(press(3, 1)).Send(press(37, 1));
   EXPECT_EQ(SelectMenuBar(ui_, bar), 3);
-  EXPECT_EQ(terminal_.frames().back().screen.RowText(1).substr(29, 7), "Keyword");
+  EXPECT_EQ(terminal_.frames().back().screen.RowUtf8(1, 30, 36), "Keyword");
   terminal_.Send(wheel_down).Send(wheel_up).Send(wheel_down).Type("\r");
   EXPECT_EQ(SelectMenuBar(ui_, bar), 4);
 
@@ -221,9 +221,9 @@ TEST_F(MenuBoxTest, PullDownDrawsHighlightsAndChoosesByFirstLetter) {
   EXPECT_EQ(box.last_key, Plain(' '));
 
   const Screen& first = terminal_.frames().at(0).screen;
-  EXPECT_EQ(first.RowText(3).substr(9, 10), "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
-  EXPECT_EQ(first.RowText(4).substr(9, 10), "\xB3 Add    \xB3");
-  EXPECT_EQ(first.RowText(8).substr(9, 10), "\xB3 ----   \xB3");
+  EXPECT_EQ(first.RowUtf8(3, 10, 19), "┌────────┐");
+  EXPECT_EQ(first.RowUtf8(4, 10, 19), "│ Add    │");
+  EXPECT_EQ(first.RowUtf8(8, 10, 19), "│ ----   │");
   EXPECT_EQ(first.at(11, 4).attr, 0x70);  // the blank column keeps the box colour
   for (int column = 12; column <= 17; ++column) {
     EXPECT_EQ(first.at(column, 4).attr, 0x1F);
@@ -315,8 +315,8 @@ TEST_F(MenuBoxTest, TextBoxShowsItsLinesUntilClosed) {
   AddLine("Not for diagnosis.", box);
   ASSERT_TRUE(ShowTextBox(ui_, 70, 24, box));  // 23 x 5, moved to columns 58..80, rows 21..25
   EXPECT_EQ(Rect(box), (TextWindow{58, 21, 80, 25}));
-  EXPECT_EQ(Text(22, 58, 80), "\xB3 CAUTION" + std::string(13, ' ') + "\xB3");
-  EXPECT_EQ(Text(24, 58, 80), "\xB3 Not for diagnosis.  \xB3");
+  EXPECT_EQ(Text(22, 58, 80), "│ CAUTION" + std::string(13, ' ') + "│");
+  EXPECT_EQ(Text(24, 58, 80), "│ Not for diagnosis.  │");
   EXPECT_EQ(AttrAt(60, 24), 0x70);
   EXPECT_TRUE(box.drawn);
   EXPECT_FALSE(console_.cursor_visible());

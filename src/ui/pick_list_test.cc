@@ -33,7 +33,7 @@ class PickListTest : public ::testing::Test {
   std::vector<std::string> Shown(std::size_t frame) const {
     std::vector<std::string> rows;
     for (int row = 3; row <= 17; ++row) {
-      std::string text = terminal_.frames().at(frame).screen.RowText(row).substr(21, 10);
+      std::string text = terminal_.frames().at(frame).screen.RowUtf8(row, 22, 31);
       rows.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
     }
     return rows;
@@ -156,9 +156,9 @@ TEST_F(PickListTest, LongEntriesAreCutAtTheMarginAlsoWhenScrolled) {
     EXPECT_EQ(Shown(frame), cut(frame == 15 ? 2 : 1));
     const Screen& screen = terminal_.frames().at(frame).screen;
     for (int row = 3; row <= 17; ++row) {
-      EXPECT_EQ(screen.RowText(row).substr(31, 2), " \xB3") << row;
+      EXPECT_EQ(screen.RowUtf8(row, 32, 33), " │") << row;
     }
-    EXPECT_EQ(screen.RowText(18).substr(19, 1), "\xC0");
+    EXPECT_EQ(screen.RowUtf8(18, 20, 20), "└");
   }
 }
 
@@ -170,7 +170,7 @@ TEST(ChooseFromListTest, AnEmptyEntryIsARowLikeAnyOther) {
   UiKit ui(console);
   EXPECT_EQ(ChooseFromList(ui, entries, 3, 2, 10, {nullptr, 20, 2}), 3);
   EXPECT_EQ(terminal.frames().at(1).screen.at(22, 4).attr, 0x1F);
-  EXPECT_EQ(terminal.frames().at(2).screen.RowText(4).substr(21, 7), "Entry 3");
+  EXPECT_EQ(terminal.frames().at(2).screen.RowUtf8(4, 22, 28), "Entry 3");
 }
 
 // A list is as wide as its longest entry and a blank column, at least as wide as asked, and kept
@@ -202,8 +202,9 @@ TEST(ChooseFromListTest, WidensToTheLongestEntryWithinTheScreen) {
     const Screen& shown = terminal.frames().front().screen;
     EXPECT_EQ(shown.at(c.left_border, 2).ch, U'┌');
     EXPECT_EQ(shown.at(c.right_border, 2).ch, U'┐');
-    EXPECT_EQ(shown.RowText(4).substr(c.left_border + 1, c.longest + 2), longest + "  ");
-    EXPECT_EQ(shown.RowText(5).substr(c.left_border + 1, 7), "Entry 3");
+    const int first = c.left_border + 2;
+    EXPECT_EQ(shown.RowUtf8(4, first, first + static_cast<int>(c.longest) + 1), longest + "  ");
+    EXPECT_EQ(shown.RowUtf8(5, first, first + 6), "Entry 3");
   }
 }
 
@@ -247,7 +248,7 @@ TEST(ChooseFromListTest, ALowScreenShowsFewerRows) {
   // Ten rows and the frame fill the screen, moved up from row 2.
   const Screen& shown = terminal.frames().front().screen;
   EXPECT_EQ(shown.at(20, 1).ch, U'┌');
-  EXPECT_EQ(shown.RowText(11).substr(21, 8), "Entry 10");
+  EXPECT_EQ(shown.RowUtf8(11, 22, 29), "Entry 10");
   EXPECT_EQ(shown.at(20, 12).ch, U'└');
 }
 

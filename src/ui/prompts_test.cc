@@ -6,6 +6,7 @@
 
 #include "platform/keys.h"
 #include "platform/scripted_terminal.h"
+#include "testing/screen_text.h"
 #include "ui/cursor.h"
 
 namespace velmorax {
@@ -23,7 +24,7 @@ class PromptsTest : public ::testing::Test {
   }
   // What a frame of the script showed on a row, columns from..to.
   std::string Shown(std::size_t frame, int row, int from, int to) const {
-    return terminal_.frames().at(frame).screen.RowText(row).substr(from - 1, to - from + 1);
+    return terminal_.frames().at(frame).screen.RowUtf8(row, from, to);
   }
 
   ScriptedTerminal terminal_;
@@ -36,9 +37,9 @@ TEST_F(PromptsTest, ErrorBoxGeometryColoursBellAndCursor) {
   ReportError(ui_, "No matching files!");
   const Screen& shown = terminal_.frames().at(0).screen;
   EXPECT_EQ(Shown(0, 11, 29, 52), std::string(24, ' '));
-  EXPECT_EQ(Shown(0, 12, 28, 53), " \xD5" + std::string(22, '\xCD') + "\xB8 ");
-  EXPECT_EQ(Shown(0, 13, 28, 53), " \xB3 No matching files!   \xB3 ");
-  EXPECT_EQ(Shown(0, 14, 28, 53), " \xD4" + std::string(22, '\xCD') + "\xBE ");
+  EXPECT_EQ(Shown(0, 12, 28, 53), " ╒" + testing::Repeated("═", 22) + "╕ ");
+  EXPECT_EQ(Shown(0, 13, 28, 53), " │ No matching files!   │ ");
+  EXPECT_EQ(Shown(0, 14, 28, 53), " ╘" + testing::Repeated("═", 22) + "╛ ");
   for (int row = 12; row <= 14; ++row) {
     EXPECT_EQ(shown.at(29, row).attr, 0x47);
     EXPECT_EQ(shown.at(52, row).attr, 0x47);
@@ -186,7 +187,7 @@ TEST_F(PromptsTest, AskTextTakesMoreThanItsLengthButKeeps80) {
   ShortString<80> text;
   AskText(ui_, "Find", text, 10);  // text width 16: columns 31..50
   EXPECT_EQ(text, typed.substr(0, 80));
-  EXPECT_EQ(Shown(0, 12, 30, 31), " \xD5");
+  EXPECT_EQ(Shown(0, 12, 30, 31), " ╒");
   // Before Enter the row has wrapped and scrolled: it shows the end of the typed text.
   const std::size_t last = terminal_.frames().size() - 1;
   EXPECT_EQ(Shown(last, 13, 33, 48), std::string(15, 'w') + " ");

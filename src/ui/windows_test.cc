@@ -33,7 +33,7 @@ class WindowsTest : public ::testing::Test {
     return w;
   }
   std::string Text(int row, int from, int to) const {
-    return console_.screen().RowText(row).substr(from - 1, to - from + 1);
+    return console_.screen().RowUtf8(row, from, to);
   }
 
   ScriptedTerminal terminal_;
@@ -113,11 +113,10 @@ TEST_F(WindowsTest, FrameStyles) {
     std::string top, middle, bottom;
   };
   const Case cases[] = {
-      {FrameStyle::kSingle, "\xDA\xC4\xC4\xC4\xBF", "\xB3   \xB3", "\xC0\xC4\xC4\xC4\xD9"},
-      {FrameStyle::kDouble, "\xC9\xCD\xCD\xCD\xBB", "\xBA   \xBA", "\xC8\xCD\xCD\xCD\xBC"},
-      {FrameStyle::kDoubleHorizontal, "\xD5\xCD\xCD\xCD\xB8", "\xB3   \xB3",
-       "\xD4\xCD\xCD\xCD\xBE"},
-      {FrameStyle::kDoubleVertical, "\xD6\xC4\xC4\xC4\xB7", "\xBA   \xBA", "\xD3\xC4\xC4\xC4\xBD"},
+      {FrameStyle::kSingle, "┌───┐", "│   │", "└───┘"},
+      {FrameStyle::kDouble, "╔═══╗", "║   ║", "╚═══╝"},
+      {FrameStyle::kDoubleHorizontal, "╒═══╕", "│   │", "╘═══╛"},
+      {FrameStyle::kDoubleVertical, "╓───╖", "║   ║", "╙───╜"},
       {FrameStyle::kBlank, "     ", "     ", "     "},
   };
   for (const Case& c : cases) {

@@ -12,7 +12,7 @@
 #include "shell/program.h"
 #include "testing/fixture_document.h"
 #include "testing/screen_text.h"
-#include "testing/temp_dir.h"
+#include "testing/scripted_run.h"
 #include "viewer/viewer_screen.h"
 
 namespace velmorax {
@@ -154,7 +154,7 @@ TEST_F(CommandKeysTest, BookmarksAreSetWithTonesAndJumpedTo) {
   EXPECT_EQ(notes_.bookmarks[10], 40u);
   const std::size_t last = terminal_.frames().size() - 1;
   EXPECT_EQ(StatusLine(last), "  LINE = 0");
-  EXPECT_EQ(TrimmedRow(Frame(last), 2), std::string(79, ' ') + "\x11");
+  EXPECT_EQ(TrimmedRow(Frame(last), 2), std::string(79, ' ') + "◄");
   EXPECT_EQ(TrimmedRow(Frame(last), 3).substr(0, 6), "Line 1");
 }
 
@@ -164,8 +164,8 @@ TEST_F(CommandKeysTest, AltMOpensTheBookmarkListLikeF4) {
     terminal_.Press(key).Press(scan::kDown).Type("\r");
     EXPECT_EQ(Run(10), 64u);
     const Screen& list = Frame(terminal_.frames().size() - 3);
-    EXPECT_EQ(TrimmedRow(list, 3).substr(59), "\xB3 1: Not Set      \xB3");
-    EXPECT_EQ(TrimmedRow(list, 4).substr(59), "\xB3 2: Line 64      \xB3");
+    EXPECT_EQ(TrimmedRow(list, 3, 60), "│ 1: Not Set      │");
+    EXPECT_EQ(TrimmedRow(list, 4, 60), "│ 2: Line 64      │");
   }
   terminal_.Press(scan::F(4)).Type("\x1b");  // left without a choice: the same page again
   EXPECT_EQ(Run(10), 10u);
@@ -177,7 +177,7 @@ TEST_F(CommandKeysTest, ChapterListMovesToTheChosenStop) {
   AddStops({{"ONE", 10}, {"TWO", 70}});
   terminal_.Press(scan::F(2)).Press(scan::kDown).Type("\r");
   EXPECT_EQ(Run(5), 70u);
-  EXPECT_EQ(TrimmedRow(Frame(1), 3).substr(19, 6), "\xB3 ONE ");
+  EXPECT_EQ(Frame(1).RowUtf8(3, 20, 25), "│ ONE ");
 
   terminal_.Type("<").Type("\x1b");
   EXPECT_EQ(Run(5), 5u);
@@ -187,11 +187,10 @@ TEST_F(CommandKeysTest, KeysInTheHelpBoxActAfterClosingIt) {
   // Down closes the box and moves down; F1 closes it and opens it again.
   terminal_.Press(scan::F(1)).Press(scan::kDown).Press(scan::F(1)).Press(scan::F(1)).Type("x");
   EXPECT_EQ(Run(10), 11u);
-  EXPECT_EQ(TrimmedRow(Frame(1), 3).substr(19),
-            "\xB3          VELMORAX HELP" + std::string(19, ' ') + "\xB3");
+  EXPECT_EQ(TrimmedRow(Frame(1), 3, 20), "│          VELMORAX HELP" + std::string(19, ' ') + "│");
   EXPECT_EQ(StatusLine(2), "  LINE = 11");
   // The second F1 shows the box (3), its scan code shows it again (4), and x closes it.
-  EXPECT_EQ(TrimmedRow(Frame(4), 3).substr(19), TrimmedRow(Frame(1), 3).substr(19));
+  EXPECT_EQ(TrimmedRow(Frame(4), 3, 20), TrimmedRow(Frame(1), 3, 20));
   EXPECT_EQ(Frame(4), Frame(3));
   EXPECT_EQ(Frame(5), Frame(2));
   EXPECT_EQ(terminal_.keys_left(), 0u);
@@ -218,7 +217,7 @@ TEST_F(CommandKeysTest, TextFindHighlightsTheFirstOccurrenceForOneDrawing) {
   EXPECT_EQ(HighlightedColumns(frames[0].screen, 2, state_.colors), "");
   EXPECT_EQ(HighlightedColumns(found, 2, state_.colors), "5 6 7 8 9 ");
   EXPECT_EQ(HighlightedColumns(found, 4, state_.colors), "5 6 7 8 9 ");
-  EXPECT_EQ(found.RowText(2).substr(0, 22), "the heart of the heart");
+  EXPECT_EQ(found.RowUtf8(2, 1, 22), "the heart of the heart");
   // After one scroll line 62 shows again, without the highlight.
   EXPECT_EQ(HighlightedColumns(frames.back().screen, 3, state_.colors), "");
   EXPECT_FALSE(state_.highlight_search);
@@ -277,13 +276,12 @@ TEST_F(CommandKeysTest, KeywordFindMakesTheKeywordTheLastSearchText) {
 }
 
 TEST(CommandKeysRunTest, TheWholeProgramAddsAStopAndSavesIt) {
-  const testing::TempDir dir;
-  const std::string document = dir.Write("GUIDE.TXT", Lines()).string();
-  ScriptedTerminal terminal;
-  terminal.Press(scan::kDown).Press(scan::F(7)).Press(kAltX).Type("k");
-  EXPECT_EQ(RunProgram(terminal, {document, "-L29"}).exit_code, 0);
-  EXPECT_EQ(terminal.tones(), ConfirmSignals(1));
-  EXPECT_EQ(dir.Read("GUIDE.ARD"), "1/0/30/15/1/14\r\nHEART DISEASE/30\r\n/-1\r\n/-1\r\n");
+  testing::ScriptedRun run;
+  run.WriteDocument(Lines());
+  run.keys().Press(scan::kDown).Press(scan::F(7)).Press(kAltX).Type("k");
+  EXPECT_EQ(run.RunDocument({"-L29"}).exit_code, 0);
+  EXPECT_EQ(run.terminal().tones(), ConfirmSignals(1));
+  EXPECT_EQ(run.Read("GUIDE.ARD"), "1/0/30/15/1/14\r\nHEART DISEASE/30\r\n/-1\r\n/-1\r\n");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/keys.h"
 #include "platform/scripted_terminal.h"
+#include "testing/screen_text.h"
 
 namespace velmorax {
 namespace {
@@ -23,9 +24,7 @@ class InfoBoxesTest : public ::testing::Test {
   }
   // The screen while the box waited for its key.
   const Screen& Shown() const { return terminal_.frames().at(0).screen; }
-  std::string Text(int row, int from, int to) const {
-    return Shown().RowText(row).substr(from - 1, to - from + 1);
-  }
+  std::string Text(int row, int from, int to) const { return Shown().RowUtf8(row, from, to); }
 
   ScriptedTerminal terminal_;
   Console console_{terminal_};
@@ -36,9 +35,9 @@ class InfoBoxesTest : public ::testing::Test {
 TEST_F(InfoBoxesTest, CautionBoxCoversColumns20To62AndRows3To23) {
   terminal_.Type("x");
   ShowCaution(ui_);
-  EXPECT_EQ(Text(3, 20, 62), "\xDA" + std::string(41, '\xC4') + "\xBF");
-  EXPECT_EQ(Text(23, 20, 62), "\xC0" + std::string(41, '\xC4') + "\xD9");
-  EXPECT_EQ(Text(4, 20, 62), "\xB3    *** IMPORTANT CAUTION ***" + std::string(12, ' ') + "\xB3");
+  EXPECT_EQ(Text(3, 20, 62), "┌" + testing::Repeated("─", 41) + "┐");
+  EXPECT_EQ(Text(23, 20, 62), "└" + testing::Repeated("─", 41) + "┘");
+  EXPECT_EQ(Text(4, 20, 62), "│    *** IMPORTANT CAUTION ***" + std::string(12, ' ') + "│");
   EXPECT_EQ(Text(8, 22, 60), "education and enrichment. It should    ");
   EXPECT_EQ(Shown().at(20, 3).attr, 0x70);
   EXPECT_EQ(Shown().at(40, 12).attr, 0x70);
@@ -46,20 +45,20 @@ TEST_F(InfoBoxesTest, CautionBoxCoversColumns20To62AndRows3To23) {
   const std::string notice = Text(20, 22, 60);
   EXPECT_EQ(notice.find_last_not_of(' '), 30u);
   EXPECT_EQ(Text(21, 41, 60), "PRESS ANY KEY.......");
-  EXPECT_EQ(Text(21, 61, 62), " \xB3");
-  EXPECT_EQ(Shown().RowText(24), page_.RowText(24));
+  EXPECT_EQ(Text(21, 61, 62), " │");
+  EXPECT_EQ(Shown().RowUtf8(24), page_.RowUtf8(24));
 }
 
 TEST_F(InfoBoxesTest, HelpBoxCoversColumns20To63AndRows2To25) {
   terminal_.Type("x");
   ShowHelp(ui_);
-  EXPECT_EQ(Text(2, 20, 63), "\xDA" + std::string(42, '\xC4') + "\xBF");
-  EXPECT_EQ(Text(25, 20, 63), "\xC0" + std::string(42, '\xC4') + "\xD9");
-  EXPECT_EQ(Text(3, 20, 63), "\xB3          VELMORAX HELP" + std::string(19, ' ') + "\xB3");
+  EXPECT_EQ(Text(2, 20, 63), "┌" + testing::Repeated("─", 42) + "┐");
+  EXPECT_EQ(Text(25, 20, 63), "└" + testing::Repeated("─", 42) + "┘");
+  EXPECT_EQ(Text(3, 20, 63), "│          VELMORAX HELP" + std::string(19, ' ') + "│");
   EXPECT_EQ(Text(14, 22, 61), " F8:  Jump to Next Chapter Heading      ");
   EXPECT_EQ(Text(23, 22, 61), " thru   : Jump to Corresponding Bookmark");
   EXPECT_EQ(Text(24, 22, 61), " Alt-F10" + std::string(32, ' '));
-  EXPECT_EQ(Shown().RowText(1), page_.RowText(1));
+  EXPECT_EQ(Shown().RowUtf8(1), page_.RowUtf8(1));
 }
 
 TEST_F(InfoBoxesTest, OneCharacterClosesTheBoxAndPutsBackScreenAndAttribute) {

@@ -123,7 +123,7 @@ TEST(KeyDocsTest, TheHelpBoxNamesEveryFunctionKeyAndTheQuit) {
   ShowHelp(ui);
   std::string shown;
   for (int row = 1; row <= terminal.frames().back().screen.rows(); ++row) {
-    shown += terminal.frames().back().screen.RowText(row) + "\n";
+    shown += terminal.frames().back().screen.RowUtf8(row) + "\n";
   }
   for (const KeyBinding& binding : ViewerKeyTable()) {
     if (binding.name.size() == 2 && binding.name[0] == 'F') {

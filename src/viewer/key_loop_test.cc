@@ -153,7 +153,7 @@ TEST_F(KeyLoopTest, PageUpBelowOnePageGoesToLineZero) {
   EXPECT_EQ(Run(10), 1u);
   const auto& frames = terminal_.frames();
   ASSERT_EQ(frames.size(), 4u);
-  EXPECT_EQ(TrimmedRow(frames[1].screen, 2), std::string(79, ' ') + "\x11");
+  EXPECT_EQ(TrimmedRow(frames[1].screen, 2), std::string(79, ' ') + "◄");
   EXPECT_EQ(TrimmedRow(frames[1].screen, 3), "Line 1");
   EXPECT_EQ(StatusLine(frames[1]), "  LINE = 0");
   EXPECT_EQ(StatusLine(frames[2]), "  LINE = 0");  // Up did nothing

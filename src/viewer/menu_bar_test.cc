@@ -9,7 +9,7 @@
 #include "shell/program.h"
 #include "testing/fixture_document.h"
 #include "testing/screen_text.h"
-#include "testing/temp_dir.h"
+#include "testing/scripted_run.h"
 
 namespace velmorax {
 namespace {
@@ -50,7 +50,7 @@ TEST_F(MenuBarTest, EscLeavesTheLineAndPutsTheStatusLineBack) {
             " VELMORAX:    Go   Chapter   Keyword   Mark   Find   Screen   Dump   Inf");
   EXPECT_EQ(bar.at(2, 1).attr, ui_.colors.bar_title_color);
   EXPECT_EQ(bar.at(13, 1).attr, ui_.colors.highlight_color);
-  EXPECT_EQ(bar.RowText(2), page_.RowText(2));
+  EXPECT_EQ(bar.RowUtf8(2), page_.RowUtf8(2));
   EXPECT_EQ(console_.screen(), page_);
   EXPECT_EQ(state_.current_line, 42u);
   EXPECT_FALSE(state_.highlight_search);
@@ -62,12 +62,12 @@ TEST_F(MenuBarTest, InfShowsTheCautionAndKeepsTheBarOpen) {
   const auto& frames = terminal_.frames();
   ASSERT_EQ(frames.size(), 4u);
   const Screen& caution = frames[1].screen;
-  EXPECT_EQ(TrimmedRow(caution, 4).substr(19), "\xB3    *** IMPORTANT CAUTION ***            \xB3");
+  EXPECT_EQ(TrimmedRow(caution, 4, 20), "│    *** IMPORTANT CAUTION ***            │");
   EXPECT_EQ(caution.at(68, 1).attr, ui_.colors.highlight_color);  // the bar stays behind it
   // After the key, the bar over the page again.
-  EXPECT_EQ(frames[2].screen.RowText(1), caution.RowText(1));
+  EXPECT_EQ(frames[2].screen.RowUtf8(1), caution.RowUtf8(1));
   for (int row = 2; row <= 25; ++row) {
-    EXPECT_EQ(frames[2].screen.RowText(row), page_.RowText(row)) << row;
+    EXPECT_EQ(frames[2].screen.RowUtf8(row), page_.RowUtf8(row)) << row;
   }
   // Left moved the highlight from Inf to Dump, so the bar was still selecting.
   EXPECT_EQ(frames[3].screen.at(61, 1).attr, ui_.colors.highlight_color);
@@ -104,23 +104,21 @@ TEST_F(MenuBarTest, AMoveInAPullDownClosesTheBar) {
 }
 
 TEST(MenuBarRunTest, EscOnTheBarGoesBackToTheSamePageAndTheEndShowsTheCaution) {
-  const testing::TempDir dir;
-  const std::string document = dir.Write("GUIDE.TXT", testing::NumberedLines(500)).string();
-  ScriptedTerminal terminal;
-  terminal.Press(scan::kDown).Type("\x1b").Type("\x1b").Press(0x2D).Type("k");
-  EXPECT_EQ(RunProgram(terminal, {document}).exit_code, 0);
-  const auto& frames = terminal.frames();
-  ASSERT_EQ(frames.size(), 5u);
-  EXPECT_EQ(TrimmedRow(frames[2].screen, 1).substr(0, 14), " VELMORAX:    ");
-  EXPECT_EQ(frames[3].screen, frames[1].screen);
-  EXPECT_EQ(frames[3].screen.RowText(2).substr(0, 7), "Line 2 ");
+  testing::ScriptedRun run;
+  run.WriteDocument(testing::NumberedLines(500));
+  run.keys().Press(scan::kDown).Type("\x1b").Type("\x1b").Press(0x2D).Type("k");
+  EXPECT_EQ(run.RunDocument().exit_code, 0);
+  ASSERT_EQ(run.terminal().frames().size(), 5u);
+  EXPECT_EQ(run.Row(2, 1).substr(0, 14), " VELMORAX:    ");
+  EXPECT_EQ(run.Frame(3), run.Frame(1));
+  EXPECT_EQ(run.Frame(3).RowUtf8(2, 1, 7), "Line 2 ");
   // The caution alone on a screen cleared to light grey on black.
-  const Screen& caution = frames[4].screen;
-  EXPECT_EQ(TrimmedRow(caution, 4), std::string(19, ' ') + "\xB3    *** IMPORTANT CAUTION ***" +
-                                        std::string(12, ' ') + "\xB3");
+  const Screen& caution = run.Frame(4);
+  EXPECT_EQ(TrimmedRow(caution, 4),
+            std::string(19, ' ') + "│    *** IMPORTANT CAUTION ***" + std::string(12, ' ') + "│");
   EXPECT_EQ(TrimmedRow(caution, 2), "");
   EXPECT_EQ(caution.at(1, 2).attr, 0x07);
-  EXPECT_EQ(dir.Read("GUIDE.ARD").substr(0, 6), "0/0/2/");
+  EXPECT_EQ(run.Read("GUIDE.ARD").substr(0, 6), "0/0/2/");
 }
 
 // Columns of a row in the default highlight colour.
@@ -137,8 +135,8 @@ std::string HighlightedColumns(const Screen& screen, int row) {
 TEST(MenuBarRunTest, AFindInTheMenusClosesTheBarAndHighlightsOnce) {
   std::string text = testing::NumberedLines(100);
   text.replace(text.find("Line 60\r"), 7, "the Heart of it");
-  const testing::TempDir dir;
-  const std::string document = dir.Write("GUIDE.TXT", text).string();
+  testing::ScriptedRun run;
+  run.WriteDocument(text);
   struct Case {
     std::string_view name;
     std::string_view before;  // viewer keys first
@@ -154,14 +152,13 @@ TEST(MenuBarRunTest, AFindInTheMenusClosesTheBarAndHighlightsOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    dir.Write("GUIDE.ARD", "0/1/1/15/1/14\r\nheart\r\n/-1\r\n/-1\r\n");  // from line 1
-    ScriptedTerminal terminal;
-    terminal.Type(c.before).Type("\x1b").Type(c.keys).Press(scan::kDown).Press(0x2D).Type("k");
-    ASSERT_EQ(RunProgram(terminal, {document}).exit_code, 0);
-    const auto& frames = terminal.frames();
+    run.dir().Write("GUIDE.ARD", "0/1/1/15/1/14\r\nheart\r\n/-1\r\n/-1\r\n");  // from line 1
+    run.keys().Type(c.before).Type("\x1b").Type(c.keys).Press(scan::kDown).Press(0x2D).Type("k");
+    ASSERT_EQ(run.RunDocument().exit_code, 0);
+    const auto& frames = run.terminal().frames();
     const Screen& found = frames[frames.size() - 3].screen;
-    EXPECT_EQ(found.RowText(1).substr(0, 10), " VELMORAX ");  // the bar is closed
-    EXPECT_EQ(found.RowText(2).substr(0, 15), "the Heart of it");
+    EXPECT_EQ(found.RowUtf8(1, 1, 10), " VELMORAX ");  // the bar is closed
+    EXPECT_EQ(found.RowUtf8(2, 1, 15), "the Heart of it");
     EXPECT_EQ(HighlightedColumns(found, 2), "5 6 7 8 9 ");
     EXPECT_EQ(HighlightedColumns(frames[frames.size() - 2].screen, 2), "");  // one line down
   }

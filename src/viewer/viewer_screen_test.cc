@@ -52,7 +52,7 @@ class ViewerScreenTest : public ::testing::Test {
 TEST_F(ViewerScreenTest, PageShowsLinesFromTheCurrentLineWithStatusLinesAndMarker) {
   Draw(5);
   EXPECT_EQ(Row(1), " VELMORAX         ESC for Menu        F1 for help         Alt-X to quit");
-  EXPECT_EQ(Row(2), std::string("Line 5") + std::string(73, ' ') + "\x11");
+  EXPECT_EQ(Row(2), std::string("Line 5") + std::string(73, ' ') + "◄");
   EXPECT_EQ(Row(3), "Line 6");
   EXPECT_EQ(Row(24), "Line 27");
   EXPECT_EQ(Row(25), "  LINE = 5     SEARCH = DOWN       FILE = " + fixture_.name());
@@ -73,11 +73,11 @@ TEST_F(ViewerScreenTest, RowsAboveLineOneAndBelowTheEndAreEmpty) {
   state_.screen_offset = 3;
   Draw(2);
   EXPECT_THAT(TrimmedRows(screen(), 2, 5),
-              ElementsAre("", "", "Line 1", std::string("Line 2") + std::string(73, ' ') + "\x11"));
+              ElementsAre("", "", "Line 1", std::string("Line 2") + std::string(73, ' ') + "◄"));
 
   state_.screen_offset = 0;
   Draw(0);
-  EXPECT_THAT(TrimmedRows(screen(), 2, 3), ElementsAre(std::string(79, ' ') + "\x11", "Line 1"));
+  EXPECT_THAT(TrimmedRows(screen(), 2, 3), ElementsAre(std::string(79, ' ') + "◄", "Line 1"));
   EXPECT_EQ(Row(25).substr(0, 11), "  LINE = 0 ");
 
   Draw(90);
@@ -131,7 +131,7 @@ class GlyphDocumentTest : public ViewerScreenTest {
 
 TEST_F(GlyphDocumentTest, DocumentBytesAreGlyphsAndRowsStopAtColumn79) {
   Draw(1);
-  EXPECT_EQ(screen().RowText(2).substr(0, 6), "\a\b\t\x1a\xdb ");
+  EXPECT_EQ(screen().RowUtf8(2, 1, 6), "•◘○→█ ");
   EXPECT_EQ(terminal_.bells(), 0);
   EXPECT_EQ(Row(3), std::string(79, 'x'));
 }
@@ -174,8 +174,8 @@ TEST_F(HighlightTest, FirstOccurrenceInEachRowInTheDocumentsLetters) {
   Draw(1);
   EXPECT_FALSE(state_.highlight_search);
   EXPECT_THAT(TrimmedRows(screen(), 2, 4),
-              ElementsAre(std::string("LIVER and liver") + std::string(64, ' ') + "\x11",
-                          "the Liver", "kidney"));
+              ElementsAre(std::string("LIVER and liver") + std::string(64, ' ') + "◄", "the Liver",
+                          "kidney"));
   EXPECT_EQ(Attrs(2, 1, 6), (std::vector<Attr>{0x1E, 0x1E, 0x1E, 0x1E, 0x1E, 0x1F}));
   EXPECT_EQ(Attrs(2, 11, 15), std::vector<Attr>(5, 0x1F));
   EXPECT_EQ(Attrs(3, 4, 10), (std::vector<Attr>{0x1F, 0x1E, 0x1E, 0x1E, 0x1E, 0x1E, 0x1F}));
@@ -217,9 +217,8 @@ class Utf8DocumentTest : public ForcedUtf8, public ViewerScreenTest {
   Utf8DocumentTest() : ViewerScreenTest(Text()) {}
   // A row as UTF-8, without the marker column and the blanks at its end.
   std::string Utf8Row(int row) const {
-    std::string text = screen().RowUtf8(row);
-    text.resize(text.size() - (screen().at(80, row).ch == U' ' ? 1 : std::string("◄").size()));
-    return text.substr(0, text.find_last_not_of(' ') + 1);
+    std::string text = screen().RowUtf8(row, 1, 79);
+    return text.erase(text.find_last_not_of(' ') + 1);
   }
 };
 

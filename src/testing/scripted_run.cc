@@ -1,0 +1,61 @@
+#include "testing/scripted_run.h"
+
+#include <filesystem>
+#include <utility>
+
+#include "testing/screen_text.h"
+
+namespace velmorax::testing {
+
+const std::string& ScriptedRun::WriteDocument(std::string_view text, std::string_view name) {
+  document_ = dir_.Write(name, text).string();
+  return document_;
+}
+
+std::string ScriptedRun::Path(std::string_view name) const { return (dir_.path() / name).string(); }
+
+bool ScriptedRun::Exists(std::string_view name) const {
+  return std::filesystem::exists(dir_.path() / name);
+}
+
+std::set<std::string> ScriptedRun::Files() const {
+  std::set<std::string> names;
+  for (const std::filesystem::directory_entry& entry :
+       std::filesystem::directory_iterator(dir_.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+ScriptedTerminal& ScriptedRun::StartRun() {
+  last_ = std::exchange(next_, ScriptedTerminal(rows_));
+  return last_;
+}
+
+RunResult ScriptedRun::Run(std::vector<std::string> args, const FileFaults& faults,
+                           int document_input) {
+  return RunProgram(StartRun(), std::move(args), faults, document_input);
+}
+
+RunResult ScriptedRun::RunDocument(std::vector<std::string> options, const FileFaults& faults) {
+  options.insert(options.begin(), document_);
+  return Run(std::move(options), faults);
+}
+
+Outcome ScriptedRun::RunGuarded(const std::vector<std::string>& args, const FileFaults& faults,
+                                RunAs as) {
+  return testing::RunGuarded(StartRun(), args, faults, as);
+}
+
+std::string ScriptedRun::Row(std::size_t frame, int row) const {
+  return TrimmedRow(Frame(frame), row);
+}
+
+std::string ScriptedRun::TextRow(std::size_t frame, int row) const {
+  std::string text = Frame(frame).RowUtf8(row, 1, Screen::kColumns - 1);
+  return text.erase(text.find_last_not_of(' ') + 1);
+}
+
+std::string ScriptedRun::Shown() const { return ShownText(last_); }
+
+}  // namespace velmorax::testing
