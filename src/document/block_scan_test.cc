@@ -13,8 +13,8 @@ namespace {
 
 using testing::FixtureDocument;
 
-// The lines a scan one line at a time finds: every line of the range whose text as FetchLine
-// gives it holds the text.
+// The lines a scan one line at a time finds: every line of the range whose row as FetchRow gives
+// it holds the text.
 std::vector<LineNumber> LineByLine(const Document& document, LineNumber first, LineNumber limit,
                                    ScanDirection direction, const TextMatcher& matcher) {
   const bool forward = direction == ScanDirection::kForward;
@@ -50,7 +50,7 @@ Scanned InBlocks(const Document& document, LineNumber first, LineNumber limit,
   for (HitStep step = HitStep::kPassed; step != HitStep::kDone && !hits.Finished();) {
     step = hits.Next(n, text);
     if (step == HitStep::kFound) {
-      EXPECT_EQ(text, FetchLine(document, n).view()) << "line " << n;
+      EXPECT_EQ(text, FetchRow(document, n)) << "line " << n;
       scanned.found.push_back(n);
     }
   }
@@ -118,7 +118,7 @@ TEST(HitScannerTest, AgreesWithTheLineByLineScanOnEveryHit) {
       {0, 0, ScanDirection::kBackward},
   };
   for (const Text& t : texts) {
-    const TextMatcher matcher(t.text, t.exact);
+    const TextMatcher matcher(t.text, t.exact, document.encoding());
     for (const Range& r : ranges) {
       const std::vector<LineNumber> expected =
           LineByLine(document, r.first, r.limit, r.direction, matcher);
@@ -148,7 +148,7 @@ TEST(HitScannerTest, ADocumentThatNoLongerFitsItsIndexIsScannedLineByLine) {
     fixture.Overwrite(change);
     for (const auto& [first, limit, direction] : {std::tuple{1u, 310u, ScanDirection::kForward},
                                                   std::tuple{311u, 0u, ScanDirection::kBackward}}) {
-      const TextMatcher matcher("mark", false);
+      const TextMatcher matcher("mark", false, document.encoding());
       const Scanned scanned = InBlocks(document, first, limit, direction, matcher, 64);
       EXPECT_EQ(scanned.found, LineByLine(document, first, limit, direction, matcher))
           << change.size() << " bytes from " << first;
@@ -159,14 +159,14 @@ TEST(HitScannerTest, ADocumentThatNoLongerFitsItsIndexIsScannedLineByLine) {
 
 TEST(HitScannerTest, AnEmptyTextIsInEveryLineButTheEmptyOnes) {
   FixtureDocument fixture("one\r\n\r\ntwo\n\nthree");
-  const TextMatcher matcher("", false);
+  const TextMatcher matcher("", false, fixture.document().encoding());
   const Scanned scanned = InBlocks(fixture.document(), 1, 9, ScanDirection::kForward, matcher, 4);
   EXPECT_THAT(scanned.found, ::testing::ElementsAre(1, 3, 5));
 }
 
 TEST(HitScannerTest, ReachedFollowsTheBlocks) {
   FixtureDocument fixture(testing::NumberedLines(2000));
-  const TextMatcher matcher("nowhere", false);
+  const TextMatcher matcher("nowhere", false, fixture.document().encoding());
   HitScanner hits(fixture.document(), 1, 2000, ScanDirection::kForward, matcher, 4096);
   EXPECT_EQ(hits.Reached(), 1u);
   LineNumber n = 0;

@@ -11,6 +11,9 @@
 namespace velmorax {
 namespace {
 
+constexpr TextEncoding kCp437 = TextEncoding::kCp437;
+constexpr TextEncoding kUtf8 = TextEncoding::kUtf8;
+
 // The rule in its plainest form.
 bool Contains(std::string line, std::string text, bool exact_case) {
   text = text.substr(0, kSearchTextLength);
@@ -28,12 +31,12 @@ TEST(TextMatcherTest, EveryPlaceInTheLongestLine) {
     const std::string written = "H" + std::string(m - 1, 'e');
     for (std::size_t at = 0; at + m <= dots.size(); ++at) {
       const std::string line = dots.substr(0, at) + written + dots.substr(at + m);
-      EXPECT_TRUE(TextMatcher(text, false).FoundIn(line)) << m << " at " << at;
-      EXPECT_FALSE(TextMatcher(text, true).FoundIn(line)) << m << " at " << at;
+      EXPECT_TRUE(TextMatcher(text, false, kCp437).FoundIn(line)) << m << " at " << at;
+      EXPECT_FALSE(TextMatcher(text, true, kCp437).FoundIn(line)) << m << " at " << at;
     }
     // All but its last character at the end of the line.
     const std::string cut = dots.substr(m - 1) + written.substr(0, m - 1);
-    EXPECT_FALSE(TextMatcher(text, false).FoundIn(cut)) << m;
+    EXPECT_FALSE(TextMatcher(text, false, kCp437).FoundIn(cut)) << m;
   }
 }
 
@@ -62,7 +65,7 @@ TEST(TextMatcherTest, AgreesWithThePlainRuleOnRandomLines) {
       text += round % 2 == 0 ? "" : text_of(random() % 3);
     }
     const bool exact = random() % 2 == 0;
-    ASSERT_EQ(TextMatcher(text, exact).FoundIn(line), Contains(line, text, exact))
+    ASSERT_EQ(TextMatcher(text, exact, kCp437).FoundIn(line), Contains(line, text, exact))
         << "line '" << line << "' text '" << text << "' exact " << exact;
   }
 }
@@ -92,8 +95,9 @@ TEST(TextMatcherTest, FindsTheFirstAndLastPlaceInABlock) {
     const std::size_t last =
         before == 0 ? std::string::npos : folded_block.rfind(folded_text, before - 1);
     for (bool wide : {true, false}) {
-      const TextMatcher matcher(text, exact, wide);
-      ASSERT_EQ(matcher.FindIn(block, from), folded_block.find(folded_text, from))
+      const TextMatcher matcher(text, exact, kCp437, wide);
+      ASSERT_EQ(matcher.FindIn(block, from, std::string::npos),
+                folded_block.find(folded_text, from))
           << "'" << block << "' '" << text << "' from " << from << " wide " << wide;
       ASSERT_EQ(matcher.FindLastIn(block, before), last)
           << "'" << block << "' '" << text << "' before " << before << " wide " << wide;
