@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "testing/fixture_document.h"
+#include "testing/scoped_env.h"
 
 namespace velmorax {
 namespace {
@@ -176,6 +177,81 @@ TEST(HitScannerTest, ReachedFollowsTheBlocks) {
   EXPECT_GT(after_one, 300u);  // 4096 bytes of lines of 9 to 11 bytes
   EXPECT_LT(after_one, 460u);
   EXPECT_EQ(FetchLine(fixture.document(), after_one).view(), "Line " + std::to_string(after_one));
+}
+
+// Lines of a UTF-8 document that hold case variants of texts, inside and outside their rows.
+std::string Utf8Document() {
+  std::string wide;
+  for (int n = 0; n < 39; ++n) {
+    wide += "漢";
+  }
+  std::string accents;
+  for (int n = 0; n < 50; ++n) {
+    accents += "é";
+  }
+  std::string text;
+  text += "Un café crème\r\n";               // 1
+  text += "UN CAFÉ NOIR\r\n";                // 2
+  text += "Ο ΣΟΦΌΣ λόγος\n";                 // 3: Greek, final sigma
+  text += "ЖИЗНЬ и смерть\n";                // 4
+  text += "日本の漢字\n";                    // 5
+  text += "\u212AELVIN scale\n";             // 6: the Kelvin sign
+  text += wide + "éx\n";                     // 7: é in column 79, x past the row
+  text += accents + "CAFÉ\n";                // 8: past 79 bytes, inside the row
+  text += std::string(10, '\t') + "café\n";  // 9: past the row
+  text += "a broken \xE9t\xE9 byte\n";       // 10
+  for (int n = 0; n < 200; ++n) {            // 11 ..: filler over many blocks
+    text += n % 37 == 0 ? "une Réaction\n" : "une ligne sans rien\r\n";
+  }
+  text += "the last café\n";  // 211 = line_count
+  text += "café";             // 212
+  return text;
+}
+
+TEST(HitScannerTest, Utf8FoldingAgreesWithTheLineByLineScanOnEveryHit) {
+  const testing::ScopedEnv forced(kEncodingVariable, "utf-8");
+  FixtureDocument fixture(Utf8Document());
+  const Document& document = fixture.document();
+  ASSERT_EQ(document.encoding(), TextEncoding::kUtf8);
+  ASSERT_EQ(document.line_count(), 211u);
+  struct Text {
+    std::string text;
+    std::vector<LineNumber> global;  // lines 1 to 210
+  };
+  const Text texts[] = {
+      {"café", {1, 2, 8}},
+      {"CAFÉ", {1, 2, 8}},
+      {"σοφός", {3}},
+      {"ς", {3}},
+      {"жизнь", {4}},
+      {"漢字", {5}},
+      {"kelvin", {6}},
+      {"漢é", {7}},
+      {"éx", {}},
+      {"\xE9T\xE9", {10}},
+      {"réaction", {11, 48, 85, 122, 159, 196}},
+      {"ÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉ", {8}},  // 40 take part
+      {"nowhere", {}},
+  };
+  const std::pair<LineNumber, LineNumber> forward[] = {{1, 211}, {3, 211}, {8, 9}, {1, 400}};
+  const std::pair<LineNumber, LineNumber> backward[] = {{210, 0}, {212, 0}, {9, 2}};
+  for (const Text& t : texts) {
+    const TextMatcher matcher(t.text, false, document.encoding());
+    EXPECT_EQ(LineByLine(document, 1, 211, ScanDirection::kForward, matcher), t.global) << t.text;
+    for (std::size_t block : {1u, 7u, 64u, 4096u}) {
+      for (const auto& [direction, ranges] :
+           {std::pair{ScanDirection::kForward, std::vector(std::begin(forward), std::end(forward))},
+            std::pair{ScanDirection::kBackward,
+                      std::vector(std::begin(backward), std::end(backward))}}) {
+        for (const auto& [first, limit] : ranges) {
+          const Scanned scanned = InBlocks(document, first, limit, direction, matcher, block);
+          EXPECT_EQ(scanned.found, LineByLine(document, first, limit, direction, matcher))
+              << "'" << t.text << "' from " << first << " to " << limit << ", blocks of " << block;
+          EXPECT_FALSE(scanned.by_lines);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
