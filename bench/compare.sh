@@ -5,6 +5,8 @@
 #  - an F5 search for a word that occurs nowhere, from the first line down and from the last line
 #    up, until the "Text not found" box shows, beside `LC_ALL=C grep -c -i -F` for the same word;
 #  - on every core, on four (taskset -c 0-3) and on one (taskset -c 0), the peers pinned alike;
+#  - an F5 search of a UTF-8 document (accented Latin, Greek and Cyrillic words among the others)
+#    for an accented word that occurs nowhere in any case, beside `LC_ALL=C.UTF-8 grep -c -i -F`;
 #  - the peak resident memory of open, End, a search and a build on the 1 GB document, beside
 #    less -S, and of building the index of a 2 GiB - 1 document beside opening it.
 # Each round runs the program and its peer in turn, in an order that rotates from round to round;
@@ -15,7 +17,9 @@
 #                                             bench-results folder)
 #
 # Environment: ROUNDS (7), WORD (interpretation: 14 letters, each of them common in the
-# documents, the word itself in none), SIZES_MB (50 200 500 1000), HUGE=0 to leave out the
+# documents, the word itself in none), UTF8_WORD (réinterprétation: 16 characters, 18 bytes, its
+# letters and its é common in the UTF-8 document), SIZES_MB (50 200 500 1000), CORE_SETS (the
+# pinnings of the 200 MB and 1 GB documents: all 0-3 0), HUGE=0 to leave out the
 # 2 GiB - 1 document. out-dir gets runs.tsv (every run), speed.tsv (time against document size,
 # the columns bench/chart.py draws) and summary.md (the tables).
 set -euo pipefail
@@ -24,6 +28,8 @@ build=${1:-$top/build-bench}
 out=${2:-$build/bench-results}
 rounds=${ROUNDS:-7}
 word=${WORD:-interpretation}
+utf8_word=${UTF8_WORD:-réinterprétation}
+core_sets=${CORE_SETS:-all 0-3 0}
 sizes=${SIZES_MB:-50 200 500 1000}
 huge=${HUGE:-1}
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
@@ -60,11 +66,34 @@ awk 'BEGIN {
   }
 }' >chunk-lf
 sed 's/$/\r/' chunk-lf >chunk-crlf
+# The same in UTF-8: a word in four of the list is accented, Greek or Cyrillic, some in capitals.
+awk 'BEGIN {
+  srand(5)
+  n = split("the of and café to in is crème with that ÉLÈVE as by réaction be are it or été " \
+            "at an σύμπτωμα patient ΚΑΡΔΙΆ heart may здоровье should not врач doctor naïve " \
+            "traitement Straße pressure infection médecine", word, " ")
+  while (size < 1048576) {
+    lines = 3 + int(rand() * 10)
+    for (l = 0; l < lines; l++) {
+      line = word[int(rand() * n) + 1]
+      width = 40 + int(rand() * 36)
+      while (length(line) < width) line = line " " word[int(rand() * n) + 1]
+      print line
+      size += length(line) + 1
+    }
+    print ""
+    size += 1
+  }
+}' >chunk-utf8
 repeat() {  # chunk, count, output
   for ((i = 0; i < $2; i++)); do cat "$1"; done >"$3"
 }
 if grep -qi -- "$word" chunk-lf; then
   echo "the word $word occurs in the documents" >&2
+  exit 1
+fi
+if LC_ALL=C.UTF-8 grep -qi -- "$utf8_word" chunk-utf8; then
+  echo "the word $utf8_word occurs in the UTF-8 document" >&2
   exit 1
 fi
 
@@ -94,13 +123,13 @@ build_round() {  # document, cores (all, 0-3, 0), round
 }
 
 # One round of the search: grep, the search down from line 1, the search up from the end.
-search_round() {  # document, cores, round
-  local doc=$1 cores=$2 round=$3 pin=() down="" up="" grep_ms="" step
+search_round() {  # document, cores, round, word, grep's locale
+  local doc=$1 cores=$2 round=$3 word=$4 locale=$5 pin=() down="" up="" grep_ms="" step
   [ "$cores" = all ] || pin=(--cpus "$cores")
   [ -e "$(index_of "$doc")" ] || run open "$program" "$doc" >/dev/null
   for step in $(printf 'grep\ndown\nup\n' | awk -v r="$round" '{ a[NR] = $0 } END { for (i = 0; i < 3; i++) print a[(i + r) % 3 + 1] }'); do
     case $step in
-      grep) grep_ms=$(LC_ALL=C ms "${pin[@]}" time grep -c -i -F "$word" "$doc") ;;
+      grep) grep_ms=$(LC_ALL=$locale ms "${pin[@]}" time grep -c -i -F "$word" "$doc") ;;
       down) down=$(ms "${pin[@]}" search "$program" "$doc" "$word" down) ;;
       up) up=$(ms "${pin[@]}" search "$program" "$doc" "$word" up) ;;
     esac
@@ -108,8 +137,9 @@ search_round() {  # document, cores, round
   for kind in down up; do
     local value=$down
     [ $kind = up ] && value=$up
-    printf '%s\t%s\t%s\t%s\tsearch %s\t%s\t%s\tLC_ALL=C grep -c -i -F\t%s\n' "$doc" \
-      "$(stat -c %s "$doc")" "$(wc -l <"$doc")" "$cores" "$kind" "$round" "$value" "$grep_ms" \
+    printf '%s\t%s\t%s\t%s\tsearch %s\t%s\t%s\tLC_ALL=%s grep -c -i -F\t%s\n' "$doc" \
+      "$(stat -c %s "$doc")" "$(wc -l <"$doc")" "$cores" "$kind" "$round" "$value" "$locale" \
+      "$grep_ms" \
       >>"$out/runs.tsv"
   done
 }
@@ -120,7 +150,17 @@ measure() {  # document, core sets...
   for cores in "$@"; do
     for ((round = 1; round <= rounds; round++)); do
       build_round "$doc" "$cores" "$round"
-      search_round "$doc" "$cores" "$round"
+      search_round "$doc" "$cores" "$round" "$word" C
+    done
+  done
+}
+
+measure_utf8_search() {  # document, core sets...
+  local doc=$1 cores round
+  shift
+  for cores in "$@"; do
+    for ((round = 1; round <= rounds; round++)); do
+      search_round "$doc" "$cores" "$round" "$utf8_word" C.UTF-8
     done
   done
 }
@@ -128,10 +168,13 @@ measure() {  # document, core sets...
 repeat chunk-lf 200 lf-200MB.txt
 measure lf-200MB.txt all
 rm lf-200MB.txt lf-200MB.ARI
+repeat chunk-utf8 200 utf8-200MB.txt
+measure_utf8_search utf8-200MB.txt $core_sets
+rm utf8-200MB.txt utf8-200MB.ARI
 for size in $sizes; do
   repeat chunk-crlf "$size" "crlf-${size}MB.txt"
   if [ "$size" = 200 ] || [ "$size" = 1000 ]; then
-    measure "crlf-${size}MB.txt" all 0-3 0
+    measure "crlf-${size}MB.txt" $core_sets
   else
     measure "crlf-${size}MB.txt" all
   fi
@@ -165,7 +208,8 @@ machine="$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(nproc)
 {
   echo "Machine: $machine; $(findmnt -no FSTYPE -T "$work") in $(dirname "$work"); warm page cache;"
   echo "$rounds rounds, the program and its peer in turn; load average at the end $(cut -d' ' -f1-3 /proc/loadavg)."
-  echo "Word: $word (${#word} letters). Times in ms: first round / median of all."
+  echo "Word: $word (${#word} letters); in the UTF-8 document: $utf8_word (${#utf8_word} characters, $(printf %s "$utf8_word" | wc -c) bytes)."
+  echo "Times in ms: first round / median of all."
   echo
   echo "| Document | Cores | Work | velmorax | peer | ratio of medians |"
   echo "|---|---|---|---|---|---|"
@@ -182,7 +226,7 @@ machine="$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(nproc)
     END {
       for (i = 1; i <= n; i++) {
         split(order[i], part, "\t")
-        cores = part[2] == "all" ? "all" : part[2] == "0" ? "1 (taskset -c 0)" : "4 (taskset -c 0-3)"
+        cores = part[2] == "all" ? "all" : "taskset -c " part[2]
         mo = median(ours[order[i]]); mp = median(peer[order[i]])
         printf "| %s | %s | %s | %.1f / %.1f | `%s` %.1f / %.1f | %.2f |\n", part[1], cores, part[3],
                first_ours[order[i]], mo, part[4], first_peer[order[i]], mp, mo / mp

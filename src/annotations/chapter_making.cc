@@ -112,7 +112,7 @@ void MakeChaptersMenu(UiKit& ui, ChapterSortMode mode, Annotations& notes, const
 void MakeTextualChapters(UiKit& ui, ChapterSortMode mode, Annotations& notes,
                          const Document& document, std::string_view marker, std::string_view prefix,
                          std::int16_t offset) {
-  const TextMatcher wanted(marker, true);
+  const TextMatcher wanted(marker, true, document.encoding());
   const LineNumber line_count = document.line_count();
   const ScanRequest request{.first = 2, .limit = line_count, .box_width = kSearchBoxWidth};
   FindLinesWithProgress(ui, document, request, wanted, [&](LineNumber n, std::string_view) {

@@ -14,9 +14,10 @@ namespace {
 
 constexpr std::size_t kNowhere = std::string_view::npos;
 // Bytes read on both sides of a block's places: the rest of a text that begins at its last
-// place, the byte before a line that begins at its first, and the text of a line beginning in
+// place, the byte before a line that begins at its first, and the row of a line beginning in
 // it.
-constexpr std::int64_t kMargin = static_cast<std::int64_t>(kLineReadSize);
+constexpr std::int64_t kMargin = static_cast<std::int64_t>(kUtf8LineReadSize);
+static_assert(kUtf8LineReadSize >= kLineReadSize && kUtf8LineReadSize >= 4 * kSearchTextLength);
 // Records of the index read at once when a place is mapped to its line.
 constexpr std::int64_t kWindowRecords = 16 * 1024;
 
@@ -28,6 +29,7 @@ HitScanner::HitScanner(const Document& document, LineNumber first, LineNumber li
       matcher_(matcher),
       forward_(direction == ScanDirection::kForward),
       block_size_(std::max<std::size_t>(block_size, 1)),
+      row_bytes_(document.encoding() == TextEncoding::kCp437 ? kLineWidth : kUtf8LineReadSize),
       block_(new char[block_size_ + 2 * kMargin]),
       window_(new char[kWindowRecords * kRecordSize]) {
   const std::int64_t last = std::int64_t{document.line_count()} + 1;
@@ -42,7 +44,7 @@ HitScanner::HitScanner(const Document& document, LineNumber first, LineNumber li
     return;  // nothing to examine: start_ == end_
   }
   struct stat st {};
-  const bool fits = matcher.size() > 0 && fstat(document.document_fd(), &st) == 0 &&
+  const bool fits = matcher.longest() > 0 && fstat(document.document_fd(), &st) == 0 &&
                     IndexFitsDocument(document.document_fd(), document.index_fd());
   start_ = fits ? StartOf(lo_) : -1;
   end_ = fits ? EndOf(hi_) : -1;
@@ -81,7 +83,7 @@ LineNumber HitScanner::Reached() {
 }
 
 HitStep HitScanner::NextForward(LineNumber& n, std::string_view& text) {
-  const std::size_t length = matcher_.size();
+  const std::size_t length = matcher_.longest();
   bool read = false;
   while (pos_ < end_) {
     if (pos_ < owned_start_ || pos_ >= owned_end_) {
@@ -96,7 +98,8 @@ HitStep HitScanner::NextForward(LineNumber& n, std::string_view& text) {
     // The places of the block, and the bytes of a text that begins at the last of them.
     const auto places = static_cast<std::size_t>(owned_end_ - block_start_);
     const std::string_view bytes(block_.get(), std::min(block_bytes_, places + length - 1));
-    const std::size_t at = matcher_.FindIn(bytes, static_cast<std::size_t>(pos_ - block_start_));
+    const std::size_t at =
+        matcher_.FindIn(bytes, static_cast<std::size_t>(pos_ - block_start_), places);
     if (at == kNowhere) {
       pos_ = owned_end_;
       continue;
@@ -109,9 +112,9 @@ HitStep HitScanner::NextForward(LineNumber& n, std::string_view& text) {
       return ByLines();
     }
     pos_ = next;
-    // The text's first place in the line: if it ends past what the line shows, none does.
-    if (place - start + static_cast<std::int64_t>(length) <=
-            static_cast<std::int64_t>(kLineWidth) &&
+    // The text's first place in the line: if it ends past what the row can show, none does.
+    if (place - start + static_cast<std::int64_t>(matcher_.shortest()) <=
+            static_cast<std::int64_t>(row_bytes_) &&
         Holds(line, start, text)) {
       n = line;
       resume_ = line + 1;
@@ -122,7 +125,7 @@ HitStep HitScanner::NextForward(LineNumber& n, std::string_view& text) {
 }
 
 HitStep HitScanner::NextBackward(LineNumber& n, std::string_view& text) {
-  const std::size_t length = matcher_.size();
+  const std::size_t length = matcher_.longest();
   bool read = false;
   while (pos_ > start_) {
     if (pos_ <= owned_start_ || pos_ > owned_end_) {
@@ -147,8 +150,9 @@ HitStep HitScanner::NextBackward(LineNumber& n, std::string_view& text) {
     if (start < 0 || start > place || !BeginsLine(start)) {
       return ByLines();
     }
-    // The places of the line whose text ends within what the line shows.
-    const std::int64_t shown_end = start + static_cast<std::int64_t>(kLineWidth - length) + 1;
+    // The places of the line whose text ends within what the row can show.
+    const std::int64_t shown_end =
+        start + static_cast<std::int64_t>(row_bytes_ - matcher_.shortest()) + 1;
     if (place >= shown_end) {
       pos_ = shown_end;
       continue;
@@ -275,13 +279,13 @@ bool HitScanner::BeginsLine(std::int64_t offset) {
 
 bool HitScanner::Holds(LineNumber n, std::int64_t start, std::string_view& text) {
   const std::int64_t block_end = block_start_ + static_cast<std::int64_t>(block_bytes_);
-  const std::int64_t wanted = static_cast<std::int64_t>(kLineReadSize);
+  const std::int64_t wanted = static_cast<std::int64_t>(RowReadSize(document_.encoding()));
   if (start >= block_start_ && (start + wanted <= block_end || block_at_end_)) {
     const std::size_t available = static_cast<std::size_t>(std::min(wanted, block_end - start));
-    text = UntilLineEnd({block_.get() + (start - block_start_), available}).substr(0, kLineWidth);
+    text = RowIn({block_.get() + (start - block_start_), available}, document_.encoding());
   } else {
-    text_ = FetchLine(document_, n);
-    text = text_.view();
+    text_ = FetchRow(document_, n);
+    text = text_;
   }
   return matcher_.FoundIn(text);
 }

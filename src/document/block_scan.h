@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "document/line_access.h"
 #include "document/line_scan.h"
 #include "document/program_state.h"
 #include "document/text_matcher.h"
-#include "platform/short_string.h"
 
 namespace velmorax {
 
@@ -23,8 +23,8 @@ enum class HitStep {
 
 // Finds the lines of a range that hold a text, reading the document in large blocks and mapping
 // each place where the text occurs to its line through the index, so that lines without it cost
-// no more than their bytes. A line holds the text when the matcher finds it in the line's text
-// as FetchLine gives it: in its first 79 characters, never across its end. Where the index no
+// no more than their bytes. A line holds the text when the matcher finds it in the line's row as
+// FetchRow gives it: in what the row shows, never across its end. Where the index no
 // longer fits the document (a record that does not begin a line, a document shorter than its
 // index), the rest of the range is examined line by line, from the line after the last found.
 class HitScanner {
@@ -72,7 +72,8 @@ class HitScanner {
   const TextMatcher& matcher_;
   const bool forward_;
   const std::size_t block_size_;
-  LineNumber lo_ = 1;  // the range of lines, lo_ > hi_ when empty
+  const std::size_t row_bytes_;  // the most bytes of a line that its row can show
+  LineNumber lo_ = 1;            // the range of lines, lo_ > hi_ when empty
   LineNumber hi_ = 0;
   std::int64_t start_ = 0;  // the range's bytes: where lo_ begins and hi_ ends
   std::int64_t end_ = 0;
@@ -95,7 +96,7 @@ class HitScanner {
 
   std::optional<LineScanner> lines_;
   LineNumber next_line_ = 0;  // by lines: the line the scanner gives next
-  ShortString<80> text_;      // a found line's text when it was not in the block
+  std::string text_;          // a found line's row when it was not in the block
 };
 
 }  // namespace velmorax

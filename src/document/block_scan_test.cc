@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "testing/fixture_document.h"
+#include "testing/scoped_env.h"
 
 namespace velmorax {
 namespace {
 
 using testing::FixtureDocument;
 
-// The lines a scan one line at a time finds: every line of the range whose text as FetchLine
-// gives it holds the text.
+// The lines a scan one line at a time finds: every line of the range whose row as FetchRow gives
+// it holds the text.
 std::vector<LineNumber> LineByLine(const Document& document, LineNumber first, LineNumber limit,
                                    ScanDirection direction, const TextMatcher& matcher) {
   const bool forward = direction == ScanDirection::kForward;
@@ -50,7 +51,7 @@ Scanned InBlocks(const Document& document, LineNumber first, LineNumber limit,
   for (HitStep step = HitStep::kPassed; step != HitStep::kDone && !hits.Finished();) {
     step = hits.Next(n, text);
     if (step == HitStep::kFound) {
-      EXPECT_EQ(text, FetchLine(document, n).view()) << "line " << n;
+      EXPECT_EQ(text, FetchRow(document, n)) << "line " << n;
       scanned.found.push_back(n);
     }
   }
@@ -118,7 +119,7 @@ TEST(HitScannerTest, AgreesWithTheLineByLineScanOnEveryHit) {
       {0, 0, ScanDirection::kBackward},
   };
   for (const Text& t : texts) {
-    const TextMatcher matcher(t.text, t.exact);
+    const TextMatcher matcher(t.text, t.exact, document.encoding());
     for (const Range& r : ranges) {
       const std::vector<LineNumber> expected =
           LineByLine(document, r.first, r.limit, r.direction, matcher);
@@ -148,7 +149,7 @@ TEST(HitScannerTest, ADocumentThatNoLongerFitsItsIndexIsScannedLineByLine) {
     fixture.Overwrite(change);
     for (const auto& [first, limit, direction] : {std::tuple{1u, 310u, ScanDirection::kForward},
                                                   std::tuple{311u, 0u, ScanDirection::kBackward}}) {
-      const TextMatcher matcher("mark", false);
+      const TextMatcher matcher("mark", false, document.encoding());
       const Scanned scanned = InBlocks(document, first, limit, direction, matcher, 64);
       EXPECT_EQ(scanned.found, LineByLine(document, first, limit, direction, matcher))
           << change.size() << " bytes from " << first;
@@ -159,14 +160,14 @@ TEST(HitScannerTest, ADocumentThatNoLongerFitsItsIndexIsScannedLineByLine) {
 
 TEST(HitScannerTest, AnEmptyTextIsInEveryLineButTheEmptyOnes) {
   FixtureDocument fixture("one\r\n\r\ntwo\n\nthree");
-  const TextMatcher matcher("", false);
+  const TextMatcher matcher("", false, fixture.document().encoding());
   const Scanned scanned = InBlocks(fixture.document(), 1, 9, ScanDirection::kForward, matcher, 4);
   EXPECT_THAT(scanned.found, ::testing::ElementsAre(1, 3, 5));
 }
 
 TEST(HitScannerTest, ReachedFollowsTheBlocks) {
   FixtureDocument fixture(testing::NumberedLines(2000));
-  const TextMatcher matcher("nowhere", false);
+  const TextMatcher matcher("nowhere", false, fixture.document().encoding());
   HitScanner hits(fixture.document(), 1, 2000, ScanDirection::kForward, matcher, 4096);
   EXPECT_EQ(hits.Reached(), 1u);
   LineNumber n = 0;
@@ -176,6 +177,81 @@ TEST(HitScannerTest, ReachedFollowsTheBlocks) {
   EXPECT_GT(after_one, 300u);  // 4096 bytes of lines of 9 to 11 bytes
   EXPECT_LT(after_one, 460u);
   EXPECT_EQ(FetchLine(fixture.document(), after_one).view(), "Line " + std::to_string(after_one));
+}
+
+// Lines of a UTF-8 document that hold case variants of texts, inside and outside their rows.
+std::string Utf8Document() {
+  std::string wide;
+  for (int n = 0; n < 39; ++n) {
+    wide += "漢";
+  }
+  std::string accents;
+  for (int n = 0; n < 50; ++n) {
+    accents += "é";
+  }
+  std::string text;
+  text += "Un café crème\r\n";               // 1
+  text += "UN CAFÉ NOIR\r\n";                // 2
+  text += "Ο ΣΟΦΌΣ λόγος\n";                 // 3: Greek, final sigma
+  text += "ЖИЗНЬ и смерть\n";                // 4
+  text += "日本の漢字\n";                    // 5
+  text += "\u212AELVIN scale\n";             // 6: the Kelvin sign
+  text += wide + "éx\n";                     // 7: é in column 79, x past the row
+  text += accents + "CAFÉ\n";                // 8: past 79 bytes, inside the row
+  text += std::string(10, '\t') + "café\n";  // 9: past the row
+  text += "a broken \xE9t\xE9 byte\n";       // 10
+  for (int n = 0; n < 200; ++n) {            // 11 ..: filler over many blocks
+    text += n % 37 == 0 ? "une Réaction\n" : "une ligne sans rien\r\n";
+  }
+  text += "the last café\n";  // 211 = line_count
+  text += "café";             // 212
+  return text;
+}
+
+TEST(HitScannerTest, Utf8FoldingAgreesWithTheLineByLineScanOnEveryHit) {
+  const testing::ScopedEnv forced(kEncodingVariable, "utf-8");
+  FixtureDocument fixture(Utf8Document());
+  const Document& document = fixture.document();
+  ASSERT_EQ(document.encoding(), TextEncoding::kUtf8);
+  ASSERT_EQ(document.line_count(), 211u);
+  struct Text {
+    std::string text;
+    std::vector<LineNumber> global;  // lines 1 to 210
+  };
+  const Text texts[] = {
+      {"café", {1, 2, 8}},
+      {"CAFÉ", {1, 2, 8}},
+      {"σοφός", {3}},
+      {"ς", {3}},
+      {"жизнь", {4}},
+      {"漢字", {5}},
+      {"kelvin", {6}},
+      {"漢é", {7}},
+      {"éx", {}},
+      {"\xE9T\xE9", {10}},
+      {"réaction", {11, 48, 85, 122, 159, 196}},
+      {"ÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉ", {8}},  // 40 take part
+      {"nowhere", {}},
+  };
+  const std::pair<LineNumber, LineNumber> forward[] = {{1, 211}, {3, 211}, {8, 9}, {1, 400}};
+  const std::pair<LineNumber, LineNumber> backward[] = {{210, 0}, {212, 0}, {9, 2}};
+  for (const Text& t : texts) {
+    const TextMatcher matcher(t.text, false, document.encoding());
+    EXPECT_EQ(LineByLine(document, 1, 211, ScanDirection::kForward, matcher), t.global) << t.text;
+    for (std::size_t block : {1u, 7u, 64u, 4096u}) {
+      for (const auto& [direction, ranges] :
+           {std::pair{ScanDirection::kForward, std::vector(std::begin(forward), std::end(forward))},
+            std::pair{ScanDirection::kBackward,
+                      std::vector(std::begin(backward), std::end(backward))}}) {
+        for (const auto& [first, limit] : ranges) {
+          const Scanned scanned = InBlocks(document, first, limit, direction, matcher, block);
+          EXPECT_EQ(scanned.found, LineByLine(document, first, limit, direction, matcher))
+              << "'" << t.text << "' from " << first << " to " << limit << ", blocks of " << block;
+          EXPECT_FALSE(scanned.by_lines);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -114,8 +114,23 @@ ShortString<80> FetchLine(const Document& document, LineNumber n) {
 }
 
 std::string_view CutToRow(std::string_view line) {
+  // Every ASCII character but the tab takes one column: a row of those needs no counting.
+  const std::size_t head = std::min(line.size(), kLineWidth + 1);
+  if (std::none_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(head),
+                   [](char byte) { return byte == '\t' || (byte & 0x80) != 0; })) {
+    return line.substr(0, kLineWidth);
+  }
   const std::vector<RowColumn> columns = CutToColumns(line, static_cast<int>(kLineWidth));
   return line.substr(0, columns.empty() ? 0 : columns.back().end);
+}
+
+std::size_t RowReadSize(TextEncoding encoding) {
+  return encoding == TextEncoding::kCp437 ? kLineReadSize : kUtf8LineReadSize;
+}
+
+std::string_view RowIn(std::string_view bytes, TextEncoding encoding) {
+  const std::string_view line = UntilLineEnd(bytes);
+  return encoding == TextEncoding::kCp437 ? line.substr(0, kLineWidth) : CutToRow(line);
 }
 
 std::string FetchRow(const Document& document, LineNumber n) {
@@ -132,7 +147,7 @@ std::string FetchRow(const Document& document, LineNumber n) {
   std::string bytes(kUtf8LineReadSize, '\0');
   const ssize_t read = pread(document.document_fd(), bytes.data(), bytes.size(), offset);
   bytes.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
-  bytes.resize(CutToRow(UntilLineEnd(bytes)).size());
+  bytes.resize(RowIn(bytes, document.encoding()).size());
   return bytes;
 }
 

@@ -66,8 +66,14 @@ inline constexpr std::size_t kUtf8LineReadSize = 1024;
 // The bytes of line that a row of kLineWidth columns shows in UTF-8 mode: cut on a character
 // boundary, a wide character that would not fit left out.
 std::string_view CutToRow(std::string_view line);
-// The bytes of line n that its row shows: FetchLine's in code-page-437 mode, CutToRow's of up to
-// kUtf8LineReadSize bytes in UTF-8 mode.
+// The bytes read from the start of a line for its row: kLineReadSize, or kUtf8LineReadSize.
+std::size_t RowReadSize(TextEncoding encoding);
+// The bytes of a row, from bytes read at the start of its line (RowReadSize of them, or fewer
+// at the end of the document): up to the line end, then at most kLineWidth bytes in
+// code-page-437 mode, CutToRow in UTF-8 mode.
+std::string_view RowIn(std::string_view bytes, TextEncoding encoding);
+// The bytes of line n that its row shows: FetchLine's in code-page-437 mode, RowIn's in UTF-8
+// mode.
 std::string FetchRow(const Document& document, LineNumber n);
 
 }  // namespace velmorax

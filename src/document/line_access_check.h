@@ -128,6 +128,16 @@ inline std::string ExpectedLine(const IndexCase& c, LineNumber n) {
   return line;
 }
 
+// Line n as its row shows it (FetchRow): the same in code page 437, cut to 79 columns in UTF-8.
+inline std::string ExpectedRow(const IndexCase& c, LineNumber n, TextEncoding encoding) {
+  if (encoding == TextEncoding::kCp437 || ExpectedLine(c, n).empty()) {
+    return ExpectedLine(c, n);
+  }
+  const std::int32_t offset = LoadRecord(c.index.data() + (n - 1) * std::size_t{kRecordSize});
+  const std::string bytes = c.document.substr(static_cast<std::size_t>(offset), kUtf8LineReadSize);
+  return std::string(RowIn(bytes, encoding));
+}
+
 // What reading lines through any index must give: the document opens when the index holds a
 // record, FetchLine and the scans in both directions give every line as the records name it, and
 // nothing reads outside the files. Returns what went wrong, empty when nothing did. Shared by the
@@ -172,7 +182,7 @@ inline std::string CheckLineAccess(const IndexCase& c) {
     std::string_view text;
     std::int64_t lines = 0;
     while (scan.Next(n, text)) {
-      if (n != expected || text != ExpectedLine(c, n)) {
+      if (n != expected || text != ExpectedRow(c, n, document.encoding())) {
         return std::string(forward ? "forward" : "backward") + " scan from line " +
                std::to_string(first) + " at line " + std::to_string(n);
       }

@@ -70,7 +70,7 @@ std::string_view LineScanner::TextAt(std::int64_t offset) {
   if (offset < 0) {
     return {};
   }
-  const std::int64_t wanted = static_cast<std::int64_t>(kLineReadSize);
+  const std::int64_t wanted = static_cast<std::int64_t>(RowReadSize(document_.encoding()));
   bool in_hand = offset >= text_start_ && (offset + wanted <= text_end_ || text_reaches_end_);
   if (!in_hand) {
     // Blocks grow while the scan runs on through the text; a jump, which only a damaged index
@@ -95,7 +95,7 @@ std::string_view LineScanner::TextAt(std::int64_t offset) {
     return {};
   }
   std::size_t available = static_cast<std::size_t>(std::min(wanted, text_end_ - offset));
-  return UntilLineEnd({text_.get() + (offset - text_start_), available}).substr(0, kLineWidth);
+  return RowIn({text_.get() + (offset - text_start_), available}, document_.encoding());
 }
 
 }  // namespace velmorax

@@ -12,7 +12,7 @@ namespace velmorax {
 
 enum class ScanDirection { kForward, kBackward };
 
-// Reads the lines of a document one after another, each exactly as FetchLine gives it, through
+// Reads the lines of a document one after another, each exactly as FetchRow gives it, through
 // large sequential reads of the index and of the document instead of two reads per line. Lines
 // come one per call, so a caller can test the keyboard between two lines and stop at any point.
 class LineScanner {

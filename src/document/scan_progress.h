@@ -15,7 +15,7 @@ namespace velmorax {
 // What a scan's test says after one line.
 enum class ScanStep { kContinue, kStop };
 
-// The test of a scan, given the number of a line and its text exactly as FetchLine gives it.
+// The test of a scan, given the number of a line and its row exactly as FetchRow gives it.
 using LineTest = std::function<ScanStep(LineNumber n, std::string_view text)>;
 
 struct ScanRequest {

@@ -151,14 +151,8 @@ bool WriteLines(UiKit& ui, const Document& document, LineRange range, OutputFile
   request.limit = static_cast<LineNumber>(std::max<std::uint64_t>(range.first, in_document + 1));
   request.progress_text = "Writing line ";
   const ScanResult scan =
-      ScanLinesWithProgress(ui, document, request, [&](LineNumber n, std::string_view text) {
-        if (document.encoding() == TextEncoding::kCp437) {
-          return add(text) ? ScanStep::kContinue : ScanStep::kStop;
-        }
-        // A line the scan cut may show more bytes in its row: only those are read again.
-        return add(text.size() < kLineWidth ? CutToRow(text) : FetchRow(document, n))
-                   ? ScanStep::kContinue
-                   : ScanStep::kStop;
+      ScanLinesWithProgress(ui, document, request, [&](LineNumber, std::string_view text) {
+        return add(text) ? ScanStep::kContinue : ScanStep::kStop;
       });
   for (std::uint64_t n = std::max<std::uint64_t>(range.first, in_document + 1);
        written && !scan.stopped_by_key && n <= range.last; ++n) {

@@ -76,6 +76,9 @@ std::vector<RowColumn> CutToColumns(std::string_view line, int max_columns);
 // Unicode simple case folding: the character that c and every other case of it fold to (É and é
 // to é, Σ, σ and ς to σ, K (Kelvin) to k); ß, which has no capital of its own, stays ß.
 char32_t FoldCase(char32_t c);
+// Every character that FoldCase takes to folded, folded itself first; only folded itself when
+// folded is not what FoldCase gives (the capital of k, K and the Kelvin sign K, for k).
+std::vector<char32_t> CaseVariantsOf(char32_t folded);
 // The capital of c by the simple mappings (é to É, ß stays ß); c itself when it has none.
 char32_t UpperCaseOf(char32_t c);
 

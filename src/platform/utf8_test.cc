@@ -366,5 +366,24 @@ TEST(Utf8Test, CutsKeepWholeCharacters) {
   }
 }
 
+TEST(Utf8Test, CaseVariantsAreEveryCharacterOfAFold) {
+  EXPECT_EQ(CaseVariantsOf(U'\u03C3'), (std::vector<char32_t>{U'\u03C3', U'\u03A3', U'\u03C2'}));
+  EXPECT_EQ(CaseVariantsOf(U'\u00DF'), (std::vector<char32_t>{U'\u00DF', U'\u1E9E'}));
+  EXPECT_EQ(CaseVariantsOf(U'\u4E2D'), std::vector<char32_t>{U'\u4E2D'});
+  EXPECT_EQ(CaseVariantsOf(U'E'), std::vector<char32_t>{U'E'});  // not a fold
+  // The search compares an ASCII text byte by byte unless a character past ASCII folds into it:
+  // only the Kelvin sign and the long s do.
+  for (char32_t c = 0; c < 0x80; ++c) {
+    const std::vector<char32_t> variants = CaseVariantsOf(c);
+    const std::vector<char32_t> beyond(
+        std::find_if(variants.begin(), variants.end(), [](char32_t v) { return v >= 0x80; }),
+        variants.end());
+    EXPECT_EQ(beyond, c == U'k'   ? std::vector<char32_t>{U'\u212A'}
+                      : c == U's' ? std::vector<char32_t>{U'\u017F'}
+                                  : std::vector<char32_t>{})
+        << static_cast<int>(c);
+  }
+}
+
 }  // namespace
 }  // namespace velmorax

@@ -13,7 +13,7 @@ constexpr int kProgressWidth = 22;
 
 bool SearchLines(UiKit& ui, const Document& document, SearchMode mode, std::string_view text,
                  bool exact_case, LineNumber& line_no) {
-  const TextMatcher matcher(text, exact_case);
+  const TextMatcher matcher(text, exact_case, document.encoding());
   const LineNumber end = document.line_count();
   ScanRequest request{.box_width = kProgressWidth};
   switch (mode) {

@@ -164,5 +164,54 @@ TEST(MenuBarRunTest, AFindInTheMenusClosesTheBarAndHighlightsOnce) {
   }
 }
 
+TEST(MenuBarRunTest, AFindInAUtf8DocumentFoldsCaseAndHighlightsTheColumnsOfTheMatch) {
+  std::string text = testing::NumberedLines(100);
+  text.replace(text.find("Line 60\r"), 7, "漢字 un CAFÉ noir");
+  text.replace(text.find("Line 70\r"), 7, "0 \u212AELVIN");
+  const testing::TempDir dir;
+  const std::string document = dir.Write("GUIDE.TXT", text).string();
+  struct Case {
+    std::string_view typed;
+    std::string_view row;
+    std::string_view columns;
+  };
+  const Case cases[] = {
+      {"café", "漢字 un CAFÉ noir", "9 10 11 12 "},  // after two wide characters
+      {"kelvin", "0 \u212AELVIN", "3 4 5 6 7 8 "},   // k found as the Kelvin sign
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ScriptedTerminal terminal;
+    terminal.Press(0x3F).TypeUtf8(c.typed).Type("\r").Press(scan::kDown).Press(0x2D).Type("k");
+    ASSERT_EQ(RunProgram(terminal, {document}).exit_code, 0);
+    const auto& frames = terminal.frames();
+    const Screen& found = frames[frames.size() - 3].screen;
+    EXPECT_EQ(found.RowUtf8(2).substr(0, c.row.size()), c.row);
+    EXPECT_EQ(HighlightedColumns(found, 2), c.columns);
+  }
+}
+
+TEST(MenuBarRunTest, ACodePage437DocumentFoldsOnlyAToZ) {
+  std::string text = testing::NumberedLines(100);
+  text.replace(text.find("Line 60\r"), 7, "un CAF\x90 noir \xB3");  // É and a frame: not UTF-8
+  const testing::TempDir dir;
+  const std::string document = dir.Write("GUIDE.TXT", text).string();
+  for (const std::string_view typed : {"caf\x82", "caf\x90"}) {  // é, É
+    SCOPED_TRACE(typed);
+    ScriptedTerminal terminal;
+    terminal.Press(0x3F).Type(typed).Type("\r").Type("\r").Press(scan::kDown).Press(0x2D).Type("k");
+    ASSERT_EQ(RunProgram(terminal, {document}).exit_code, 0);
+    const auto& frames = terminal.frames();
+    bool not_found = false;
+    for (const auto& frame : frames) {
+      for (int row = 1; row <= 25; ++row) {
+        not_found =
+            not_found || frame.screen.RowText(row).find("Text not found") != std::string::npos;
+      }
+    }
+    EXPECT_EQ(not_found, typed == "caf\x82");
+  }
+}
+
 }  // namespace
 }  // namespace velmorax

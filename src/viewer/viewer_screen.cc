@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
+#include "document/text_matcher.h"
 #include "platform/string_utils.h"
 #include "platform/utf8.h"
 
@@ -174,19 +176,23 @@ void HighlightMatch(Console& console, const ColorSettings& colors, int row, std:
   if (pattern.empty()) {
     return;
   }
-  const std::size_t p = UpperCase(text).find(UpperCase(pattern));
-  if (p == std::string::npos) {
-    return;
-  }
   if (encoding == TextEncoding::kCp437) {
-    WriteCells(console.screen(), static_cast<int>(p) + 1, row, text.substr(p, pattern.size()),
-               HighlightAttr(colors), kTextColumns);
+    const std::size_t p = UpperCase(text).find(UpperCase(pattern));
+    if (p != std::string::npos) {
+      WriteCells(console.screen(), static_cast<int>(p) + 1, row, text.substr(p, pattern.size()),
+                 HighlightAttr(colors), kTextColumns);
+    }
     return;
   }
-  // The columns whose characters begin inside the match, both halves of a wide one.
+  // The match as the search folds it, which may take other bytes than the pattern: the columns
+  // whose characters begin inside it, both halves of a wide one.
+  const std::optional<TextSpan> match = TextMatcher(pattern, false, encoding).MatchIn(text);
+  if (!match) {
+    return;
+  }
   int column = 1;
   for (const RowColumn& shown : CutToColumns(text, kTextColumns)) {
-    if (shown.begin >= p && shown.begin < p + pattern.size() &&
+    if (shown.begin >= match->begin && shown.begin < match->end &&
         console.screen().Contains(column, row)) {
       console.screen().at(column, row).attr = HighlightAttr(colors);
     }

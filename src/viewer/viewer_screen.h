@@ -45,9 +45,10 @@ void ScrollForward(Console& console, const ProgramState& state, const Document& 
                    LineNumber current);
 // Both status lines, with n after "LINE = ", and the marker of the current line.
 void DrawStatusLines(Console& console, const ProgramState& state, LineNumber n);
-// Shows the first occurrence of pattern in text (a..z folded) in the highlight colour, with the
-// letters of the text, on the screen row where text was written from column 1: the columns of
-// its bytes in code-page-437 mode, of its characters in UTF-8 mode.
+// Shows the first occurrence of pattern in text in the highlight colour, with the letters of the
+// text, on the screen row where text was written from column 1: a..z folded, the columns of its
+// bytes in code-page-437 mode; folded as a search folds it, the columns of its characters in
+// UTF-8 mode.
 void HighlightMatch(Console& console, const ColorSettings& colors, int row, std::string_view text,
                     std::string_view pattern, TextEncoding encoding);
 
