@@ -6,7 +6,7 @@
 
 #include "annotations/annotation_tables.h"
 #include "document/line_access.h"
-#include "document/program_state.h"
+#include "document/reader_choices.h"
 #include "ui/menu_box.h"
 #include "ui/ui_kit.h"
 

@@ -4,7 +4,8 @@
 
 #include "annotations/annotation_tables.h"
 #include "document/line_access.h"
-#include "document/program_state.h"
+#include "document/reader_choices.h"
+#include "document/reader_view.h"
 #include "platform/short_string.h"
 #include "ui/menu_box.h"
 #include "ui/ui_kit.h"
@@ -15,10 +16,10 @@ namespace velmorax {
 inline constexpr int kChapterTitleLength = 39;
 
 // The Chapter pull-down, hanging from the menu bar: find, add, edit, delete, sort, clear, make
-// stops automatically and remove duplicates. current moves only by Find, which also closes the
-// bar (true).
-bool ChapterMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
-                 const MenuBox& bar, LineNumber& current);
+// stops automatically and remove duplicates. The view's current line moves only by Find, which
+// also closes the bar (true).
+bool ChapterMenu(UiKit& ui, ReaderView& view, ReaderChoices& choices, Annotations& notes,
+                 const Document& document, const MenuBox& bar);
 
 // The chapter stops as a pick list of their titles: cascaded from menu, or at column 20, row 2
 // when menu is null. The chosen entry's number, or 0.

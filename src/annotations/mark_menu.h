@@ -2,6 +2,7 @@
 
 #include "annotations/annotation_tables.h"
 #include "document/line_access.h"
+#include "document/reader_view.h"
 #include "platform/short_string.h"
 #include "ui/menu_box.h"
 #include "ui/ui_kit.h"
@@ -9,9 +10,10 @@
 namespace velmorax {
 
 // The Mark pull-down, hanging from the menu bar: jump to a bookmark, set one to the current or
-// a typed line, clear one. current moves only by Find, which also closes the bar (true).
-bool MarkMenu(UiKit& ui, BookmarkTable& bookmarks, const Document& document, const MenuBox& bar,
-              LineNumber& current);
+// a typed line, clear one. The view's current line moves only by Find, which also closes the
+// bar (true).
+bool MarkMenu(UiKit& ui, ReaderView& view, BookmarkTable& bookmarks, const Document& document,
+              const MenuBox& bar);
 
 // All ten slots as a pick list: cascaded from menu, or at column 60, row 2 when menu is null.
 // The chosen slot, or 0.

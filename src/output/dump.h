@@ -6,7 +6,9 @@
 
 #include "annotations/annotation_tables.h"
 #include "document/line_access.h"
-#include "document/program_state.h"
+#include "document/open_document.h"
+#include "document/reader_choices.h"
+#include "document/reader_view.h"
 #include "platform/files.h"
 #include "ui/menu_box.h"
 #include "ui/ui_kit.h"
@@ -54,10 +56,11 @@ std::optional<LineRange> ChapterRange(Annotations& notes, ChapterSortMode& mode,
 // was written before stays.
 bool WriteLines(UiKit& ui, const Document& document, LineRange range, OutputFile& output);
 
-// The Dump pull-down hanging from the bar: the screen from current on (text_rows + 1 lines),
-// the chapter holding current, or a range of lines, to a file or the printer. A dump closes the
-// bar too (true); a cancelled destination returns to the bar at once.
-bool DumpMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
-              const MenuBox& bar, LineNumber current, const FileFaults& faults = {});
+// The Dump pull-down hanging from the bar: the screen from the current line on (text_rows + 1
+// lines), the chapter holding current, or a range of lines, to a file or the printer. A dump closes
+// the bar too (true); a cancelled destination returns to the bar at once.
+bool DumpMenu(UiKit& ui, const ReaderView& view, ChapterSortMode& sort_mode, Annotations& notes,
+              const Document& document, const DocumentFiles& own, const MenuBox& bar,
+              const FileFaults& faults = {});
 
 }  // namespace velmorax

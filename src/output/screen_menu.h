@@ -2,7 +2,8 @@
 
 #include <optional>
 
-#include "document/program_state.h"
+#include "document/reader_choices.h"
+#include "document/reader_view.h"
 #include "platform/short_string.h"
 #include "ui/menu_box.h"
 #include "ui/ui_kit.h"
@@ -18,6 +19,6 @@ std::optional<int> PickColor(UiKit& ui, int max_color, const MenuBox& menu);
 
 // The Screen pull-down hanging from the bar: the three viewer colours and the screen offset.
 // Always closes the bar (true), so that the page is drawn again with the new settings.
-bool ScreenMenu(UiKit& ui, ProgramState& state, const MenuBox& bar);
+bool ScreenMenu(UiKit& ui, ReaderView& view, ColorSettings& colors, const MenuBox& bar);
 
 }  // namespace velmorax

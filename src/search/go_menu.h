@@ -2,7 +2,8 @@
 
 #include "annotations/annotation_tables.h"
 #include "document/line_access.h"
-#include "document/program_state.h"
+#include "document/reader_choices.h"
+#include "document/reader_view.h"
 #include "ui/menu_box.h"
 #include "ui/ui_kit.h"
 
@@ -10,8 +11,8 @@ namespace velmorax {
 
 // The Go pull-down, hanging from the menu bar: top, middle and end of the document, a line
 // number, a printed page number, the two page-number settings and the search mode. A move sets
-// current and closes the bar (true).
-bool GoMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
-            const MenuBox& bar, LineNumber& current);
+// the view's current line and closes the bar (true).
+bool GoMenu(UiKit& ui, ReaderView& view, ReaderChoices& choices, Annotations& notes,
+            const Document& document, const MenuBox& bar);
 
 }  // namespace velmorax
