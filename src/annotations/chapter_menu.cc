@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "annotations/chapter_making.h"
@@ -34,56 +35,61 @@ void RemoveEntry(Annotations& notes, int k) {
   --notes.chapter_count;
 }
 
+// An item that stays in the menu after its action.
+std::function<MenuStep()> Staying(std::function<void()> act) {
+  return [act = std::move(act)] {
+    act();
+    return MenuStep::kStay;
+  };
+}
+
 }  // namespace
+
+std::vector<PullDownItem> ChapterMenuItems(UiKit& ui, ReaderView& view, ReaderChoices& choices,
+                                           Annotations& notes, const Document& document,
+                                           const MenuBox& menu) {
+  ChapterSortMode& sort_mode = choices.chapter_sort_mode;
+  return {
+      {"Find     F2",
+       [&] {
+         if (const int k = PickChapter(ui, notes, &menu); k > 0) {
+           view.current_line = notes.chapters[k].line;
+         }
+         return MenuStep::kCloseBar;
+       }},
+      {"Add      F7",
+       Staying([&] { AddChapterAtLine(ui, sort_mode, notes, document, view.current_line); })},
+      {"Edit", Staying([&] { EditChapter(ui, notes, document.encoding(), menu); })},
+      {"Delete", Staying([&] {
+         if (const int k = PickChapter(ui, notes, &menu); k > 0) {
+           DeleteChapter(ui, notes, k);
+         }
+       })},
+      {"Sort " + choices.chapter_sort_names[NameIndex(sort_mode)].str(), Staying([&] {
+         sort_mode = sort_mode == ChapterSortMode::ByLine ? ChapterSortMode::ByTitle
+                                                          : ChapterSortMode::ByLine;
+         SortAllChapters(notes, sort_mode);
+       })},
+      {"--------", {}},
+      {"Clear", Staying([&] {
+         if (AskYes(ui, "Clear all chapter stops? Y/N")) {
+           notes.chapter_count = 0;
+         }
+       })},
+      {"Make", Staying([&] { MakeChaptersMenu(ui, sort_mode, notes, document, menu); })},
+      {"Remove", Staying([&] {
+         RemoveDuplicateChapters(sort_mode, notes);
+         ConfirmTones(ui.console);
+       })},
+  };
+}
 
 bool ChapterMenu(UiKit& ui, ReaderView& view, ReaderChoices& choices, Annotations& notes,
                  const Document& document, const MenuBox& bar) {
-  ChapterSortMode& sort_mode = choices.chapter_sort_mode;
   MenuBox menu;
-  // Each item but Find stays in the menu.
-  const auto stay = [](const std::function<void()>& act) {
-    return [act] {
-      act();
-      return MenuStep::kStay;
-    };
-  };
-  const PullDownTable table = [&] {
-    return std::vector<PullDownItem>{
-        {"Find     F2",
-         [&] {
-           if (const int k = PickChapter(ui, notes, &menu); k > 0) {
-             view.current_line = notes.chapters[k].line;
-           }
-           return MenuStep::kCloseBar;
-         }},
-        {"Add      F7",
-         stay([&] { AddChapterAtLine(ui, sort_mode, notes, document, view.current_line); })},
-        {"Edit", stay([&] { EditChapter(ui, notes, document.encoding(), menu); })},
-        {"Delete", stay([&] {
-           if (const int k = PickChapter(ui, notes, &menu); k > 0) {
-             DeleteChapter(ui, notes, k);
-           }
-         })},
-        {"Sort " + choices.chapter_sort_names[NameIndex(sort_mode)].str(), stay([&] {
-           sort_mode = sort_mode == ChapterSortMode::ByLine ? ChapterSortMode::ByTitle
-                                                            : ChapterSortMode::ByLine;
-           SortAllChapters(notes, sort_mode);
-         })},
-        {"--------", {}},
-        {"Clear", stay([&] {
-           if (AskYes(ui, "Clear all chapter stops? Y/N")) {
-             notes.chapter_count = 0;
-           }
-         })},
-        {"Make", stay([&] { MakeChaptersMenu(ui, sort_mode, notes, document, menu); })},
-        {"Remove", stay([&] {
-           RemoveDuplicateChapters(sort_mode, notes);
-           ConfirmTones(ui.console);
-         })},
-    };
-  };
   InitMenu(menu);
-  return RunPullDown(ui, bar, table, menu);
+  return RunPullDown(
+      ui, bar, [&] { return ChapterMenuItems(ui, view, choices, notes, document, menu); }, menu);
 }
 
 int PickChapter(UiKit& ui, const Annotations& notes, const MenuBox* menu) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "annotations/annotation_tables.h"
 #include "document/line_access.h"
@@ -15,9 +16,14 @@ namespace velmorax {
 // Titles typed or proposed for a chapter stop; the table holds one character more.
 inline constexpr int kChapterTitleLength = 39;
 
-// The Chapter pull-down, hanging from the menu bar: find, add, edit, delete, sort, clear, make
-// stops automatically and remove duplicates. The view's current line moves only by Find, which
-// also closes the bar (true).
+// The Chapter pull-down's items in their order: find, add, edit, delete, sort, clear, make stops
+// automatically and remove duplicates; the lists cascade from menu, the box they are shown in.
+std::vector<PullDownItem> ChapterMenuItems(UiKit& ui, ReaderView& view, ReaderChoices& choices,
+                                           Annotations& notes, const Document& document,
+                                           const MenuBox& menu);
+
+// The Chapter pull-down of those items, hanging from the menu bar. The view's current line moves
+// only by Find, which also closes the bar (true).
 bool ChapterMenu(UiKit& ui, ReaderView& view, ReaderChoices& choices, Annotations& notes,
                  const Document& document, const MenuBox& bar);
 

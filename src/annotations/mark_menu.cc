@@ -32,43 +32,46 @@ void EnterBookmark(UiKit& ui, BookmarkTable& bookmarks, const Document& document
 
 }  // namespace
 
+std::vector<PullDownItem> MarkMenuItems(UiKit& ui, ReaderView& view, BookmarkTable& bookmarks,
+                                        const Document& document, const MenuBox& menu) {
+  return {
+      {"Find    F4",
+       [&] {
+         if (const int k = PickBookmark(ui, bookmarks, &menu); k > 0 && bookmarks[k] != 0) {
+           view.current_line = bookmarks[k];
+           return MenuStep::kCloseBar;
+         }
+         return MenuStep::kStay;
+       }},
+      {"Add Current",
+       [&] {
+         const LineNumber current = view.current_line;
+         if (AskYes(ui, "Add line " + WordToText(current).str() + " as bookmark? Y/N")) {
+           AskSlotFor(ui, bookmarks, current);
+         }
+         return MenuStep::kStay;
+       }},
+      {"Enter",
+       [&] {
+         EnterBookmark(ui, bookmarks, document);
+         return MenuStep::kStay;
+       }},
+      {"Delete",
+       [&] {
+         if (const int k = PickBookmark(ui, bookmarks, &menu); k > 0) {
+           DeleteBookmark(ui, bookmarks, k);
+         }
+         return MenuStep::kStay;
+       }},
+  };
+}
+
 bool MarkMenu(UiKit& ui, ReaderView& view, BookmarkTable& bookmarks, const Document& document,
               const MenuBox& bar) {
   MenuBox menu;
-  const PullDownTable table = [&] {
-    return std::vector<PullDownItem>{
-        {"Find    F4",
-         [&] {
-           if (const int k = PickBookmark(ui, bookmarks, &menu); k > 0 && bookmarks[k] != 0) {
-             view.current_line = bookmarks[k];
-             return MenuStep::kCloseBar;
-           }
-           return MenuStep::kStay;
-         }},
-        {"Add Current",
-         [&] {
-           const LineNumber current = view.current_line;
-           if (AskYes(ui, "Add line " + WordToText(current).str() + " as bookmark? Y/N")) {
-             AskSlotFor(ui, bookmarks, current);
-           }
-           return MenuStep::kStay;
-         }},
-        {"Enter",
-         [&] {
-           EnterBookmark(ui, bookmarks, document);
-           return MenuStep::kStay;
-         }},
-        {"Delete",
-         [&] {
-           if (const int k = PickBookmark(ui, bookmarks, &menu); k > 0) {
-             DeleteBookmark(ui, bookmarks, k);
-           }
-           return MenuStep::kStay;
-         }},
-    };
-  };
   InitMenu(menu);
-  return RunPullDown(ui, bar, table, menu);
+  return RunPullDown(
+      ui, bar, [&] { return MarkMenuItems(ui, view, bookmarks, document, menu); }, menu);
 }
 
 int PickBookmark(UiKit& ui, const BookmarkTable& bookmarks, const MenuBox* menu) {

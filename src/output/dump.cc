@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "annotations/chapter_menu.h"
@@ -155,14 +156,16 @@ bool WriteLines(UiKit& ui, const Document& document, LineRange range, OutputFile
   return written && output.Write(block);
 }
 
-bool DumpMenu(UiKit& ui, const ReaderView& view, ChapterSortMode& sort_mode, Annotations& notes,
-              const Document& document, const DocumentFiles& own, const MenuBox& bar,
-              const FileFaults& faults) {
+std::vector<PullDownItem> DumpMenuItems(UiKit& ui, const ReaderView& view,
+                                        ChapterSortMode& sort_mode, Annotations& notes,
+                                        const Document& document, const DocumentFiles& own,
+                                        const FileFaults& faults) {
   const LineNumber current = view.current_line;
   const LineNumber lines = document.line_count();
   // Each item dumps its range; the range is asked for once the destination is open.
-  const auto dump = [&](const std::function<std::optional<LineRange>()>& range_of) {
-    return [&, range_of] {
+  const auto dump = [&ui, &document, &own,
+                     &faults](std::function<std::optional<LineRange>()> range_of) {
+    return [&ui, &document, &own, &faults, range_of = std::move(range_of)] {
       const std::optional<DumpDestination> destination = ChooseDestination(ui);
       if (!destination) {
         return MenuStep::kBackToBar;
@@ -183,19 +186,26 @@ bool DumpMenu(UiKit& ui, const ReaderView& view, ChapterSortMode& sort_mode, Ann
       return MenuStep::kCloseBar;
     };
   };
-  const PullDownTable table = [&] {
-    return std::vector<PullDownItem>{
-        {"Screen", dump([&] {
-           return std::optional<LineRange>(
-               LineRange{current, current + static_cast<LineNumber>(view.layout.text_rows)});
-         })},
-        {"Chapter", dump([&] { return ChapterRange(notes, sort_mode, current, lines); })},
-        {"Lines", dump([&] { return std::optional<LineRange>(AskLineRange(ui, lines)); })},
-    };
+  const auto rows = static_cast<LineNumber>(view.layout.text_rows);
+  return {
+      {"Screen", dump([current, rows] {
+         return LineRange{current, current + rows};
+       })},
+      {"Chapter", dump([&notes, &sort_mode, current, lines] {
+         return ChapterRange(notes, sort_mode, current, lines);
+       })},
+      {"Lines", dump([&ui, lines] { return AskLineRange(ui, lines); })},
   };
+}
+
+bool DumpMenu(UiKit& ui, const ReaderView& view, ChapterSortMode& sort_mode, Annotations& notes,
+              const Document& document, const DocumentFiles& own, const MenuBox& bar,
+              const FileFaults& faults) {
   MenuBox menu;
   InitMenu(menu);
-  return RunPullDown(ui, bar, table, menu);
+  return RunPullDown(
+      ui, bar, [&] { return DumpMenuItems(ui, view, sort_mode, notes, document, own, faults); },
+      menu);
 }
 
 }  // namespace velmorax

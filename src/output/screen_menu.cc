@@ -63,10 +63,10 @@ std::optional<int> PickColor(UiKit& ui, int max_color, const MenuBox& menu) {
   return choice - 1;
 }
 
-bool ScreenMenu(UiKit& ui, ReaderView& view, ColorSettings& colors, const MenuBox& bar) {
-  MenuBox menu;
+std::vector<PullDownItem> ScreenMenuItems(UiKit& ui, ReaderView& view, ColorSettings& colors,
+                                          const MenuBox& menu) {
   // Esc in a colour list chooses nothing, and the colour stays.
-  const auto color_item = [&](std::string_view label, int& setting, int max_color) {
+  const auto color_item = [&ui, &menu](std::string_view label, int& setting, int max_color) {
     return PullDownItem{ColorItem(label, setting), [&ui, &menu, &setting, max_color] {
                           if (const std::optional<int> color = PickColor(ui, max_color, menu)) {
                             setting = *color;
@@ -74,23 +74,26 @@ bool ScreenMenu(UiKit& ui, ReaderView& view, ColorSettings& colors, const MenuBo
                           return MenuStep::kStay;
                         }};
   };
-  const PullDownTable table = [&] {
-    return std::vector<PullDownItem>{
-        color_item("Foreground ", colors.viewer_foreground, kLastColor),
-        color_item("Background ", colors.viewer_background, kLastBackground),
-        color_item("Highlights ", colors.viewer_highlight, kLastColor),
-        {"-------------", {}},
-        {"Screen Offset: " + IntToText(view.screen_offset).str(),
-         [&] {
-           AskScreenOffset(ui, view);
-           return MenuStep::kStay;
-         }},
-    };
+  return {
+      color_item("Foreground ", colors.viewer_foreground, kLastColor),
+      color_item("Background ", colors.viewer_background, kLastBackground),
+      color_item("Highlights ", colors.viewer_highlight, kLastColor),
+      {"-------------", {}},
+      {"Screen Offset: " + IntToText(view.screen_offset).str(),
+       [&ui, &view] {
+         AskScreenOffset(ui, view);
+         return MenuStep::kStay;
+       }},
   };
+}
+
+bool ScreenMenu(UiKit& ui, ReaderView& view, ColorSettings& colors, const MenuBox& bar) {
+  MenuBox menu;
   InitMenu(menu);
   // 22 columns unless a text is longer.
   menu.min_width = kMenuWidth;
-  RunPullDown(ui, bar, table, menu);
+  RunPullDown(
+      ui, bar, [&] { return ScreenMenuItems(ui, view, colors, menu); }, menu);
   return true;
 }
 

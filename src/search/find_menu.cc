@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "search/search_engine.h"
 #include "ui/prompts.h"
@@ -24,29 +26,32 @@ bool RunFind(UiKit& ui, const ReaderChoices& choices, const Document& document, 
   return true;
 }
 
+std::vector<PullDownItem> FindMenuItems(UiKit& ui, ReaderView& view, ReaderChoices& choices,
+                                        const Document& document, std::string_view last_text) {
+  const auto found = [&ui, &view, &choices, &document] {
+    return RunFind(ui, choices, document, view) ? MenuStep::kCloseBar : MenuStep::kStay;
+  };
+  return {
+      {"Find Text:  F5",
+       [&choices, &ui, found] {
+         AskSearchText(ui, choices);
+         return found();
+       }},
+      {"Last Find:  " + std::string(last_text), found},
+      {"---------------", {}},
+      SearchModeItem(choices),
+  };
+}
+
 bool FindMenu(UiKit& ui, ReaderView& view, ReaderChoices& choices, const Document& document,
               const MenuBox& bar) {
   view.highlight_search = false;
   // The text as the menu opened: a new text that is not found leaves the item as it was.
-  const std::string last_find = "Last Find:  " + choices.last_search_text.str();
-  const auto found = [&] {
-    return RunFind(ui, choices, document, view) ? MenuStep::kCloseBar : MenuStep::kStay;
-  };
-  const PullDownTable table = [&] {
-    return std::vector<PullDownItem>{
-        {"Find Text:  F5",
-         [&] {
-           AskSearchText(ui, choices);
-           return found();
-         }},
-        {last_find, found},
-        {"---------------", {}},
-        SearchModeItem(choices),
-    };
-  };
+  const std::string last_text = choices.last_search_text.str();
   MenuBox menu;
   InitMenu(menu);
-  return RunPullDown(ui, bar, table, menu);
+  return RunPullDown(
+      ui, bar, [&] { return FindMenuItems(ui, view, choices, document, last_text); }, menu);
 }
 
 }  // namespace velmorax

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 #include "document/line_access.h"
 #include "document/reader_choices.h"
 #include "document/reader_view.h"
@@ -16,8 +19,13 @@ void AskSearchText(UiKit& ui, ReaderChoices& choices);
 // answers true; otherwise the error box says "Text not found" and the view stays.
 bool RunFind(UiKit& ui, const ReaderChoices& choices, const Document& document, ReaderView& view);
 
-// The Find pull-down under the highlighted entry of the bar: a new text, the last text again,
-// and the search mode. Left with Esc, or after a hit, which closes the bar too (true).
+// The Find pull-down's items in their order: a new text, the last text (last_text) again, and
+// the search mode.
+std::vector<PullDownItem> FindMenuItems(UiKit& ui, ReaderView& view, ReaderChoices& choices,
+                                        const Document& document, std::string_view last_text);
+
+// The Find pull-down of those items under the highlighted entry of the bar, the last text as it
+// was when the menu opened. Left with Esc, or after a hit, which closes the bar too (true).
 bool FindMenu(UiKit& ui, ReaderView& view, ReaderChoices& choices, const Document& document,
               const MenuBox& bar);
 

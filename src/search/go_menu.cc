@@ -33,50 +33,54 @@ std::optional<LineNumber> AskLineNumber(UiKit& ui, const Document& document) {
   return line;
 }
 
+MenuStep GoTo(ReaderView& view, LineNumber line) {
+  view.current_line = line;
+  return MenuStep::kCloseBar;
+}
+
 }  // namespace
+
+std::vector<PullDownItem> GoMenuItems(UiKit& ui, ReaderView& view, ReaderChoices& choices,
+                                      Annotations& notes, const Document& document) {
+  const LineNumber lines = document.line_count();
+  return {
+      {"Top    ^Home", [&view] { return GoTo(view, 1); }},
+      {"Middle   - ", [&view, lines] { return GoTo(view, ScreenBefore(view, lines / 2)); }},
+      {"End    ^End", [&view, lines] { return GoTo(view, ScreenBefore(view, lines)); }},
+      {std::string(kSeparator), {}},
+      {"Line Number",
+       [&] {
+         const std::optional<LineNumber> line = AskLineNumber(ui, document);
+         return line ? GoTo(view, *line) : MenuStep::kStay;
+       }},
+      {std::string(kSeparator), {}},
+      {"Page Number ",
+       [&] {
+         const std::optional<LineNumber> line =
+             PageFind(ui, choices.search_mode, notes, document, view.current_line);
+         return GoTo(view, line.value_or(view.current_line));
+       }},
+      {"Odd Page Set",
+       [&] {
+         SetPageFind(ui, document, view.current_line, notes.odd_page_find);
+         notes.even_page_find = notes.odd_page_find;
+         return MenuStep::kStay;
+       }},
+      {"Even Page Set",
+       [&] {
+         SetPageFind(ui, document, view.current_line, notes.even_page_find);
+         return MenuStep::kStay;
+       }},
+      SearchModeItem(choices),
+  };
+}
 
 bool GoMenu(UiKit& ui, ReaderView& view, ReaderChoices& choices, Annotations& notes,
             const Document& document, const MenuBox& bar) {
-  const LineNumber lines = document.line_count();
-  const auto go_to = [&](LineNumber line) {
-    view.current_line = line;
-    return MenuStep::kCloseBar;
-  };
-  const PullDownTable table = [&] {
-    return std::vector<PullDownItem>{
-        {"Top    ^Home", [&] { return go_to(1); }},
-        {"Middle   - ", [&] { return go_to(ScreenBefore(view, lines / 2)); }},
-        {"End    ^End", [&] { return go_to(ScreenBefore(view, lines)); }},
-        {std::string(kSeparator), {}},
-        {"Line Number",
-         [&] {
-           const std::optional<LineNumber> line = AskLineNumber(ui, document);
-           return line ? go_to(*line) : MenuStep::kStay;
-         }},
-        {std::string(kSeparator), {}},
-        {"Page Number ",
-         [&] {
-           const std::optional<LineNumber> line =
-               PageFind(ui, choices.search_mode, notes, document, view.current_line);
-           return go_to(line.value_or(view.current_line));
-         }},
-        {"Odd Page Set",
-         [&] {
-           SetPageFind(ui, document, view.current_line, notes.odd_page_find);
-           notes.even_page_find = notes.odd_page_find;
-           return MenuStep::kStay;
-         }},
-        {"Even Page Set",
-         [&] {
-           SetPageFind(ui, document, view.current_line, notes.even_page_find);
-           return MenuStep::kStay;
-         }},
-        SearchModeItem(choices),
-    };
-  };
   MenuBox menu;
   InitMenu(menu);
-  return RunPullDown(ui, bar, table, menu);
+  return RunPullDown(
+      ui, bar, [&] { return GoMenuItems(ui, view, choices, notes, document); }, menu);
 }
 
 }  // namespace velmorax

@@ -16,34 +16,38 @@ constexpr int kPickWidth = 20;
 
 }  // namespace
 
+std::vector<PullDownItem> KeywordMenuItems(UiKit& ui, ReaderView& view, ReaderChoices& choices,
+                                           Annotations& notes, const Document& document,
+                                           const MenuBox& menu) {
+  return {
+      {"Find    F3",
+       [&] {
+         return FindKeyword(ui, view, choices, notes, document, &menu) ? MenuStep::kCloseBar
+                                                                       : MenuStep::kStay;
+       }},
+      {"Add",
+       [&] {
+         AddKeyword(ui, notes, document.encoding());
+         return MenuStep::kStay;
+       }},
+      {"Delete",
+       [&] {
+         if (const int k = PickKeyword(ui, notes, &menu); k > 0) {
+           DeleteKeyword(ui, notes, k);
+         }
+         return MenuStep::kStay;
+       }},
+      {"--------", {}},
+      SearchModeItem(choices),
+  };
+}
+
 bool KeywordMenu(UiKit& ui, ReaderView& view, ReaderChoices& choices, Annotations& notes,
                  const Document& document, const MenuBox& bar) {
   MenuBox menu;
-  const PullDownTable table = [&] {
-    return std::vector<PullDownItem>{
-        {"Find    F3",
-         [&] {
-           return FindKeyword(ui, view, choices, notes, document, &menu) ? MenuStep::kCloseBar
-                                                                         : MenuStep::kStay;
-         }},
-        {"Add",
-         [&] {
-           AddKeyword(ui, notes, document.encoding());
-           return MenuStep::kStay;
-         }},
-        {"Delete",
-         [&] {
-           if (const int k = PickKeyword(ui, notes, &menu); k > 0) {
-             DeleteKeyword(ui, notes, k);
-           }
-           return MenuStep::kStay;
-         }},
-        {"--------", {}},
-        SearchModeItem(choices),
-    };
-  };
   InitMenu(menu);
-  return RunPullDown(ui, bar, table, menu);
+  return RunPullDown(
+      ui, bar, [&] { return KeywordMenuItems(ui, view, choices, notes, document, menu); }, menu);
 }
 
 bool FindKeyword(UiKit& ui, ReaderView& view, ReaderChoices& choices, const Annotations& notes,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "annotations/annotation_tables.h"
 #include "document/line_access.h"
 #include "document/reader_choices.h"
@@ -10,9 +12,14 @@
 
 namespace velmorax {
 
-// The Keyword pull-down, hanging from the highlighted entry of the bar: find, add, delete and
-// the search mode. Left with Esc, or after a hit, which moves the view as FindKeyword does and
-// closes the bar too (true).
+// The Keyword pull-down's items in their order: find, add, delete and the search mode; the
+// keyword lists cascade from menu, the box they are shown in.
+std::vector<PullDownItem> KeywordMenuItems(UiKit& ui, ReaderView& view, ReaderChoices& choices,
+                                           Annotations& notes, const Document& document,
+                                           const MenuBox& menu);
+
+// The Keyword pull-down of those items, hanging from the highlighted entry of the bar. Left with
+// Esc, or after a hit, which moves the view as FindKeyword does and closes the bar too (true).
 bool KeywordMenu(UiKit& ui, ReaderView& view, ReaderChoices& choices, Annotations& notes,
                  const Document& document, const MenuBox& bar);
 
