@@ -394,7 +394,7 @@ void CloseBox(UiKit& ui, MenuBox& box) {
   ShowCursor(ui.console);
 }
 
-bool RunPullDown(UiKit& ui, const MenuBox& bar, const PullDownTable& table, MenuBox& menu) {
+bool RunPullDown(UiKit& ui, const MenuBox& parent, const PullDownTable& table, MenuBox& menu) {
   std::vector<PullDownItem> items;
   const auto set_items = [&] {
     items = table();
@@ -412,12 +412,12 @@ bool RunPullDown(UiKit& ui, const MenuBox& bar, const PullDownTable& table, Menu
     }
     if (menu.width != width) {
       CloseBox(ui, menu);
-      OpenSubMenu(ui, bar, menu);
+      OpenSubMenu(ui, parent, menu);
     }
     menu.drawn = false;
   };
   set_items();
-  OpenSubMenu(ui, bar, menu);
+  OpenSubMenu(ui, parent, menu);
   MenuStep step = MenuStep::kStay;
   while (step == MenuStep::kStay) {
     const int choice = SelectPullDown(ui, menu);

@@ -83,7 +83,7 @@ void CloseBox(UiKit& ui, MenuBox& box);
 // What choosing an item of a pull-down leads to.
 enum class MenuStep : std::uint8_t {
   kStay,       // the pull-down stays for another choice
-  kBackToBar,  // the pull-down closes; the bar stays
+  kBackToBar,  // the pull-down closes; the bar (or the pull-down it cascades from) stays
   kCloseBar,   // the pull-down and the bar close: back to the document
 };
 
@@ -98,10 +98,11 @@ struct PullDownItem {
 // follow what the choice changed. The one place where a pull-down's items are written.
 using PullDownTable = std::function<std::vector<PullDownItem>()>;
 
-// A pull-down of the menu bar: opens menu with the table's items under the bar's highlighted
-// entry and runs each chosen item's action until Esc or an action's step leaves it, then closes
-// the menu. Texts that changed are shown at the next selection; a box that changes its width is
-// opened again, since its rectangle was fixed when it opened. True when the bar closes too.
-bool RunPullDown(UiKit& ui, const MenuBox& bar, const PullDownTable& table, MenuBox& menu);
+// A pull-down hanging from parent, the bar's highlighted entry or a parent pull-down's item:
+// opens menu with the table's items and runs each chosen item's action until Esc or an action's
+// step leaves it, then closes the menu. Texts that changed are shown at the next selection; a box
+// that changes its width is opened again, since its rectangle was fixed when it opened. True when
+// the bar closes too.
+bool RunPullDown(UiKit& ui, const MenuBox& parent, const PullDownTable& table, MenuBox& menu);
 
 }  // namespace velmorax
