@@ -417,7 +417,10 @@ bool RunPullDown(UiKit& ui, const MenuBox& parent, const PullDownTable& table, M
     menu.drawn = false;
   };
   set_items();
-  OpenSubMenu(ui, parent, menu);
+  // A pull-down of the bar is run even where it does not fit; a cascade that does not is left.
+  if (!OpenSubMenu(ui, parent, menu) && parent.kind != MenuKind::kBar) {
+    return false;
+  }
   MenuStep step = MenuStep::kStay;
   while (step == MenuStep::kStay) {
     const int choice = SelectPullDown(ui, menu);

@@ -100,9 +100,9 @@ using PullDownTable = std::function<std::vector<PullDownItem>()>;
 
 // A pull-down hanging from parent, the bar's highlighted entry or a parent pull-down's item:
 // opens menu with the table's items and runs each chosen item's action until Esc or an action's
-// step leaves it, then closes the menu. Texts that changed are shown at the next selection; a box
-// that changes its width is opened again, since its rectangle was fixed when it opened. True when
-// the bar closes too.
+// step leaves it, then closes the menu; a cascade that cannot be shown is left at once. Texts that
+// changed are shown at the next selection; a box that changes its width is opened again, since its
+// rectangle was fixed when it opened. True when the bar closes too.
 bool RunPullDown(UiKit& ui, const MenuBox& parent, const PullDownTable& table, MenuBox& menu);
 
 }  // namespace velmorax
