@@ -57,10 +57,10 @@ void OpenWithCurrentIndex(benchmark::State& state, const DocumentFiles& files) {
   QuietUi quiet;
   for (auto _ : state) {
     Document document;
-    ProgramState program_state;
-    program_state.files = files;
-    PrepareDocument(quiet.ui, program_state, document);
-    if (!program_state.document_ready || program_state.index_rebuilt) {
+    OpenDocument open;
+    open.files = files;
+    PrepareDocument(quiet.ui, open, document);
+    if (!open.document_ready || open.index_rebuilt) {
       state.SkipWithError("the index was not used as it was");
       break;
     }

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "annotations/annotation_tables.h"
-#include "document/program_state.h"
+#include "document/reader_choices.h"
 #include "document/text_encoding.h"
 #include "platform/files.h"
 #include "platform/short_string.h"

@@ -5,7 +5,7 @@
 
 #include "annotations/annotation_file.h"
 #include "annotations/annotation_tables.h"
-#include "document/program_state.h"
+#include "document/reader_choices.h"
 #include "document/text_encoding.h"
 
 namespace velmorax {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "document/program_state.h"
+#include "document/line_number.h"
 #include "platform/short_string.h"
 
 namespace velmorax {

@@ -1,7 +1,10 @@
 #include "annotations/chapter_making.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "annotations/chapter_menu.h"
 #include "annotations/title_text.h"
@@ -13,8 +16,6 @@
 
 namespace velmorax {
 namespace {
-
-enum MakeItem { kTextual = 1, kProcedural, kUpperCase };
 
 // The Textual maker stands in for a text search, so it shows the search's progress box; the
 // heading scans show a narrower one.
@@ -83,30 +84,31 @@ void AskAndMakeProcedural(UiKit& ui, ChapterSortMode mode, Annotations& notes,
 
 }  // namespace
 
+std::vector<PullDownItem> MakeChaptersItems(UiKit& ui, ChapterSortMode mode, Annotations& notes,
+                                            const Document& document) {
+  // One choice makes its stops and closes the menu.
+  const auto once = [](std::function<void()> make) {
+    return [make = std::move(make)] {
+      make();
+      return MenuStep::kBackToBar;
+    };
+  };
+  return {
+      {"Textual",
+       once([&ui, mode, &notes, &document] { AskAndMakeTextual(ui, mode, notes, document); })},
+      {"Procedural",
+       once([&ui, mode, &notes, &document] { AskAndMakeProcedural(ui, mode, notes, document); })},
+      {"UpperCase",
+       once([&ui, mode, &notes, &document] { MakeUpperCaseChapters(ui, mode, notes, document); })},
+  };
+}
+
 void MakeChaptersMenu(UiKit& ui, ChapterSortMode mode, Annotations& notes, const Document& document,
                       const MenuBox& chapter_menu) {
   MenuBox menu;
   InitMenu(menu);
-  SetItem(kTextual, "Textual", menu);
-  SetItem(kProcedural, "Procedural", menu);
-  SetItem(kUpperCase, "UpperCase", menu);
-  if (!OpenSubMenu(ui, chapter_menu, menu)) {
-    return;
-  }
-  switch (SelectPullDown(ui, menu)) {
-    case kTextual:
-      AskAndMakeTextual(ui, mode, notes, document);
-      break;
-    case kProcedural:
-      AskAndMakeProcedural(ui, mode, notes, document);
-      break;
-    case kUpperCase:
-      MakeUpperCaseChapters(ui, mode, notes, document);
-      break;
-    default:  // Esc
-      break;
-  }
-  CloseBox(ui, menu);
+  RunPullDown(
+      ui, chapter_menu, [&] { return MakeChaptersItems(ui, mode, notes, document); }, menu);
 }
 
 void MakeTextualChapters(UiKit& ui, ChapterSortMode mode, Annotations& notes,

@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "annotations/annotation_tables.h"
 #include "document/line_access.h"
-#include "document/program_state.h"
+#include "document/reader_choices.h"
 #include "ui/menu_box.h"
 #include "ui/ui_kit.h"
 
@@ -18,8 +19,12 @@ namespace velmorax {
 
 enum class Numbering { kNumeric, kAlphabetic };
 
-// The Make pull-down, cascaded from the Chapter menu: one choice of Textual, Procedural or
-// UpperCase, with the questions each maker needs.
+// The Make pull-down's items in their order: Textual, Procedural and UpperCase, each with the
+// questions its maker needs.
+std::vector<PullDownItem> MakeChaptersItems(UiKit& ui, ChapterSortMode mode, Annotations& notes,
+                                            const Document& document);
+
+// The Make pull-down of those items, cascaded from the Chapter menu, for one choice.
 void MakeChaptersMenu(UiKit& ui, ChapterSortMode mode, Annotations& notes, const Document& document,
                       const MenuBox& chapter_menu);
 

@@ -11,6 +11,7 @@
 #include "annotations/chapter_menu.h"
 #include "platform/scripted_terminal.h"
 #include "testing/fixture_document.h"
+#include "testing/menu_fixture.h"
 #include "testing/screen_text.h"
 
 namespace velmorax {
@@ -129,29 +130,17 @@ TEST(HeadingTestsTest, AccentedCapitalsMakeHeadingsInUtf8) {
 
 // Whole runs through the Chapter menu's hot keys: M opens the Make menu from a Chapter menu
 // hanging at column 13.
-class ChapterMakingTest : public ::testing::Test {
+class ChapterMakingTest : public testing::MenuTest {
  protected:
-  ChapterMakingTest() {
-    InitDefaults(state_);
-    bar_.kind = MenuKind::kBar;
-    bar_.left = 13;
-    bar_.window.y1 = 1;
-  }
+  ChapterMakingTest() : MenuTest("", 13) {}
   // Runs the Chapter menu with keys on the document, leaving it with Esc at the end.
   Stops Run(const FixtureDocument& fixture, const std::string& keys) {
     terminal_.Type(keys).Type("\x1b");
-    close_ = ChapterMenu(ui_, state_, notes_, fixture.document(), bar_, current_);
+    close_ = ChapterMenu(ui_, view_, choices_, notes_, fixture.document(), bar_);
     EXPECT_EQ(terminal_.keys_left(), 0u);
     return Table(notes_);
   }
 
-  ScriptedTerminal terminal_;
-  Console console_{terminal_};
-  UiKit ui_{console_};
-  ProgramState state_;
-  Annotations notes_;
-  MenuBox bar_;
-  LineNumber current_ = 1;
   bool close_ = false;
 };
 
@@ -274,7 +263,7 @@ TEST_F(ChapterMakingTest, AnEmptyMarkerStopsAtEveryNonEmptyLineUpTo500) {
 
 TEST_F(ChapterMakingTest, TheMakersAddToTheStopsAndSortInTheCurrentOrder) {
   const FixtureDocument fixture(JoinLines({"x", "ZEBRA", "APPLE", "y"}));
-  state_.chapter_sort_mode = ChapterSortMode::ByTitle;
+  choices_.chapter_sort_mode = ChapterSortMode::ByTitle;
   AddChapter(notes_, 4, "MANGO");
   EXPECT_EQ(Run(fixture, "MU"), (Stops{{"APPLE", 3}, {"MANGO", 4}, {"ZEBRA", 2}}));
   EXPECT_EQ(Run(fixture, "MU").size(), 5u);  // twice doubles every stop
@@ -307,15 +296,15 @@ TEST(ChapterMakingKeyTest, AKeyEndsTheScanAndKeepsTheStopsFoundSoFar) {
   KeyDuringScanTerminal terminal(300);
   Console console(terminal);
   UiKit ui(console);
-  ProgramState state;
-  InitDefaults(state);
+  ReaderView view;
+  ReaderChoices choices;
+  InitDefaults(choices);
   Annotations notes;
   AddChapter(notes, 20'000, "LAST");
   MenuBox bar;
   bar.kind = MenuKind::kBar;
-  LineNumber current = 1;
   terminal.Type("MU");
-  ChapterMenu(ui, state, notes, fixture.document(), bar, current);
+  ChapterMenu(ui, view, choices, notes, fixture.document(), bar);
   ASSERT_EQ(notes.chapter_count, 1 + 299);
   EXPECT_EQ(notes.chapters[299].line, 299u);
   EXPECT_EQ(notes.chapters[300].title, "LAST");  // sorted after the scan

@@ -1,6 +1,9 @@
 #include "annotations/chapter_menu.h"
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "annotations/chapter_making.h"
 #include "annotations/sorting.h"
@@ -13,25 +16,9 @@
 namespace velmorax {
 namespace {
 
-enum ChapterItem {
-  kFind = 1,
-  kAdd,
-  kEdit,
-  kDelete,
-  kSort,
-  kSeparator,
-  kClear,
-  kMake,
-  kRemove,
-};
-
 constexpr int kPickRows = 15;
 constexpr int kPickWidth = 41;
 constexpr std::string_view kTitlePrompt = "Text for chapter stop";
-
-std::string SortItemText(const ProgramState& state) {
-  return "Sort " + state.chapter_sort_names[NameIndex(state.chapter_sort_mode)].str();
-}
 
 // The title as the reader leaves it in the edit box, in capitals.
 ShortString<40> EditTitle(UiKit& ui, const ShortString<40>& start, TextEncoding encoding) {
@@ -48,68 +35,61 @@ void RemoveEntry(Annotations& notes, int k) {
   --notes.chapter_count;
 }
 
-void SwitchSortOrder(ProgramState& state, Annotations& notes, MenuBox& menu) {
-  state.chapter_sort_mode = state.chapter_sort_mode == ChapterSortMode::ByLine
-                                ? ChapterSortMode::ByTitle
-                                : ChapterSortMode::ByLine;
-  SortAllChapters(notes, state.chapter_sort_mode);
-  SetItem(kSort, SortItemText(state), menu);
-  menu.drawn = false;
+// An item that stays in the menu after its action.
+std::function<MenuStep()> Staying(std::function<void()> act) {
+  return [act = std::move(act)] {
+    act();
+    return MenuStep::kStay;
+  };
 }
 
 }  // namespace
 
-bool ChapterMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
-                 const MenuBox& bar, LineNumber& current) {
+std::vector<PullDownItem> ChapterMenuItems(UiKit& ui, ReaderView& view, ReaderChoices& choices,
+                                           Annotations& notes, const Document& document,
+                                           const MenuBox& menu) {
+  ChapterSortMode& sort_mode = choices.chapter_sort_mode;
+  return {
+      {"Find     F2",
+       [&] {
+         if (const int k = PickChapter(ui, notes, &menu); k > 0) {
+           view.current_line = notes.chapters[k].line;
+         }
+         return MenuStep::kCloseBar;
+       }},
+      {"Add      F7",
+       Staying([&] { AddChapterAtLine(ui, sort_mode, notes, document, view.current_line); })},
+      {"Edit", Staying([&] { EditChapter(ui, notes, document.encoding(), menu); })},
+      {"Delete", Staying([&] {
+         if (const int k = PickChapter(ui, notes, &menu); k > 0) {
+           DeleteChapter(ui, notes, k);
+         }
+       })},
+      {"Sort " + choices.chapter_sort_names[NameIndex(sort_mode)].str(), Staying([&] {
+         sort_mode = sort_mode == ChapterSortMode::ByLine ? ChapterSortMode::ByTitle
+                                                          : ChapterSortMode::ByLine;
+         SortAllChapters(notes, sort_mode);
+       })},
+      {"--------", {}},
+      {"Clear", Staying([&] {
+         if (AskYes(ui, "Clear all chapter stops? Y/N")) {
+           notes.chapter_count = 0;
+         }
+       })},
+      {"Make", Staying([&] { MakeChaptersMenu(ui, sort_mode, notes, document, menu); })},
+      {"Remove", Staying([&] {
+         RemoveDuplicateChapters(sort_mode, notes);
+         ConfirmTones(ui.console);
+       })},
+  };
+}
+
+bool ChapterMenu(UiKit& ui, ReaderView& view, ReaderChoices& choices, Annotations& notes,
+                 const Document& document, const MenuBox& bar) {
   MenuBox menu;
   InitMenu(menu);
-  SetItem(kFind, "Find     F2", menu);
-  SetItem(kAdd, "Add      F7", menu);
-  SetItem(kEdit, "Edit", menu);
-  SetItem(kDelete, "Delete", menu);
-  SetItem(kSort, SortItemText(state), menu);
-  SetItem(kSeparator, "--------", menu);
-  SetItem(kClear, "Clear", menu);
-  SetItem(kMake, "Make", menu);
-  SetItem(kRemove, "Remove", menu);
-  return RunPullDown(ui, bar, menu, [&](int choice) {
-    switch (choice) {
-      case kFind:
-        if (const int k = PickChapter(ui, notes, &menu); k > 0) {
-          current = notes.chapters[k].line;
-        }
-        return MenuStep::kCloseBar;
-      case kAdd:
-        AddChapterAtLine(ui, state.chapter_sort_mode, notes, document, current);
-        break;
-      case kEdit:
-        EditChapter(ui, notes, document.encoding(), menu);
-        break;
-      case kDelete:
-        if (const int k = PickChapter(ui, notes, &menu); k > 0) {
-          DeleteChapter(ui, notes, k);
-        }
-        break;
-      case kSort:
-        SwitchSortOrder(state, notes, menu);
-        break;
-      case kClear:
-        if (AskYes(ui, "Clear all chapter stops? Y/N")) {
-          notes.chapter_count = 0;
-        }
-        break;
-      case kMake:
-        MakeChaptersMenu(ui, state.chapter_sort_mode, notes, document, menu);
-        break;
-      case kRemove:
-        RemoveDuplicateChapters(state.chapter_sort_mode, notes);
-        ConfirmTones(ui.console);
-        break;
-      default:  // the separator
-        break;
-    }
-    return MenuStep::kStay;
-  });
+  return RunPullDown(
+      ui, bar, [&] { return ChapterMenuItems(ui, view, choices, notes, document, menu); }, menu);
 }
 
 int PickChapter(UiKit& ui, const Annotations& notes, const MenuBox* menu) {

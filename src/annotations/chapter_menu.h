@@ -1,10 +1,12 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "annotations/annotation_tables.h"
 #include "document/line_access.h"
-#include "document/program_state.h"
+#include "document/reader_choices.h"
+#include "document/reader_view.h"
 #include "platform/short_string.h"
 #include "ui/menu_box.h"
 #include "ui/ui_kit.h"
@@ -14,11 +16,16 @@ namespace velmorax {
 // Titles typed or proposed for a chapter stop; the table holds one character more.
 inline constexpr int kChapterTitleLength = 39;
 
-// The Chapter pull-down, hanging from the menu bar: find, add, edit, delete, sort, clear, make
-// stops automatically and remove duplicates. current moves only by Find, which also closes the
-// bar (true).
-bool ChapterMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
-                 const MenuBox& bar, LineNumber& current);
+// The Chapter pull-down's items in their order: find, add, edit, delete, sort, clear, make stops
+// automatically and remove duplicates; the lists cascade from menu, the box they are shown in.
+std::vector<PullDownItem> ChapterMenuItems(UiKit& ui, ReaderView& view, ReaderChoices& choices,
+                                           Annotations& notes, const Document& document,
+                                           const MenuBox& menu);
+
+// The Chapter pull-down of those items, hanging from the menu bar. The view's current line moves
+// only by Find, which also closes the bar (true).
+bool ChapterMenu(UiKit& ui, ReaderView& view, ReaderChoices& choices, Annotations& notes,
+                 const Document& document, const MenuBox& bar);
 
 // The chapter stops as a pick list of their titles: cascaded from menu, or at column 20, row 2
 // when menu is null. The chosen entry's number, or 0.

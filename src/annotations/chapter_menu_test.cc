@@ -10,6 +10,7 @@
 #include "platform/keys.h"
 #include "platform/scripted_terminal.h"
 #include "testing/fixture_document.h"
+#include "testing/menu_fixture.h"
 #include "testing/scoped_env.h"
 #include "testing/screen_text.h"
 
@@ -40,16 +41,9 @@ using Stops = std::vector<std::pair<std::string, LineNumber>>;
 
 // The Chapter menu hangs from a bar entry at column 13: its box spans columns 13..27 and rows
 // 2..12, its items on rows 3..11 from column 15.
-class ChapterMenuTest : public ::testing::Test {
+class ChapterMenuTest : public testing::MenuTest {
  protected:
-  ChapterMenuTest() : fixture_(Lines()) {
-    InitDefaults(state_);
-    state_.line_count = fixture_.document().line_count();
-    bar_.kind = MenuKind::kBar;
-    bar_.left = 13;
-    bar_.window.y1 = 1;
-    console_.Write("the page under the menu");
-  }
+  ChapterMenuTest() : MenuTest(Lines(), 13) { console_.Write("the page under the menu"); }
   void Add(const Stops& stops) {
     for (const auto& [title, line] : stops) {
       AddChapter(notes_, line, title);
@@ -62,7 +56,7 @@ class ChapterMenuTest : public ::testing::Test {
     }
     return stops;
   }
-  void Run() { close_ = ChapterMenu(ui_, state_, notes_, fixture_.document(), bar_, current_); }
+  void Run() { close_ = ChapterMenu(ui_, view_, choices_, notes_, fixture_.document(), bar_); }
   std::string Row(std::size_t frame, int row, int first_column = 1) const {
     return TrimmedRow(terminal_.frames().at(frame).screen, row, first_column);
   }
@@ -71,14 +65,7 @@ class ChapterMenuTest : public ::testing::Test {
     return testing::BoxText(terminal_.frames().at(frame).screen, 13);
   }
 
-  FixtureDocument fixture_;
-  ScriptedTerminal terminal_;
-  Console console_{terminal_};
-  UiKit ui_{console_};
-  ProgramState state_;
-  Annotations notes_;
-  MenuBox bar_;
-  LineNumber current_ = 1;
+  LineNumber& current_ = view_.current_line;
   bool close_ = true;
 };
 
@@ -193,7 +180,7 @@ TEST_F(ChapterMenuTest, AddRefusedOrFullAddsNothing) {
 }
 
 TEST_F(ChapterMenuTest, AddSortsInTheCurrentOrderAndEditDoesNot) {
-  state_.chapter_sort_mode = ChapterSortMode::ByTitle;
+  choices_.chapter_sort_mode = ChapterSortMode::ByTitle;
   Add({{"ANATOMY", 30}, {"NUTRITION", 10}});
   current_ = 5;
   terminal_.Type("AY\r");                                                  // HEART DISEASE at 5
@@ -222,30 +209,30 @@ TEST_F(ChapterMenuTest, SortTwiceRestoresTheOrderAndTheItemText) {
   Run();
   EXPECT_EQ(Row(1, 7, 15).substr(0, 10), "Sort ALPHA");
   EXPECT_EQ(Row(2, 7, 15).substr(0, 10), "Sort LINE ");
-  EXPECT_EQ(state_.chapter_sort_mode, ChapterSortMode::ByLine);
+  EXPECT_EQ(choices_.chapter_sort_mode, ChapterSortMode::ByLine);
   EXPECT_EQ(Table(), (Stops{{"ZINC", 10}, {"MANGO", 20}, {"APPLE", 30}}));
 
   terminal_.Type("S\x1b");
   Run();
-  EXPECT_EQ(state_.chapter_sort_mode, ChapterSortMode::ByTitle);
+  EXPECT_EQ(choices_.chapter_sort_mode, ChapterSortMode::ByTitle);
   EXPECT_EQ(Table(), (Stops{{"APPLE", 30}, {"MANGO", 20}, {"ZINC", 10}}));
 
   notes_.chapter_count = 0;
   terminal_.Type("S\x1b");  // no stops: only the text changes
   Run();
-  EXPECT_EQ(state_.chapter_sort_mode, ChapterSortMode::ByLine);
+  EXPECT_EQ(choices_.chapter_sort_mode, ChapterSortMode::ByLine);
   EXPECT_EQ(TrimmedRow(terminal_.frames().back().screen, 7, 15).substr(0, 10), "Sort LINE ");
 }
 
 TEST_F(ChapterMenuTest, RemoveKeepsOneStopPerLineAndSortsByLine) {
-  state_.chapter_sort_mode = ChapterSortMode::ByTitle;
+  choices_.chapter_sort_mode = ChapterSortMode::ByTitle;
   Add({{"C", 10}, {"D", 25}, {"A", 10}, {"B", 10}});
   terminal_.Type("R\x1b");
   Run();
   ASSERT_EQ(notes_.chapter_count, 2);
   EXPECT_EQ(notes_.chapters[1].line, 10u);
   EXPECT_EQ(Table()[1], Stops::value_type("D", 25));
-  EXPECT_EQ(state_.chapter_sort_mode, ChapterSortMode::ByLine);
+  EXPECT_EQ(choices_.chapter_sort_mode, ChapterSortMode::ByLine);
   using Tone = struct ScriptedTerminal::Tone;
   EXPECT_THAT(terminal_.tones(), ElementsAre(Tone{200, 200}, Tone{400, 200}, Tone{200, 200}));
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/string_utils.h"
 #include "ui/pick_list.h"
@@ -9,8 +10,6 @@
 
 namespace velmorax {
 namespace {
-
-enum MarkItem { kFind = 1, kAddCurrent, kEnter, kDelete };
 
 constexpr int kPickWidth = 15;
 
@@ -33,37 +32,46 @@ void EnterBookmark(UiKit& ui, BookmarkTable& bookmarks, const Document& document
 
 }  // namespace
 
-bool MarkMenu(UiKit& ui, BookmarkTable& bookmarks, const Document& document, const MenuBox& bar,
-              LineNumber& current) {
+std::vector<PullDownItem> MarkMenuItems(UiKit& ui, ReaderView& view, BookmarkTable& bookmarks,
+                                        const Document& document, const MenuBox& menu) {
+  return {
+      {"Find    F4",
+       [&] {
+         if (const int k = PickBookmark(ui, bookmarks, &menu); k > 0 && bookmarks[k] != 0) {
+           view.current_line = bookmarks[k];
+           return MenuStep::kCloseBar;
+         }
+         return MenuStep::kStay;
+       }},
+      {"Add Current",
+       [&] {
+         const LineNumber current = view.current_line;
+         if (AskYes(ui, "Add line " + WordToText(current).str() + " as bookmark? Y/N")) {
+           AskSlotFor(ui, bookmarks, current);
+         }
+         return MenuStep::kStay;
+       }},
+      {"Enter",
+       [&] {
+         EnterBookmark(ui, bookmarks, document);
+         return MenuStep::kStay;
+       }},
+      {"Delete",
+       [&] {
+         if (const int k = PickBookmark(ui, bookmarks, &menu); k > 0) {
+           DeleteBookmark(ui, bookmarks, k);
+         }
+         return MenuStep::kStay;
+       }},
+  };
+}
+
+bool MarkMenu(UiKit& ui, ReaderView& view, BookmarkTable& bookmarks, const Document& document,
+              const MenuBox& bar) {
   MenuBox menu;
   InitMenu(menu);
-  SetItem(kFind, "Find    F4", menu);
-  SetItem(kAddCurrent, "Add Current", menu);
-  SetItem(kEnter, "Enter", menu);
-  SetItem(kDelete, "Delete", menu);
-  return RunPullDown(ui, bar, menu, [&](int choice) {
-    switch (choice) {
-      case kFind:
-        if (const int k = PickBookmark(ui, bookmarks, &menu); k > 0 && bookmarks[k] != 0) {
-          current = bookmarks[k];
-          return MenuStep::kCloseBar;
-        }
-        return MenuStep::kStay;
-      case kAddCurrent:
-        if (AskYes(ui, "Add line " + WordToText(current).str() + " as bookmark? Y/N")) {
-          AskSlotFor(ui, bookmarks, current);
-        }
-        return MenuStep::kStay;
-      case kEnter:
-        EnterBookmark(ui, bookmarks, document);
-        return MenuStep::kStay;
-      default:  // Delete
-        if (const int k = PickBookmark(ui, bookmarks, &menu); k > 0) {
-          DeleteBookmark(ui, bookmarks, k);
-        }
-        return MenuStep::kStay;
-    }
-  });
+  return RunPullDown(
+      ui, bar, [&] { return MarkMenuItems(ui, view, bookmarks, document, menu); }, menu);
 }
 
 int PickBookmark(UiKit& ui, const BookmarkTable& bookmarks, const MenuBox* menu) {

@@ -7,6 +7,7 @@
 #include "platform/keys.h"
 #include "platform/scripted_terminal.h"
 #include "testing/fixture_document.h"
+#include "testing/menu_fixture.h"
 #include "testing/screen_text.h"
 
 namespace velmorax {
@@ -17,15 +18,13 @@ using testing::NumberedLines;
 
 // The Mark menu hangs from a bar entry at column 33: its items on rows 3..6 from column 35.
 // A list cascaded from item n has its frame at column 40, row n + 3, its texts from column 42.
-class MarkMenuTest : public ::testing::Test {
+class MarkMenuTest : public testing::MenuTest {
  protected:
-  MarkMenuTest() : fixture_(NumberedLines(300)) {
-    bar_.kind = MenuKind::kBar;
-    bar_.left = 33;
-    bar_.window.y1 = 1;
+  MarkMenuTest() : MenuTest(NumberedLines(300), 33) {
+    current_ = 250;
     console_.Write("the page under the menu");
   }
-  void Run() { close_ = MarkMenu(ui_, bookmarks_, fixture_.document(), bar_, current_); }
+  void Run() { close_ = MarkMenu(ui_, view_, bookmarks_, fixture_.document(), bar_); }
   std::string Text(std::size_t frame, int column, int row, std::size_t length) const {
     return terminal_.frames().at(frame).screen.RowUtf8(row, column,
                                                        column + static_cast<int>(length) - 1);
@@ -42,13 +41,8 @@ class MarkMenuTest : public ::testing::Test {
     return slots;
   }
 
-  FixtureDocument fixture_;
-  ScriptedTerminal terminal_;
-  Console console_{terminal_};
-  UiKit ui_{console_};
-  BookmarkTable bookmarks_;
-  MenuBox bar_;
-  LineNumber current_ = 250;
+  BookmarkTable& bookmarks_ = notes_.bookmarks;
+  LineNumber& current_ = view_.current_line;
   bool close_ = true;
 };
 

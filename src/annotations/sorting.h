@@ -1,7 +1,7 @@
 #pragma once
 
 #include "annotations/annotation_tables.h"
-#include "document/program_state.h"
+#include "document/reader_choices.h"
 #include "document/text_encoding.h"
 
 namespace velmorax {

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "document/line_access.h"
+#include "document/line_number.h"
 #include "document/line_scan.h"
-#include "document/program_state.h"
 #include "document/text_matcher.h"
 
 namespace velmorax {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "document/program_state.h"
+#include "document/open_document.h"
 
 namespace velmorax {
 

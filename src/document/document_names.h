@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/program_state.h"
+#include "document/open_document.h"
 #include "ui/ui_kit.h"
 
 namespace velmorax {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <thread>
 
-#include "document/program_state.h"
+#include "document/line_number.h"
 #include "document/text_encoding.h"
 #include "platform/short_string.h"
 

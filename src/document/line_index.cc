@@ -274,9 +274,9 @@ IndexPlace ChooseIndexPlace(const DocumentFiles& files) {
 
 }  // namespace
 
-std::string PrepareDocument(UiKit& ui, ProgramState& state, Document& document,
+std::string PrepareDocument(UiKit& ui, OpenDocument& open, Document& document,
                             const FileFaults& faults) {
-  DocumentFiles& files = state.files;
+  DocumentFiles& files = open.files;
   struct stat st {};
   if (stat(files.document_name.c_str(), &st) == 0 && st.st_size > kMaxDocumentSize) {
     ReportFatalError(ui, "Text file is too large (2 GiB or more)!",
@@ -284,7 +284,7 @@ std::string PrepareDocument(UiKit& ui, ProgramState& state, Document& document,
   }
   const IndexPlace place = ChooseIndexPlace(files);
   files.index_file_name = place.name;
-  state.index_rebuilt = place.build;
+  open.index_rebuilt = place.build;
   std::string failure;
   int index_fd = -1;
   int replaced = -1;
@@ -317,22 +317,22 @@ std::string PrepareDocument(UiKit& ui, ProgramState& state, Document& document,
       }
     }
   }
-  state.document_ready = failure.empty();
-  if (!state.document_ready) {
+  open.document_ready = failure.empty();
+  if (!open.document_ready) {
     ReportError(ui, "Could not create index!");
     return "could not create index " + (place.name.empty() ? "in memory" : place.name) + ": " +
            failure;
   }
-  state.document_ready = place.name.empty() ? document.Open(files.document_name, index_fd)
-                                            : document.Open(files.document_name, place.name);
+  open.document_ready = place.name.empty() ? document.Open(files.document_name, index_fd)
+                                           : document.Open(files.document_name, place.name);
   if (replaced >= 0) {
     document.CloseInBackground(replaced);
   }
-  if (!state.document_ready) {
+  if (!open.document_ready) {
     return "could not open text file " + files.document_name +
            " or its index: " + std::strerror(errno);
   }
-  state.line_count = document.line_count();
+  open.line_count = document.line_count();
   return "";
 }
 

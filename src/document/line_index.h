@@ -6,7 +6,7 @@
 
 #include "document/index_build.h"
 #include "document/line_access.h"
-#include "document/program_state.h"
+#include "document/open_document.h"
 #include "platform/files.h"
 #include "ui/ui_kit.h"
 
@@ -42,7 +42,7 @@ struct FileStamp : ClockTime {
 // the one in the per-user store; where nothing can be kept, one built in memory. Returns what
 // went wrong, for standard error, when the document is not ready. A document of 2 GiB or more
 // is reported and ends the program (1).
-std::string PrepareDocument(UiKit& ui, ProgramState& state, Document& document,
+std::string PrepareDocument(UiKit& ui, OpenDocument& open, Document& document,
                             const FileFaults& faults = {});
 // True when the index is not older than the document and fits it: whole records, and no more
 // of them than the document can have; sampled records, the last among them, each at the start

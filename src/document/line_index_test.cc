@@ -44,8 +44,8 @@ class LineIndexTest : public ::testing::Test {
     return dir_.Read("guide.ARI");
   }
 
-  ProgramState Prepare(Document& document, const FileFaults& faults = {}) {
-    ProgramState state;
+  OpenDocument Prepare(Document& document, const FileFaults& faults = {}) {
+    OpenDocument state;
     state.files = files_;
     PrepareDocument(ui_, state, document, faults);
     return state;
@@ -127,7 +127,7 @@ TEST_F(LineIndexTest, FailedBuildReportsAndKeepsTheOldIndex) {
     int bells = terminal_.bells();
     terminal_.Type(" ");
     Document document;
-    ProgramState state = Prepare(document, c.faults);
+    OpenDocument state = Prepare(document, c.faults);
     EXPECT_FALSE(state.document_ready);
     EXPECT_FALSE(document.is_open());
     EXPECT_NE(Shown().find("Could not create index!"), std::string::npos);
@@ -212,7 +212,7 @@ TEST_F(LineIndexTest, MissingDocumentIsReportedInTheBox) {
 TEST_F(LineIndexTest, PrepareBuildsOnceThenUsesTheIndex) {
   dir_.Write("guide.txt", "A\r\nB\r\nC");
   Document document;
-  ProgramState state = Prepare(document);
+  OpenDocument state = Prepare(document);
   EXPECT_TRUE(state.document_ready);
   EXPECT_TRUE(state.index_rebuilt);
   EXPECT_EQ(state.line_count, 2u);
@@ -282,7 +282,7 @@ TEST_F(LineIndexTest, ChangedDocumentIsIndexedAgain) {
   ASSERT_EQ(stat(files_.index_file_name.c_str(), &index), 0);
   SetModified(files_.document_name, index.st_mtim.tv_sec, index.st_mtim.tv_nsec + 1);
   Document again;
-  ProgramState state = Prepare(again);
+  OpenDocument state = Prepare(again);
   EXPECT_TRUE(state.index_rebuilt);
   EXPECT_EQ(state.line_count, 2u);
 }

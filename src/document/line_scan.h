@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "document/line_access.h"
-#include "document/program_state.h"
+#include "document/line_number.h"
 #include "platform/short_string.h"
 
 namespace velmorax {

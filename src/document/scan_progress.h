@@ -5,8 +5,8 @@
 
 #include "document/block_scan.h"
 #include "document/line_access.h"
+#include "document/line_number.h"
 #include "document/line_scan.h"
-#include "document/program_state.h"
 #include "document/text_matcher.h"
 #include "ui/ui_kit.h"
 

@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "annotations/chapter_menu.h"
 #include "document/document_names.h"
@@ -15,24 +18,10 @@
 namespace velmorax {
 namespace {
 
-enum DumpItem { kScreen = 1, kChapter, kLines };
-
 // The print spooler, started without a shell; it reads the dump from its standard input.
 constexpr const char* kSpooler = "lp";
 // Lines are gathered into blocks of about this many bytes before they are written.
 constexpr std::size_t kWriteBlock = 1 << 16;
-
-std::optional<LineRange> DumpRange(UiKit& ui, int item, ProgramState& state, Annotations& notes,
-                                   LineNumber current) {
-  switch (item) {
-    case kScreen:
-      return LineRange{current, current + static_cast<LineNumber>(state.layout.text_rows)};
-    case kChapter:
-      return ChapterRange(notes, state.chapter_sort_mode, current, state.line_count);
-    default:
-      return AskLineRange(ui, state.line_count);
-  }
-}
 
 // A typed name starting with "~/" is in the home directory, as in a shell.
 std::string ExpandHome(std::string name) {
@@ -161,33 +150,56 @@ bool WriteLines(UiKit& ui, const Document& document, LineRange range, OutputFile
   return written && output.Write(block);
 }
 
-bool DumpMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
-              const MenuBox& bar, LineNumber current, const FileFaults& faults) {
+std::vector<PullDownItem> DumpMenuItems(UiKit& ui, const ReaderView& view,
+                                        ChapterSortMode& sort_mode, Annotations& notes,
+                                        const Document& document, const DocumentFiles& own,
+                                        const FileFaults& faults) {
+  const LineNumber current = view.current_line;
+  const LineNumber lines = document.line_count();
+  // Each item dumps its range; the range is asked for once the destination is open.
+  const auto dump = [&ui, &document, &own,
+                     &faults](std::function<std::optional<LineRange>()> range_of) {
+    return [&ui, &document, &own, &faults, range_of = std::move(range_of)] {
+      const std::optional<DumpDestination> destination = ChooseDestination(ui);
+      if (!destination) {
+        return MenuStep::kBackToBar;
+      }
+      OutputFile output(faults);
+      if (!OpenDestination(ui, *destination, own, output)) {
+        return MenuStep::kStay;
+      }
+      // A chapter dump without a chapter leaves the output opened and closed again, empty.
+      const std::optional<LineRange> range = range_of();
+      if (!range) {
+        return MenuStep::kStay;
+      }
+      const bool written = WriteLines(ui, document, *range, output);
+      if (!output.Close() || !written) {
+        ReportError(ui, "Could not write file!");
+      }
+      return MenuStep::kCloseBar;
+    };
+  };
+  const auto rows = static_cast<LineNumber>(view.layout.text_rows);
+  return {
+      {"Screen", dump([current, rows] {
+         return LineRange{current, current + rows};
+       })},
+      {"Chapter", dump([&notes, &sort_mode, current, lines] {
+         return ChapterRange(notes, sort_mode, current, lines);
+       })},
+      {"Lines", dump([&ui, lines] { return AskLineRange(ui, lines); })},
+  };
+}
+
+bool DumpMenu(UiKit& ui, const ReaderView& view, ChapterSortMode& sort_mode, Annotations& notes,
+              const Document& document, const DocumentFiles& own, const MenuBox& bar,
+              const FileFaults& faults) {
   MenuBox menu;
   InitMenu(menu);
-  SetItem(kScreen, "Screen", menu);
-  SetItem(kChapter, "Chapter", menu);
-  SetItem(kLines, "Lines", menu);
-  return RunPullDown(ui, bar, menu, [&](int item) {
-    const std::optional<DumpDestination> destination = ChooseDestination(ui);
-    if (!destination) {
-      return MenuStep::kBackToBar;
-    }
-    OutputFile output(faults);
-    if (!OpenDestination(ui, *destination, state.files, output)) {
-      return MenuStep::kStay;
-    }
-    // A chapter dump without a chapter leaves the output opened and closed again, empty.
-    const std::optional<LineRange> range = DumpRange(ui, item, state, notes, current);
-    if (!range) {
-      return MenuStep::kStay;
-    }
-    const bool written = WriteLines(ui, document, *range, output);
-    if (!output.Close() || !written) {
-      ReportError(ui, "Could not write file!");
-    }
-    return MenuStep::kCloseBar;
-  });
+  return RunPullDown(
+      ui, bar, [&] { return DumpMenuItems(ui, view, sort_mode, notes, document, own, faults); },
+      menu);
 }
 
 }  // namespace velmorax

@@ -3,10 +3,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "annotations/annotation_tables.h"
 #include "document/line_access.h"
-#include "document/program_state.h"
+#include "document/open_document.h"
+#include "document/reader_choices.h"
+#include "document/reader_view.h"
 #include "platform/files.h"
 #include "ui/menu_box.h"
 #include "ui/ui_kit.h"
@@ -54,10 +57,18 @@ std::optional<LineRange> ChapterRange(Annotations& notes, ChapterSortMode& mode,
 // was written before stays.
 bool WriteLines(UiKit& ui, const Document& document, LineRange range, OutputFile& output);
 
-// The Dump pull-down hanging from the bar: the screen from current on (text_rows + 1 lines),
-// the chapter holding current, or a range of lines, to a file or the printer. A dump closes the
-// bar too (true); a cancelled destination returns to the bar at once.
-bool DumpMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
-              const MenuBox& bar, LineNumber current, const FileFaults& faults = {});
+// The Dump pull-down's items in their order: the screen from the current line on (text_rows + 1
+// lines), the chapter holding it, or a range of lines, each to a file or the printer. own are
+// the files a dump never writes to; faults reach the dump's file.
+std::vector<PullDownItem> DumpMenuItems(UiKit& ui, const ReaderView& view,
+                                        ChapterSortMode& sort_mode, Annotations& notes,
+                                        const Document& document, const DocumentFiles& own,
+                                        const FileFaults& faults = {});
+
+// The Dump pull-down of those items hanging from the bar. A dump closes the bar too (true); a
+// cancelled destination returns to the bar at once.
+bool DumpMenu(UiKit& ui, const ReaderView& view, ChapterSortMode& sort_mode, Annotations& notes,
+              const Document& document, const DocumentFiles& own, const MenuBox& bar,
+              const FileFaults& faults = {});
 
 }  // namespace velmorax

@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "platform/scripted_terminal.h"
 #include "testing/fixture_document.h"
+#include "testing/menu_fixture.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_dir.h"
 
@@ -35,9 +36,9 @@ std::string Dumped(int first, int last) {
 // The Dump pull-down hangs from the bar entry at column 61.
 constexpr int kDumpEntryColumn = 61;
 
-class DumpMenuTest : public ::testing::Test {
+class DumpMenuTest : public testing::MenuTest {
  protected:
-  DumpMenuTest() : fixture_(NumberedLines(200)) {
+  DumpMenuTest() : MenuTest(NumberedLines(200), kDumpEntryColumn) {
     console_.SetAttr(0x1F);
     console_.ClearWindow();
     console_.Write("the page under the menus");
@@ -46,8 +47,6 @@ class DumpMenuTest : public ::testing::Test {
     InitMenu(bar_);
     OpenMenuBar(ui_, bar_);
     bar_.left = kDumpEntryColumn;
-    InitDefaults(state_);
-    state_.line_count = fixture_.document().line_count();
   }
 
   // The name typed for the dump file, and its bytes.
@@ -63,9 +62,12 @@ class DumpMenuTest : public ::testing::Test {
       terminal_.Type(std::string(1, how));
     }
   }
-  void Run(LineNumber current) {
+  void Run(LineNumber current) { Run(current, fixture_.document()); }
+  void Run(LineNumber current, const Document& document) {
+    view_.current_line = current;
     close_menu_bar_ = false;
-    close_menu_bar_ = DumpMenu(ui_, state_, notes_, fixture_.document(), bar_, current, faults_);
+    close_menu_bar_ =
+        DumpMenu(ui_, view_, choices_.chapter_sort_mode, notes_, document, files_, bar_, faults_);
   }
   // Whether the text stood on the prompt row of some frame.
   bool Shown(std::string_view text) const {
@@ -77,20 +79,14 @@ class DumpMenuTest : public ::testing::Test {
     return false;
   }
 
-  FixtureDocument fixture_;
-  ScriptedTerminal terminal_;
-  Console console_{terminal_};
-  UiKit ui_{console_};
   Screen page_{25};
-  MenuBox bar_;
-  ProgramState state_;
-  Annotations notes_;
+  DocumentFiles files_;
   FileFaults faults_;
   bool close_menu_bar_ = false;
 };
 
 TEST_F(DumpMenuTest, ScreenWritesTextRowsAndOneLinesFromTheCurrentLine) {
-  state_.screen_offset = 5;  // changes nothing
+  view_.screen_offset = 5;  // changes nothing
   ScriptToFile('S');
   Run(100);
   EXPECT_EQ(Output(), Dumped(100, 123));  // 24 lines at 25 rows
@@ -102,10 +98,8 @@ TEST_F(DumpMenuTest, ScreenWritesTextRowsAndOneLinesFromTheCurrentLine) {
 
 TEST_F(DumpMenuTest, ScreenNearTheEndWritesTheLinesPastItAsFetchLineGivesThem) {
   FixtureDocument tail(NumberedLines(10) + "no line end");
-  state_.line_count = tail.document().line_count();
   terminal_.Type("SF" + Name() + "\r");
-  close_menu_bar_ = false;
-  close_menu_bar_ = DumpMenu(ui_, state_, notes_, tail.document(), bar_, 5);
+  Run(5, tail.document());
   std::string expected = Dumped(5, 10) + "no line end\r\n";
   for (int n = 12; n <= 28; ++n) {
     expected += "\r\n";
@@ -127,12 +121,12 @@ TEST_F(DumpMenuTest, ChapterRunsToTheLineBeforeTheNextLaterStopOrToTheEnd) {
     for (auto [line, title] : {std::pair{120u, "A"}, {50u, "B"}, {10u, "C"}, {50u, "D"}}) {
       AddChapter(notes_, line, title);
     }
-    state_.chapter_sort_mode = ChapterSortMode::ByTitle;  // the stops above are in title order
+    choices_.chapter_sort_mode = ChapterSortMode::ByTitle;  // the stops above are in title order
     ScriptToFile('C', "out.txt", FileExists(Name()) ? 'O' : 0);
     Run(c.current);
     EXPECT_EQ(Output(), c.expected) << c.current;
     EXPECT_TRUE(close_menu_bar_);
-    EXPECT_EQ(state_.chapter_sort_mode, ChapterSortMode::ByLine);
+    EXPECT_EQ(choices_.chapter_sort_mode, ChapterSortMode::ByLine);
     EXPECT_EQ(notes_.chapters[1].line, 10u);
     EXPECT_EQ(notes_.chapters[4].line, 120u);
   }
@@ -175,7 +169,7 @@ TEST_F(DumpMenuTest, LinesTakesARangeAndFallsBackToLineOne) {
     if (c.last != nullptr) {
       terminal.Type(c.last).Type("\r");
     }
-    const LineRange range = AskLineRange(ui, state_.line_count);
+    const LineRange range = AskLineRange(ui, fixture_.document().line_count());
     EXPECT_EQ(terminal.keys_left(), 0u) << c.first;
     std::filesystem::remove(Name());
     OutputFile output;
@@ -247,8 +241,8 @@ TEST_F(DumpMenuTest, ADestinationThatCannotBeOpenedIsReportedAndTheMenuStaysOpen
 
 TEST_F(DumpMenuTest, TheDocumentItsCompanionsAndPipesAreNeverWrittenTo) {
   const std::filesystem::path dir = fixture_.dir().path();
-  state_.files = {fixture_.name(), Name("GUIDE.ARD"), fixture_.index_name(),
-                  Name("store/GUIDE-1.ARD"), Name("store/GUIDE-1.ARI")};
+  files_ = {fixture_.name(), Name("GUIDE.ARD"), fixture_.index_name(), Name("store/GUIDE-1.ARD"),
+            Name("store/GUIDE-1.ARI")};
   const std::string document = fixture_.dir().Read("GUIDE.TXT");
   const std::string index = fixture_.dir().Read("GUIDE.ARI");
   ASSERT_EQ(mkfifo(Name("pipe").c_str(), 0600), 0);

@@ -8,6 +8,7 @@
 
 #include "platform/keys.h"
 #include "platform/scripted_terminal.h"
+#include "testing/menu_fixture.h"
 #include "testing/screen_text.h"
 
 namespace velmorax {
@@ -31,9 +32,9 @@ TEST(ColorNameTest, SixteenNamesAndUnknown) {
 // The Screen pull-down hangs from the bar entry at column 52.
 constexpr int kScreenEntryColumn = 52;
 
-class ScreenMenuTest : public ::testing::Test {
+class ScreenMenuTest : public testing::MenuTest {
  protected:
-  ScreenMenuTest() {
+  ScreenMenuTest() : MenuTest("", kScreenEntryColumn) {
     console_.SetAttr(0x1F);
     console_.ClearWindow();
     console_.Write("the page under the menus");
@@ -42,12 +43,11 @@ class ScreenMenuTest : public ::testing::Test {
     InitMenu(bar_);
     OpenMenuBar(ui_, bar_);
     bar_.left = kScreenEntryColumn;
-    InitDefaults(state_);
   }
 
   void Run() {
     close_menu_bar_ = false;
-    close_menu_bar_ = ScreenMenu(ui_, state_, bar_);
+    close_menu_bar_ = ScreenMenu(ui_, view_, choices_.colors, bar_);
   }
   const Screen& Frame(std::size_t n) const { return terminal_.frames().at(n).screen; }
   std::string Text(std::size_t n, int column, int row, int length) const {
@@ -62,17 +62,12 @@ class ScreenMenuTest : public ::testing::Test {
     return rows;
   }
 
-  ScriptedTerminal terminal_;
-  Console console_{terminal_};
-  UiKit ui_{console_};
   Screen page_{25};
-  MenuBox bar_;
-  ProgramState state_;
   bool close_menu_bar_ = false;
 };
 
 TEST_F(ScreenMenuTest, ShowsTheSettingsInTwentyTwoColumns) {
-  state_.screen_offset = 3;
+  view_.screen_offset = 3;
   terminal_.Type("\x1b");
   Run();
   EXPECT_THAT(Items(0), ElementsAre("Foreground WHITE      ", "Background BLUE       ",
@@ -97,9 +92,9 @@ TEST_F(ScreenMenuTest, EachColourItemThroughItsHotKey) {
   }
   terminal_.Type("\rHW-\x1b");
   Run();
-  EXPECT_EQ(state_.colors.viewer_foreground, 12);
-  EXPECT_EQ(state_.colors.viewer_background, 7);
-  EXPECT_EQ(state_.colors.viewer_highlight, 15);
+  EXPECT_EQ(choices_.colors.viewer_foreground, 12);
+  EXPECT_EQ(choices_.colors.viewer_background, 7);
+  EXPECT_EQ(choices_.colors.viewer_highlight, 15);
   EXPECT_TRUE(close_menu_bar_);
   EXPECT_EQ(console_.screen(), page_);
 
@@ -126,9 +121,9 @@ TEST_F(ScreenMenuTest, EscInAColourListChangesNothing) {
       "B\x1b"
       "H\x1b\x1b");
   Run();
-  EXPECT_EQ(state_.colors.viewer_foreground, 15);
-  EXPECT_EQ(state_.colors.viewer_background, 1);
-  EXPECT_EQ(state_.colors.viewer_highlight, 14);
+  EXPECT_EQ(choices_.colors.viewer_foreground, 15);
+  EXPECT_EQ(choices_.colors.viewer_background, 1);
+  EXPECT_EQ(choices_.colors.viewer_highlight, 14);
   EXPECT_EQ(Items(terminal_.frames().size() - 1)[0], "Foreground WHITE      ");
 }
 
@@ -141,7 +136,7 @@ TEST_F(ScreenMenuTest, ALongerTextWidensThePullDownAndAShorterOneNarrowsItAgain)
   const std::size_t widened = 15;   // the key after Enter
   const std::size_t narrowed = 17;  // the key after B
   Run();
-  EXPECT_EQ(state_.colors.viewer_foreground, 0);
+  EXPECT_EQ(choices_.colors.viewer_foreground, 0);
   EXPECT_EQ(Items(widened, 24)[0], "Foreground LIGHT MAGENTA");
   EXPECT_EQ(Items(widened, 24)[1], "Background BLUE         ");
   EXPECT_EQ(Frame(widened).at(kScreenEntryColumn + 27, 2).ch, U'┐');
@@ -165,14 +160,15 @@ TEST_F(ScreenMenuTest, TheOffsetTakesOneToTextRowsLessTwoAndRefusesTheRestWithAL
     ScriptedTerminal terminal;
     Console console(terminal);
     UiKit ui(console);
-    ProgramState state;
-    state.screen_offset = 5;
+    ReaderView view;
+    view.screen_offset = 5;
+    ColorSettings colors;
     MenuBox bar;
     InitMenu(bar);
     OpenMenuBar(ui, bar);
     terminal.Type("S").Type(c.typed).Type("\r\x1b");
-    ScreenMenu(ui, state, bar);
-    EXPECT_EQ(state.screen_offset, c.offset) << c.typed;
+    ScreenMenu(ui, view, colors, bar);
+    EXPECT_EQ(view.screen_offset, c.offset) << c.typed;
     using Tones = std::vector<struct ScriptedTerminal::Tone>;
     const Tones expected = c.refused ? Tones{{200, 200}} : Tones{};
     EXPECT_EQ(terminal.tones(), expected) << c.typed;
@@ -184,10 +180,10 @@ TEST_F(ScreenMenuTest, TheOffsetTakesOneToTextRowsLessTwoAndRefusesTheRestWithAL
 }
 
 TEST_F(ScreenMenuTest, TheOffsetFollowsTheTextRowsOfATallerScreen) {
-  state_.layout = MeasureScreenLayout(1, 40);  // 38 text rows
+  view_.layout = MeasureScreenLayout(1, 40);  // 38 text rows
   terminal_.Type("S36\rS37\r\x1b");
   Run();
-  EXPECT_EQ(state_.screen_offset, 36);
+  EXPECT_EQ(view_.screen_offset, 36);
   EXPECT_EQ(terminal_.tones().size(), 1u);
 }
 

@@ -1,57 +1,57 @@
 #include "search/find_menu.h"
 
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "search/search_engine.h"
 #include "ui/prompts.h"
 
 namespace velmorax {
-namespace {
 
-enum FindItem { kFindText = 1, kLastFind = 2, kSeparator = 3, kSearchMode = 4 };
-
-}  // namespace
-
-void AskSearchText(UiKit& ui, ProgramState& state) {
-  AskText(ui, "Enter text to search for", state.last_search_text, 20);
+void AskSearchText(UiKit& ui, ReaderChoices& choices) {
+  AskText(ui, "Enter text to search for", choices.last_search_text, 20);
 }
 
-bool RunFind(UiKit& ui, ProgramState& state, const Document& document, LineNumber& current) {
-  if (!SearchLines(ui, document, state.search_mode, state.last_search_text.view(), false,
-                   current)) {
+bool RunFind(UiKit& ui, const ReaderChoices& choices, const Document& document, ReaderView& view) {
+  const std::optional<LineNumber> hit = SearchLines(
+      ui, document, choices.search_mode, choices.last_search_text.view(), false, view.current_line);
+  if (!hit) {
     ReportError(ui, "Text not found");
     return false;
   }
-  state.highlight_search = true;
+  view.current_line = *hit;
+  view.highlight_search = true;
   return true;
 }
 
-bool FindMenu(UiKit& ui, ProgramState& state, const Document& document, const MenuBox& bar,
-              LineNumber& current) {
-  state.highlight_search = false;
-  MenuBox box;
-  InitMenu(box);
-  SetItem(kFindText, "Find Text:  F5", box);
-  ShortString<40> last_find("Last Find:  ");
-  last_find += state.last_search_text.view();
-  SetItem(kLastFind, last_find.view(), box);
-  SetItem(kSeparator, "---------------", box);
-  SetItem(kSearchMode, SearchModeItem(state).view(), box);
-  const auto found = [&] {
-    return RunFind(ui, state, document, current) ? MenuStep::kCloseBar : MenuStep::kStay;
+std::vector<PullDownItem> FindMenuItems(UiKit& ui, ReaderView& view, ReaderChoices& choices,
+                                        const Document& document, std::string_view last_text) {
+  const auto found = [&ui, &view, &choices, &document] {
+    return RunFind(ui, choices, document, view) ? MenuStep::kCloseBar : MenuStep::kStay;
   };
-  return RunPullDown(ui, bar, box, [&](int choice) {
-    switch (choice) {
-      case kFindText:
-        AskSearchText(ui, state);
-        return found();
-      case kLastFind:
-        return found();
-      case kSearchMode:
-        ChooseSearchModeItem(state, kSearchMode, box);
-        return MenuStep::kStay;
-      default:  // the separator does nothing
-        return MenuStep::kStay;
-    }
-  });
+  return {
+      {"Find Text:  F5",
+       [&choices, &ui, found] {
+         AskSearchText(ui, choices);
+         return found();
+       }},
+      {"Last Find:  " + std::string(last_text), found},
+      {"---------------", {}},
+      SearchModeItem(choices),
+  };
+}
+
+bool FindMenu(UiKit& ui, ReaderView& view, ReaderChoices& choices, const Document& document,
+              const MenuBox& bar) {
+  view.highlight_search = false;
+  // The text as the menu opened: a new text that is not found leaves the item as it was.
+  const std::string last_text = choices.last_search_text.str();
+  MenuBox menu;
+  InitMenu(menu);
+  return RunPullDown(
+      ui, bar, [&] { return FindMenuItems(ui, view, choices, document, last_text); }, menu);
 }
 
 }  // namespace velmorax

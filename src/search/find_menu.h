@@ -1,23 +1,32 @@
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 #include "document/line_access.h"
-#include "document/program_state.h"
+#include "document/reader_choices.h"
+#include "document/reader_view.h"
 #include "ui/menu_box.h"
 #include "ui/ui_kit.h"
 
 namespace velmorax {
 
-// Asks for a new search text into state.last_search_text; an empty answer is kept too.
-void AskSearchText(UiKit& ui, ProgramState& state);
+// Asks for a new search text into choices.last_search_text; an empty answer is kept too.
+void AskSearchText(UiKit& ui, ReaderChoices& choices);
 
-// Searches state.last_search_text from current in state.search_mode, ignoring letter case. A
-// hit moves current to its line, sets state.highlight_search and answers true; otherwise the
-// error box says "Text not found" and nothing changes.
-bool RunFind(UiKit& ui, ProgramState& state, const Document& document, LineNumber& current);
+// Searches choices.last_search_text from the view's current line in choices.search_mode,
+// ignoring letter case. A hit becomes the current line, highlighted at the next drawing, and
+// answers true; otherwise the error box says "Text not found" and the view stays.
+bool RunFind(UiKit& ui, const ReaderChoices& choices, const Document& document, ReaderView& view);
 
-// The Find pull-down under the highlighted entry of the bar: a new text, the last text again,
-// and the search mode. Left with Esc, or after a hit, which closes the bar too (true).
-bool FindMenu(UiKit& ui, ProgramState& state, const Document& document, const MenuBox& bar,
-              LineNumber& current);
+// The Find pull-down's items in their order: a new text, the last text (last_text) again, and
+// the search mode.
+std::vector<PullDownItem> FindMenuItems(UiKit& ui, ReaderView& view, ReaderChoices& choices,
+                                        const Document& document, std::string_view last_text);
+
+// The Find pull-down of those items under the highlighted entry of the bar, the last text as it
+// was when the menu opened. Left with Esc, or after a hit, which closes the bar too (true).
+bool FindMenu(UiKit& ui, ReaderView& view, ReaderChoices& choices, const Document& document,
+              const MenuBox& bar);
 
 }  // namespace velmorax

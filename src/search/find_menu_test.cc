@@ -6,6 +6,7 @@
 
 #include "platform/scripted_terminal.h"
 #include "testing/fixture_document.h"
+#include "testing/menu_fixture.h"
 #include "testing/screen_text.h"
 
 namespace velmorax {
@@ -28,30 +29,18 @@ const std::string kText =
     "zinc only here\r\n";
 
 // The Find menu hangs from a bar entry at column 45: its items on rows 3..6 from column 47.
-class FindMenuTest : public ::testing::Test {
+class FindMenuTest : public testing::MenuTest {
  protected:
-  FindMenuTest() {
-    InitDefaults(state_);
-    bar_.kind = MenuKind::kBar;
-    bar_.left = 45;
-    bar_.window.y1 = 1;
-    console_.Write("the page under the menu");
-  }
-  void Run() { close_ = FindMenu(ui_, state_, fixture_.document(), bar_, current_); }
+  FindMenuTest() : MenuTest(kText, 45) { console_.Write("the page under the menu"); }
+  void Run() { close_ = FindMenu(ui_, view_, choices_, fixture_.document(), bar_); }
   const Screen& Frame(std::size_t frame) const { return terminal_.frames().at(frame).screen; }
   std::string Item(std::size_t frame, int n) const { return Frame(frame).RowUtf8(2 + n, 47, 61); }
   // The prompt or message box in the middle of the screen.
   std::string Box(std::size_t frame) const { return BoxText(Frame(frame), 13); }
 
-  FixtureDocument fixture_{kText};
-  ScriptedTerminal terminal_;
-  Console console_{terminal_};
-  UiKit ui_{console_};
-  ProgramState state_;
-  MenuBox bar_;
-  LineNumber current_ = 1;
+  LineNumber& current_ = view_.current_line;
   bool close_ = true;
-  bool& highlight_ = state_.highlight_search;
+  bool& highlight_ = view_.highlight_search;
 };
 
 TEST_F(FindMenuTest, ShowsFourItemsWithTheLastTextAndLeavesWithEsc) {
@@ -72,14 +61,14 @@ TEST_F(FindMenuTest, FindTextAsksSearchesAndClosesTheBar) {
   terminal_.Type("F").Type("heart\r");
   Run();
   EXPECT_EQ(Box(1), "Enter text to search for:");
-  EXPECT_EQ(state_.last_search_text, "heart");
+  EXPECT_EQ(choices_.last_search_text, "heart");
   EXPECT_EQ(current_, 2u);
   EXPECT_TRUE(close_);
   EXPECT_TRUE(highlight_);
 }
 
 TEST_F(FindMenuTest, LastFindRepeatsTheTextFromTheCurrentLine) {
-  state_.last_search_text = "HEART";
+  choices_.last_search_text = "HEART";
   current_ = 2;
   terminal_.Type("L");
   Run();
@@ -89,7 +78,7 @@ TEST_F(FindMenuTest, LastFindRepeatsTheTextFromTheCurrentLine) {
 }
 
 TEST_F(FindMenuTest, AFailedFindKeepsTheMenuAndTheOldItemText) {
-  state_.search_mode = SearchMode::Up;
+  choices_.search_mode = SearchMode::Up;
   terminal_.Type("F").Type("liver\r").Type(" ");  // Up from line 1: not found
   terminal_.Type("S");                            // Global
   terminal_.Type("L");
@@ -109,7 +98,7 @@ TEST_F(FindMenuTest, SeparatorAndThreeModeChangesLeaveTheMenuAsItWas) {
   EXPECT_EQ(Item(2, 4), "Search UP      ");
   EXPECT_EQ(Item(3, 4), "Search GLOBAL  ");
   EXPECT_EQ(Item(4, 4), "Search DOWN    ");
-  EXPECT_EQ(state_.search_mode, SearchMode::Down);
+  EXPECT_EQ(choices_.search_mode, SearchMode::Down);
   EXPECT_FALSE(close_);
 }
 
@@ -131,7 +120,7 @@ TEST_F(FindMenuTest, TextsAtTheEdges) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    state_.search_mode = c.mode;
+    choices_.search_mode = c.mode;
     current_ = c.from;
     close_ = false;
     const std::size_t frames = terminal_.frames().size();
@@ -140,7 +129,7 @@ TEST_F(FindMenuTest, TextsAtTheEdges) {
       terminal_.Type(" \x1b");
     }
     Run();
-    EXPECT_EQ(state_.last_search_text, c.typed.substr(0, 80));
+    EXPECT_EQ(choices_.last_search_text, c.typed.substr(0, 80));
     EXPECT_EQ(current_, c.found == 0 ? c.from : c.found);
     EXPECT_EQ(close_, c.found != 0);
     if (c.found == 0) {
@@ -150,7 +139,7 @@ TEST_F(FindMenuTest, TextsAtTheEdges) {
 }
 
 TEST_F(FindMenuTest, AKeyTypedDuringTheScanStopsItAsNotFound) {
-  state_.last_search_text = "failure";
+  choices_.last_search_text = "failure";
   terminal_.Type("L").TypeWhileBusy("x").Type(" \x1b");
   Run();
   EXPECT_EQ(Box(2), "Text not found");  // frame 1 read the key that stopped the scan
@@ -161,12 +150,12 @@ TEST_F(FindMenuTest, AKeyTypedDuringTheScanStopsItAsNotFound) {
 }
 
 TEST_F(FindMenuTest, RunFindLeavesLineAndFlagsAloneWhenNothingIsFound) {
-  state_.last_search_text = "kidneys";
+  choices_.last_search_text = "kidneys";
   current_ = 5;
   close_ = false;
   highlight_ = false;
   terminal_.Type(" ");
-  close_ = RunFind(ui_, state_, fixture_.document(), current_);
+  close_ = RunFind(ui_, choices_, fixture_.document(), view_);
   EXPECT_EQ(current_, 5u);
   EXPECT_FALSE(close_);
   EXPECT_FALSE(highlight_);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "search/page_find.h"
 #include "search/search_engine.h"
@@ -11,85 +14,73 @@
 namespace velmorax {
 namespace {
 
-enum GoItem {
-  kTop = 1,
-  kMiddle,
-  kEnd,
-  kFirstSeparator,
-  kLineNumber,
-  kSecondSeparator,
-  kPageNumber,
-  kOddPageSet,
-  kEvenPageSet,
-  kSearchMode,
-};
-
 constexpr std::string_view kSeparator = "-------------";
 
 // The line that puts the page near the given line; a document too short for that starts at
 // its first line.
-LineNumber ScreenBefore(const ProgramState& state, std::int64_t line) {
-  return static_cast<LineNumber>(std::max<std::int64_t>(line - state.layout.text_rows - 1, 1));
+LineNumber ScreenBefore(const ReaderView& view, std::int64_t line) {
+  return static_cast<LineNumber>(std::max<std::int64_t>(line - view.layout.text_rows - 1, 1));
 }
 
-// True when the reader typed a line of the document, which then becomes current.
-bool GoToLineNumber(UiKit& ui, const ProgramState& state, LineNumber& current) {
+// The line the reader typed, when the document has it.
+std::optional<LineNumber> AskLineNumber(UiKit& ui, const Document& document) {
   std::uint32_t line = 0;
   AskWord(ui, "Line Number", line);
-  if (line < 1 || line > state.line_count) {
+  if (line < 1 || line > document.line_count()) {
     ReportError(ui, "No such line!");
-    return false;
+    return std::nullopt;
   }
-  current = line;
-  return true;
+  return line;
+}
+
+MenuStep GoTo(ReaderView& view, LineNumber line) {
+  view.current_line = line;
+  return MenuStep::kCloseBar;
 }
 
 }  // namespace
 
-bool GoMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
-            const MenuBox& bar, LineNumber& current) {
+std::vector<PullDownItem> GoMenuItems(UiKit& ui, ReaderView& view, ReaderChoices& choices,
+                                      Annotations& notes, const Document& document) {
+  const LineNumber lines = document.line_count();
+  return {
+      {"Top    ^Home", [&view] { return GoTo(view, 1); }},
+      {"Middle   - ", [&view, lines] { return GoTo(view, ScreenBefore(view, lines / 2)); }},
+      {"End    ^End", [&view, lines] { return GoTo(view, ScreenBefore(view, lines)); }},
+      {std::string(kSeparator), {}},
+      {"Line Number",
+       [&] {
+         const std::optional<LineNumber> line = AskLineNumber(ui, document);
+         return line ? GoTo(view, *line) : MenuStep::kStay;
+       }},
+      {std::string(kSeparator), {}},
+      {"Page Number ",
+       [&] {
+         const std::optional<LineNumber> line =
+             PageFind(ui, choices.search_mode, notes, document, view.current_line);
+         return GoTo(view, line.value_or(view.current_line));
+       }},
+      {"Odd Page Set",
+       [&] {
+         SetPageFind(ui, document, view.current_line, notes.odd_page_find);
+         notes.even_page_find = notes.odd_page_find;
+         return MenuStep::kStay;
+       }},
+      {"Even Page Set",
+       [&] {
+         SetPageFind(ui, document, view.current_line, notes.even_page_find);
+         return MenuStep::kStay;
+       }},
+      SearchModeItem(choices),
+  };
+}
+
+bool GoMenu(UiKit& ui, ReaderView& view, ReaderChoices& choices, Annotations& notes,
+            const Document& document, const MenuBox& bar) {
   MenuBox menu;
   InitMenu(menu);
-  SetItem(kTop, "Top    ^Home", menu);
-  SetItem(kMiddle, "Middle   - ", menu);
-  SetItem(kEnd, "End    ^End", menu);
-  SetItem(kFirstSeparator, kSeparator, menu);
-  SetItem(kLineNumber, "Line Number", menu);
-  SetItem(kSecondSeparator, kSeparator, menu);
-  SetItem(kPageNumber, "Page Number ", menu);
-  SetItem(kOddPageSet, "Odd Page Set", menu);
-  SetItem(kEvenPageSet, "Even Page Set", menu);
-  SetItem(kSearchMode, SearchModeItem(state).view(), menu);
-  return RunPullDown(ui, bar, menu, [&](int choice) {
-    switch (choice) {
-      case kTop:
-        current = 1;
-        return MenuStep::kCloseBar;
-      case kMiddle:
-        current = ScreenBefore(state, state.line_count / 2);
-        return MenuStep::kCloseBar;
-      case kEnd:
-        current = ScreenBefore(state, state.line_count);
-        return MenuStep::kCloseBar;
-      case kLineNumber:
-        return GoToLineNumber(ui, state, current) ? MenuStep::kCloseBar : MenuStep::kStay;
-      case kPageNumber:
-        PageFind(ui, state, notes, document, current);
-        return MenuStep::kCloseBar;
-      case kOddPageSet:
-        SetPageFind(ui, document, current, notes.odd_page_find);
-        notes.even_page_find = notes.odd_page_find;
-        return MenuStep::kStay;
-      case kEvenPageSet:
-        SetPageFind(ui, document, current, notes.even_page_find);
-        return MenuStep::kStay;
-      case kSearchMode:
-        ChooseSearchModeItem(state, kSearchMode, menu);
-        return MenuStep::kStay;
-      default:  // the separators
-        return MenuStep::kStay;
-    }
-  });
+  return RunPullDown(
+      ui, bar, [&] { return GoMenuItems(ui, view, choices, notes, document); }, menu);
 }
 
 }  // namespace velmorax

@@ -12,6 +12,7 @@
 #include "platform/keys.h"
 #include "platform/scripted_terminal.h"
 #include "testing/fixture_document.h"
+#include "testing/menu_fixture.h"
 #include "testing/screen_text.h"
 
 namespace velmorax {
@@ -39,20 +40,17 @@ std::string SampleDocument() {
 
 // The Go menu hangs from a bar entry at column 13: its box spans columns 13..30 and rows 2..13,
 // its items on rows 3..12 from column 15.
-class GoMenuTest : public ::testing::Test {
+class GoMenuTest : public testing::MenuTest {
  protected:
-  explicit GoMenuTest(const std::string& text = NumberedLines(100)) : fixture_(text) {
-    InitDefaults(state_);
-    state_.line_count = fixture_.document().line_count();
-    bar_.kind = MenuKind::kBar;
-    bar_.left = 13;
-    bar_.window.y1 = 1;
+  explicit GoMenuTest(const std::string& text = NumberedLines(100)) : MenuTest(text, 13) {
+    current_ = 40;
     console_.Write("the page under the menu");
   }
   // Runs the menu over keys; the script must be used up.
-  void Run(std::string_view keys) {
+  void Run(std::string_view keys) { Run(keys, fixture_.document()); }
+  void Run(std::string_view keys, const velmorax::Document& document) {
     terminal_.Type(keys);
-    close_ = GoMenu(ui_, state_, notes_, fixture_.document(), bar_, current_);
+    close_ = GoMenu(ui_, view_, choices_, notes_, document, bar_);
     EXPECT_EQ(terminal_.keys_left(), 0u);
   }
   // Chooses Even Page Set, which shares its first letter with End.
@@ -71,14 +69,7 @@ class GoMenuTest : public ::testing::Test {
     return n;
   }
 
-  FixtureDocument fixture_;
-  ScriptedTerminal terminal_;
-  Console console_{terminal_};
-  UiKit ui_{console_};
-  ProgramState state_;
-  Annotations notes_;
-  MenuBox bar_;
-  LineNumber current_ = 40;
+  LineNumber& current_ = view_.current_line;
   bool close_ = true;
 };
 
@@ -121,11 +112,11 @@ TEST_F(GoMenuTest, TopMiddleAndEndMoveAndCloseTheBar) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.key) + " on " + std::to_string(c.lines) + " lines, " +
                  std::to_string(c.text_rows) + " rows");
-    state_.line_count = c.lines;
-    state_.layout.text_rows = c.text_rows;
+    const FixtureDocument document(NumberedLines(c.lines));
+    view_.layout.text_rows = c.text_rows;
     current_ = 40;
     close_ = false;
-    Run(std::string(1, c.key));
+    Run(std::string(1, c.key), document.document());
     EXPECT_EQ(current_, c.expected);
     EXPECT_TRUE(close_);
   }
@@ -173,13 +164,13 @@ TEST_F(LongGoMenuTest, LineNumbersAreNotCutTo16Bits) {
 
 TEST_F(GoMenuTest, SeparatorsAndTheSearchModeKeepTheMenuOpen) {
   Run("-S\x1b");
-  EXPECT_EQ(state_.search_mode, SearchMode::Up);
+  EXPECT_EQ(choices_.search_mode, SearchMode::Up);
   EXPECT_FALSE(close_);
   EXPECT_EQ(current_, 40u);
   // The item shows the new mode at the next selection.
   EXPECT_EQ(terminal_.frames().at(2).screen.RowUtf8(12, 15, 27), "Search UP    ");
   Run("SS\x1b");
-  EXPECT_EQ(state_.search_mode, SearchMode::Down);
+  EXPECT_EQ(choices_.search_mode, SearchMode::Down);
 }
 
 class PageGoMenuTest : public GoMenuTest {
@@ -288,7 +279,7 @@ class SampleGoMenuTest : public GoMenuTest {
 };
 
 TEST_F(SampleGoMenuTest, FindsPrintedPagesOfTheSampleDocument) {
-  ASSERT_GT(state_.line_count, 700u);
+  ASSERT_GT(fixture_.document().line_count(), 700u);
   current_ = 1;
   Run("O1\rL61\r");
   EXPECT_EQ(notes_.odd_page_find.marker_text, "VELMORAX HEA");
@@ -300,7 +291,7 @@ TEST_F(SampleGoMenuTest, FindsPrintedPagesOfTheSampleDocument) {
   EXPECT_EQ(current_, 361u);
   Run("P12\r");
   EXPECT_EQ(current_, 661u);
-  state_.search_mode = SearchMode::Up;
+  choices_.search_mode = SearchMode::Up;
   Run("P7\r");
   EXPECT_EQ(current_, 361u);
 }

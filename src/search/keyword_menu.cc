@@ -1,5 +1,8 @@
 #include "search/keyword_menu.h"
 
+#include <optional>
+#include <vector>
+
 #include "annotations/sorting.h"
 #include "annotations/title_text.h"
 #include "search/search_engine.h"
@@ -9,52 +12,56 @@
 namespace velmorax {
 namespace {
 
-enum KeywordItem { kFind = 1, kAdd = 2, kDelete = 3, kSeparator = 4, kSearchMode = 5 };
-
 constexpr int kPickRows = 15;
 constexpr int kPickWidth = 20;
 
 }  // namespace
 
-bool KeywordMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
-                 const MenuBox& bar, LineNumber& current) {
-  MenuBox menu;
-  InitMenu(menu);
-  SetItem(kFind, "Find    F3", menu);
-  SetItem(kAdd, "Add", menu);
-  SetItem(kDelete, "Delete", menu);
-  SetItem(kSeparator, "--------", menu);
-  SetItem(kSearchMode, SearchModeItem(state).view(), menu);
-  return RunPullDown(ui, bar, menu, [&](int choice) {
-    switch (choice) {
-      case kFind:
-        return FindKeyword(ui, state, notes, document, &menu, current) ? MenuStep::kCloseBar
+std::vector<PullDownItem> KeywordMenuItems(UiKit& ui, ReaderView& view, ReaderChoices& choices,
+                                           Annotations& notes, const Document& document,
+                                           const MenuBox& menu) {
+  return {
+      {"Find    F3",
+       [&] {
+         return FindKeyword(ui, view, choices, notes, document, &menu) ? MenuStep::kCloseBar
                                                                        : MenuStep::kStay;
-      case kAdd:
-        AddKeyword(ui, notes, document.encoding());
-        return MenuStep::kStay;
-      case kDelete:
-        if (const int k = PickKeyword(ui, notes, &menu); k > 0) {
-          DeleteKeyword(ui, notes, k);
-        }
-        return MenuStep::kStay;
-      case kSearchMode:
-        ChooseSearchModeItem(state, kSearchMode, menu);
-        return MenuStep::kStay;
-      default:  // the separator
-        return MenuStep::kStay;
-    }
-  });
+       }},
+      {"Add",
+       [&] {
+         AddKeyword(ui, notes, document.encoding());
+         return MenuStep::kStay;
+       }},
+      {"Delete",
+       [&] {
+         if (const int k = PickKeyword(ui, notes, &menu); k > 0) {
+           DeleteKeyword(ui, notes, k);
+         }
+         return MenuStep::kStay;
+       }},
+      {"--------", {}},
+      SearchModeItem(choices),
+  };
 }
 
-bool FindKeyword(UiKit& ui, ProgramState& state, const Annotations& notes, const Document& document,
-                 const MenuBox* menu, LineNumber& current) {
-  const int k = PickKeyword(ui, notes, menu);
-  if (k > 0 &&
-      SearchLines(ui, document, state.search_mode, notes.keywords[k].view(), false, current)) {
-    state.last_search_text = notes.keywords[k];
-    state.highlight_search = true;
-    return true;
+bool KeywordMenu(UiKit& ui, ReaderView& view, ReaderChoices& choices, Annotations& notes,
+                 const Document& document, const MenuBox& bar) {
+  MenuBox menu;
+  InitMenu(menu);
+  return RunPullDown(
+      ui, bar, [&] { return KeywordMenuItems(ui, view, choices, notes, document, menu); }, menu);
+}
+
+bool FindKeyword(UiKit& ui, ReaderView& view, ReaderChoices& choices, const Annotations& notes,
+                 const Document& document, const MenuBox* menu) {
+  if (const int k = PickKeyword(ui, notes, menu); k > 0) {
+    if (const std::optional<LineNumber> hit =
+            SearchLines(ui, document, choices.search_mode, notes.keywords[k].view(), false,
+                        view.current_line)) {
+      view.current_line = *hit;
+      view.highlight_search = true;
+      choices.last_search_text = notes.keywords[k];
+      return true;
+    }
   }
   ReportError(ui, "Keyword not found!");
   return false;

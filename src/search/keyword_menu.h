@@ -1,26 +1,35 @@
 #pragma once
 
+#include <vector>
+
 #include "annotations/annotation_tables.h"
 #include "document/line_access.h"
-#include "document/program_state.h"
+#include "document/reader_choices.h"
+#include "document/reader_view.h"
 #include "platform/short_string.h"
 #include "ui/menu_box.h"
 #include "ui/ui_kit.h"
 
 namespace velmorax {
 
-// The Keyword pull-down, hanging from the highlighted entry of the bar: find, add, delete and
-// the search mode. Left with Esc, or after a hit, which moves current, sets
-// state.highlight_search and closes the bar too (true).
-bool KeywordMenu(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
-                 const MenuBox& bar, LineNumber& current);
+// The Keyword pull-down's items in their order: find, add, delete and the search mode; the
+// keyword lists cascade from menu, the box they are shown in.
+std::vector<PullDownItem> KeywordMenuItems(UiKit& ui, ReaderView& view, ReaderChoices& choices,
+                                           Annotations& notes, const Document& document,
+                                           const MenuBox& menu);
+
+// The Keyword pull-down of those items, hanging from the highlighted entry of the bar. Left with
+// Esc, or after a hit, which moves the view as FindKeyword does and closes the bar too (true).
+bool KeywordMenu(UiKit& ui, ReaderView& view, ReaderChoices& choices, Annotations& notes,
+                 const Document& document, const MenuBox& bar);
 
 // Picks a keyword (cascaded from menu, or at column 35, row 2 when menu is null) and searches it
-// from current in state.search_mode, ignoring letter case. A hit moves current to its line, makes
-// the keyword the last search text, sets state.highlight_search and answers true; anything else
-// (no keywords, no choice, not found, a key) says "Keyword not found!" and changes nothing.
-bool FindKeyword(UiKit& ui, ProgramState& state, const Annotations& notes, const Document& document,
-                 const MenuBox* menu, LineNumber& current);
+// from the view's current line in choices.search_mode, ignoring letter case. A hit becomes the
+// current line, highlighted at the next drawing, makes the keyword the last search text and
+// answers true; anything else (no keywords, no choice, not found, a key) says "Keyword not
+// found!" and changes nothing.
+bool FindKeyword(UiKit& ui, ReaderView& view, ReaderChoices& choices, const Annotations& notes,
+                 const Document& document, const MenuBox* menu);
 
 // The keywords as a pick list: cascaded from menu, or at column 35, row 2 when menu is null. The
 // chosen entry's number, or 0.

@@ -8,6 +8,7 @@
 #include "platform/keys.h"
 #include "platform/scripted_terminal.h"
 #include "testing/fixture_document.h"
+#include "testing/menu_fixture.h"
 #include "testing/screen_text.h"
 
 namespace velmorax {
@@ -29,15 +30,9 @@ const std::string kText =
 
 // The Keyword menu hangs from a bar entry at column 28: its items on rows 3..7 from column 30.
 // A list cascaded from item n opens at column 38, row n + 3, its entries from column 40.
-class KeywordMenuTest : public ::testing::Test {
+class KeywordMenuTest : public testing::MenuTest {
  protected:
-  KeywordMenuTest() {
-    InitDefaults(state_);
-    bar_.kind = MenuKind::kBar;
-    bar_.left = 28;
-    bar_.window.y1 = 1;
-    console_.Write("the page under the menu");
-  }
+  KeywordMenuTest() : MenuTest(kText, 28) { console_.Write("the page under the menu"); }
   void Keep(const std::vector<std::string>& keywords) {
     notes_.keyword_count = 0;
     for (const std::string& k : keywords) {
@@ -51,23 +46,16 @@ class KeywordMenuTest : public ::testing::Test {
     }
     return keywords;
   }
-  void Run() { close_ = KeywordMenu(ui_, state_, notes_, fixture_.document(), bar_, current_); }
+  void Run() { close_ = KeywordMenu(ui_, view_, choices_, notes_, fixture_.document(), bar_); }
   const Screen& Frame(std::size_t frame) const { return terminal_.frames().at(frame).screen; }
   std::string Row(std::size_t frame, int row, int column, int width) const {
     return Frame(frame).RowUtf8(row, column, column + width - 1);
   }
   std::string Box(std::size_t frame) const { return BoxText(Frame(frame), 13); }
 
-  FixtureDocument fixture_{kText};
-  ScriptedTerminal terminal_;
-  Console console_{terminal_};
-  UiKit ui_{console_};
-  ProgramState state_;
-  Annotations notes_;
-  MenuBox bar_;
-  LineNumber current_ = 1;
+  LineNumber& current_ = view_.current_line;
   bool close_ = true;
-  bool& highlight_ = state_.highlight_search;
+  bool& highlight_ = view_.highlight_search;
 };
 
 TEST_F(KeywordMenuTest, ShowsFiveItemsAndLeavesWithEsc) {
@@ -98,8 +86,8 @@ TEST_F(KeywordMenuTest, FindSearchesTheChosenKeywordInTheSearchMode) {
                         {SearchMode::Down, 5, 6},
                         {SearchMode::Up, 5, 2}};
   for (const Case& c : cases) {
-    state_.search_mode = c.mode;
-    state_.last_search_text = "F6";
+    choices_.search_mode = c.mode;
+    choices_.last_search_text = "F6";
     current_ = c.from;
     close_ = false;
     highlight_ = false;
@@ -108,7 +96,7 @@ TEST_F(KeywordMenuTest, FindSearchesTheChosenKeywordInTheSearchMode) {
     EXPECT_EQ(current_, c.found) << "from " << c.from << " mode " << NameIndex(c.mode);
     EXPECT_TRUE(close_);
     EXPECT_TRUE(highlight_);
-    EXPECT_EQ(state_.last_search_text, "heart");
+    EXPECT_EQ(choices_.last_search_text, "heart");
   }
   // The list of the last run, cascaded from item 1, with heart highlighted.
   const std::size_t list = terminal_.frames().size() - 1;
@@ -133,7 +121,7 @@ TEST_F(KeywordMenuTest, EveryFailedFindSaysKeywordNotFoundAndKeepsTheMenu) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Keep(c.keywords);
-    state_.search_mode = SearchMode::Global;
+    choices_.search_mode = SearchMode::Global;
     current_ = 4;
     highlight_ = false;
     terminal_.Type("F").Type(c.keys);
@@ -147,7 +135,7 @@ TEST_F(KeywordMenuTest, EveryFailedFindSaysKeywordNotFoundAndKeepsTheMenu) {
     EXPECT_EQ(current_, 4u);
     EXPECT_FALSE(close_);
     EXPECT_FALSE(highlight_);
-    EXPECT_EQ(state_.last_search_text, "F6");
+    EXPECT_EQ(choices_.last_search_text, "F6");
     EXPECT_EQ(terminal_.keys_left(), 0u);
   }
 }
@@ -189,7 +177,7 @@ TEST_F(KeywordMenuTest, SeparatorAndThreeModeChangesLeaveTheMenuAsItWas) {
   EXPECT_EQ(Row(2, 7, 30, 13), "Search UP    ");
   EXPECT_EQ(Row(3, 7, 30, 13), "Search GLOBAL");
   EXPECT_EQ(Row(4, 7, 30, 13), "Search DOWN  ");
-  EXPECT_EQ(state_.search_mode, SearchMode::Down);
+  EXPECT_EQ(choices_.search_mode, SearchMode::Down);
   EXPECT_FALSE(close_);
 }
 
@@ -210,12 +198,12 @@ TEST_F(KeywordMenuTest, TheF3ListStandsAtColumn35Row2WithFifteenRows) {
 TEST_F(KeywordMenuTest, TheF3FindReportsInTheSameWords) {
   Keep({"kidneys"});
   terminal_.Type("\r");
-  EXPECT_TRUE(FindKeyword(ui_, state_, notes_, fixture_.document(), nullptr, current_));
+  EXPECT_TRUE(FindKeyword(ui_, view_, choices_, notes_, fixture_.document(), nullptr));
   EXPECT_EQ(current_, 4u);
   EXPECT_TRUE(highlight_);
   highlight_ = false;
   terminal_.Type("\r ");
-  EXPECT_FALSE(FindKeyword(ui_, state_, notes_, fixture_.document(), nullptr, current_));
+  EXPECT_FALSE(FindKeyword(ui_, view_, choices_, notes_, fixture_.document(), nullptr));
   EXPECT_EQ(Box(2), "Keyword not found!");
   EXPECT_EQ(current_, 4u);
   EXPECT_FALSE(highlight_);

@@ -78,21 +78,21 @@ bool ShowsPage(const PageFindSetting& setting, std::string_view line, std::strin
   return distance >= -kColumnTolerance && distance <= kColumnTolerance;
 }
 
-void PageFind(UiKit& ui, const ProgramState& state, const Annotations& notes,
-              const Document& document, LineNumber& current) {
+std::optional<LineNumber> PageFind(UiKit& ui, SearchMode mode, const Annotations& notes,
+                                   const Document& document, LineNumber current) {
   const ShortString<80> page = AskPage(ui, "Page number to find?");
   const PageFindSetting& setting = PageSettingFor(notes, page.view());
   if (setting.unset()) {
     ReportError(ui, "Page find data not set!");
-    return;
+    return std::nullopt;
   }
   // A global search starts at line 1 every time; past a rejected hit it goes on downwards.
-  SearchMode mode = state.search_mode;
   LineNumber line = current;
-  while (SearchLines(ui, document, mode, page.view(), false, line)) {
+  while (const std::optional<LineNumber> hit =
+             SearchLines(ui, document, mode, page.view(), false, line)) {
+    line = *hit;
     if (ShowsPage(setting, FetchLine(document, line).view(), page.view())) {
-      current = line;
-      return;
+      return line;
     }
     if (mode == SearchMode::Global) {
       mode = SearchMode::Down;
@@ -101,6 +101,7 @@ void PageFind(UiKit& ui, const ProgramState& state, const Annotations& notes,
   ShortString<80> message("Could not find page ");
   message += page.view();
   ReportError(ui, message.view());
+  return std::nullopt;
 }
 
 }  // namespace velmorax

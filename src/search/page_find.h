@@ -1,10 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "annotations/annotation_tables.h"
 #include "document/line_access.h"
-#include "document/program_state.h"
+#include "document/reader_choices.h"
 #include "ui/ui_kit.h"
 
 namespace velmorax {
@@ -22,9 +23,10 @@ const PageFindSetting& PageSettingFor(const Annotations& notes, std::string_view
 // three columns of it.
 bool ShowsPage(const PageFindSetting& setting, std::string_view line, std::string_view page);
 
-// Asks for a page number and moves current to the next line, in the direction of the search
-// mode, that shows it; reports when the setting is missing or no line shows the page.
-void PageFind(UiKit& ui, const ProgramState& state, const Annotations& notes,
-              const Document& document, LineNumber& current);
+// Asks for a page number and finds the next line from current, in the direction of the search
+// mode, that shows it; reports when the setting is missing or no line shows the page, and gives
+// nothing then.
+std::optional<LineNumber> PageFind(UiKit& ui, SearchMode mode, const Annotations& notes,
+                                   const Document& document, LineNumber current);
 
 }  // namespace velmorax

@@ -66,10 +66,7 @@ TEST(ShowsPageTest, MarkerAndWindowOrColumn) {
 
 class PageFindTest : public ::testing::Test {
  protected:
-  explicit PageFindTest(const std::string& text) : fixture_(text) {
-    InitDefaults(state_);
-    state_.line_count = fixture_.document().line_count();
-  }
+  explicit PageFindTest(const std::string& text) : fixture_(text) {}
   std::string PromptRow(std::size_t frame) const {
     return TrimmedRow(terminal_.frames().at(frame).screen, 13);
   }
@@ -78,7 +75,7 @@ class PageFindTest : public ::testing::Test {
   ScriptedTerminal terminal_;
   Console console_{terminal_};
   UiKit ui_{console_};
-  ProgramState state_;
+  SearchMode search_mode_ = SearchMode::Down;
   Annotations notes_;
 };
 
@@ -154,7 +151,7 @@ class FindPageTest : public PageFindTest {
   }
   void Find(std::string_view keys, LineNumber& current) {
     terminal_.Type(keys);
-    PageFind(ui_, state_, notes_, fixture_.document(), current);
+    current = PageFind(ui_, search_mode_, notes_, fixture_.document(), current).value_or(current);
     EXPECT_EQ(terminal_.keys_left(), 0u);
   }
 };
@@ -169,7 +166,7 @@ TEST_F(FindPageTest, EachSearchModeGoesOnPastARejectedHit) {
                {SearchMode::Up, 7, 4}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(NameIndex(c.mode)) + " from " + std::to_string(c.from));
-    state_.search_mode = c.mode;
+    search_mode_ = c.mode;
     LineNumber current = c.from;
     Find("5\r", current);
     EXPECT_EQ(current, c.found);
@@ -189,7 +186,7 @@ TEST_F(FindPageTest, NotFoundOrStoppedByAKeyLeavesTheLine) {
                {"a key stops a global scan", SearchMode::Global, 1, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    state_.search_mode = c.mode;
+    search_mode_ = c.mode;
     LineNumber current = c.from;
     terminal_.Type("5\r");
     if (c.key) {

@@ -11,8 +11,8 @@ constexpr int kProgressWidth = 22;
 
 }  // namespace
 
-bool SearchLines(UiKit& ui, const Document& document, SearchMode mode, std::string_view text,
-                 bool exact_case, LineNumber& line_no) {
+std::optional<LineNumber> SearchLines(UiKit& ui, const Document& document, SearchMode mode,
+                                      std::string_view text, bool exact_case, LineNumber line_no) {
   const TextMatcher matcher(text, exact_case, document.encoding());
   const LineNumber end = document.line_count();
   ScanRequest request{.box_width = kProgressWidth};
@@ -33,26 +33,21 @@ bool SearchLines(UiKit& ui, const Document& document, SearchMode mode, std::stri
   }
   const ScanResult result = FindLinesWithProgress(
       ui, document, request, matcher, [](LineNumber, std::string_view) { return ScanStep::kStop; });
-  if (result.stopped) {
-    line_no = result.line;
+  if (!result.stopped) {
+    return std::nullopt;
   }
-  return result.stopped;
+  return result.line;
 }
 
 void CycleSearchMode(SearchMode& mode) {
   mode = mode >= SearchMode::Up ? SearchMode::Global : static_cast<SearchMode>(NameIndex(mode) + 1);
 }
 
-ShortString<40> SearchModeItem(const ProgramState& state) {
-  ShortString<40> item("Search ");
-  item += state.search_mode_names[NameIndex(state.search_mode)].view();
-  return item;
-}
-
-void ChooseSearchModeItem(ProgramState& state, int n, MenuBox& box) {
-  CycleSearchMode(state.search_mode);
-  SetItem(n, SearchModeItem(state).view(), box);
-  box.drawn = false;
+PullDownItem SearchModeItem(ReaderChoices& choices) {
+  return {"Search " + choices.search_mode_names[NameIndex(choices.search_mode)].str(), [&choices] {
+            CycleSearchMode(choices.search_mode);
+            return MenuStep::kStay;
+          }};
 }
 
 }  // namespace velmorax

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "document/line_access.h"
-#include "document/program_state.h"
-#include "platform/short_string.h"
+#include "document/reader_choices.h"
 #include "ui/menu_box.h"
 #include "ui/ui_kit.h"
 
@@ -13,17 +13,15 @@ namespace velmorax {
 // Scans from line_no for the text in the direction of mode, behind a progress box, until a hit,
 // the end of the scan or a key (read and dropped). Global scans from line 1 and Down from the
 // line after line_no, both stopping before the document's line_count; Up scans from the line
-// before line_no down to line 1. A hit moves line_no to its line and answers true; otherwise
-// line_no stays.
-bool SearchLines(UiKit& ui, const Document& document, SearchMode mode, std::string_view text,
-                 bool exact_case, LineNumber& line_no);
+// before line_no down to line 1. The line of the hit, or nothing.
+std::optional<LineNumber> SearchLines(UiKit& ui, const Document& document, SearchMode mode,
+                                      std::string_view text, bool exact_case, LineNumber line_no);
 
 // Global, Down, Up, Global ...
 void CycleSearchMode(SearchMode& mode);
 
-// The menus' search mode item: "Search " and the display name of the mode.
-ShortString<40> SearchModeItem(const ProgramState& state);
-// The menus' search mode item n chosen: the next mode, shown in the item at the next selection.
-void ChooseSearchModeItem(ProgramState& state, int n, MenuBox& box);
+// The menus' search mode item: "Search " and the display name of the mode; choosing it moves to
+// the next mode.
+PullDownItem SearchModeItem(ReaderChoices& choices);
 
 }  // namespace velmorax

@@ -29,7 +29,10 @@ const std::string kText =
 class SearchEngineTest : public ::testing::Test {
  protected:
   bool Search(SearchMode mode, std::string_view text, LineNumber& line, bool exact = false) {
-    return SearchLines(ui_, fixture_.document(), mode, text, exact, line);
+    const std::optional<LineNumber> hit =
+        SearchLines(ui_, fixture_.document(), mode, text, exact, line);
+    line = hit.value_or(line);
+    return hit.has_value();
   }
 
   FixtureDocument fixture_{kText};

@@ -25,15 +25,15 @@ void ApplyOption(const std::vector<std::string>& args, std::size_t n, ProgramSta
   }
   switch (UpperChar(param[1])) {
     case 'Q':
-      state.no_save = true;
+      state.choices.no_save = true;
       break;
     case 'L':
-      if (number >= 1 && number < static_cast<std::int64_t>(state.line_count)) {
-        state.current_line = static_cast<LineNumber>(number);
+      if (number >= 1 && number < static_cast<std::int64_t>(state.open.line_count)) {
+        state.view.current_line = static_cast<LineNumber>(number);
       }
       break;
     case 'B':
-      state.colors = {7, 0, 15};
+      state.choices.colors = {7, 0, 15};
       SetUiColors(ui, 0x70, 0x70, 0x70, 0x1F, 0x07);
       break;
     default:

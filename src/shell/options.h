@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "document/program_state.h"
+#include "shell/program_state.h"
 #include "ui/ui_kit.h"
 
 namespace velmorax {

@@ -18,13 +18,14 @@ Outcome Apply(std::vector<std::string> args) {
   Console console(terminal);
   UiKit ui(console);
   ProgramState state;
-  state.current_line = 7;  // as the annotation file left it
-  state.line_count = 500;
+  state.view.current_line = 7;  // as the annotation file left it
+  state.open.line_count = 500;
   ApplyOptions(args, state, ui);
-  bool mono = state.colors.viewer_foreground == 7 && state.colors.viewer_background == 0 &&
-              state.colors.viewer_highlight == 15 && ui.colors.bar_title_color == 0x1F &&
+  bool mono = state.choices.colors.viewer_foreground == 7 &&
+              state.choices.colors.viewer_background == 0 &&
+              state.choices.colors.viewer_highlight == 15 && ui.colors.bar_title_color == 0x1F &&
               ui.colors.highlight_color == 0x07 && ui.colors.message_color == 0x70;
-  return {state.current_line, state.no_save, mono};
+  return {state.view.current_line, state.choices.no_save, mono};
 }
 
 TEST(OptionsTest, TableOfParameters) {

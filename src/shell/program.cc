@@ -26,70 +26,80 @@ namespace {
 
 void StartUp(Program& p) {
   ProgramState& state = p.state;
-  InitDefaults(state);
-  FollowScreenSize(p.console, state);
+  InitDefaults(state.choices);
+  FollowScreenSize(p.console, state.view);
   // Piped text has no companion files: its index is built in memory, nothing is saved, and the
   // copy is removed as this function ends, the document open by then.
   StandardInputCopy piped;
   const bool from_input = p.document_input != kNamedDocument;
   if (from_input) {
     piped.CopyFrom(p.ui, p.document_input);
-    state.files.document_name = piped.path();
-    state.no_save = true;
+    state.open.files.document_name = piped.path();
+    state.choices.no_save = true;
   } else {
-    LocateDocument(p.ui, p.args, state.files);
+    LocateDocument(p.ui, p.args, state.open.files);
   }
-  const std::string failure = PrepareDocument(p.ui, state, p.document, p.file_faults);
+  const std::string failure = PrepareDocument(p.ui, state.open, p.document, p.file_faults);
   // After the document is open: its keywords sort in its encoding.
-  p.annotation_base = LoadAnnotations(AnnotationFileToRead(state.files), p.document.encoding(),
-                                      p.annotations, state.current_line, state.colors);
+  p.annotation_base =
+      LoadAnnotations(AnnotationFileToRead(state.open.files), p.document.encoding(), p.annotations,
+                      state.view.current_line, state.choices.colors);
   if (from_input) {
-    state.files.document_name = kStandardInputName;
+    state.open.files.document_name = kStandardInputName;
   }
-  if (state.document_ready) {
-    state.current_line = BringIntoDocument(state.current_line, state.line_count);
+  if (state.open.document_ready) {
+    state.view.current_line = BringIntoDocument(state.view.current_line, state.open.line_count);
     // What the reader types for this document is in its encoding.
     p.console.set_typing_utf8(p.document.encoding() == TextEncoding::kUtf8);
   }
   if (p.args.size() >= 2) {
     ApplyOptions(p.args, state, p.ui);
   }
-  if (!state.document_ready) {
+  if (!state.open.document_ready) {
     ReportFatalError(p.ui, "Could not open text file or index file!", failure);
   }
-  p.console.SetAttr(TextAttr(state.colors));
+  p.console.SetAttr(TextAttr(state.choices.colors));
   p.console.SetFullWindow();
   p.console.ClearWindow();
-  state.highlight_search = false;
+  state.view.highlight_search = false;
   HideCursor(p.console);
 }
 
 void MainLoop(Program& p) {
-  const ViewerCommandKeys commands(p.ui, p.state, p.annotations, p.document);
-  do {
-    ViewerKeyLoop(p.ui, p.state, p.document, commands);
-    if (!p.state.quit_requested) {
-      RunMenuBar(p.ui, p.state, p.annotations, p.document, p.file_faults);
+  ProgramState& state = p.state;
+  const ViewerCommandKeys commands(p.ui, state.choices, p.annotations, p.document);
+  for (;;) {
+    switch (ViewerKeyLoop(p.ui, state.view, state.choices, state.open, p.document, commands)) {
+      case ViewerExit::kMenu:
+        RunMenuBar(p.ui, state.view, state.choices, p.annotations, p.document, state.open.files,
+                   p.file_faults);
+        break;
+      case ViewerExit::kQuitWithoutSave:
+        ForgoSave(state);
+        return;
+      case ViewerExit::kQuit:
+        return;
     }
-  } while (!p.state.quit_requested);
+  }
 }
 
 // What leaving keeps: the annotations, or under no-save not even an index this run built.
 // Returns what went wrong, for standard error; empty when nothing did.
 std::string KeepOrDiscard(Program& p) {
   ProgramState& state = p.state;
-  if (!state.no_save) {
-    if (const std::optional<std::string> target = AnnotationFileToWrite(state.files)) {
+  if (!state.choices.no_save) {
+    if (const std::optional<std::string> target = AnnotationFileToWrite(state.open.files)) {
       const WriteResult saved =
-          SaveAnnotations(*target, p.document.encoding(), p.annotations, state.current_line,
-                          state.colors, state.chapter_sort_mode, p.annotation_base, p.file_faults);
+          SaveAnnotations(*target, p.document.encoding(), p.annotations, state.view.current_line,
+                          state.choices.colors, state.choices.chapter_sort_mode, p.annotation_base,
+                          p.file_faults);
       if (!saved) {
         return "could not save annotations to " + *target + ": " + saved.failure;
       }
     }
-  } else if (state.index_rebuilt && !state.files.index_file_name.empty()) {
+  } else if (state.open.index_rebuilt && !state.open.files.index_file_name.empty()) {
     p.document.CloseIndex();
-    unlink(state.files.index_file_name.c_str());
+    unlink(state.open.files.index_file_name.c_str());
   }
   return "";
 }

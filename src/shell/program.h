@@ -6,10 +6,10 @@
 #include "annotations/annotation_file.h"
 #include "annotations/annotation_tables.h"
 #include "document/line_access.h"
-#include "document/program_state.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
+#include "shell/program_state.h"
 #include "ui/ui_kit.h"
 
 namespace velmorax {

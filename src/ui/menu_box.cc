@@ -254,6 +254,7 @@ void UpdateBoxSize(MenuBox& box) {
   if (static_cast<int>(box.items[box.count].size()) >= box.width) {
     ++box.width;
   }
+  box.width = std::max(box.min_width, box.width);
 }
 
 bool ShowTextBox(UiKit& ui, int x, int y, MenuBox& box) {
@@ -393,13 +394,44 @@ void CloseBox(UiKit& ui, MenuBox& box) {
   ShowCursor(ui.console);
 }
 
-bool RunPullDown(UiKit& ui, const MenuBox& bar, MenuBox& menu,
-                 const std::function<MenuStep(int)>& act) {
-  OpenSubMenu(ui, bar, menu);
+bool RunPullDown(UiKit& ui, const MenuBox& parent, const PullDownTable& table, MenuBox& menu) {
+  std::vector<PullDownItem> items;
+  const auto set_items = [&] {
+    items = table();
+    ClearItems(menu);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      SetItem(static_cast<int>(i) + 1, items[i].label, menu);
+    }
+  };
+  const auto show_changes = [&] {
+    const auto shown = menu.items;
+    const int width = menu.width;
+    set_items();
+    if (menu.items == shown) {
+      return;
+    }
+    if (menu.width != width) {
+      CloseBox(ui, menu);
+      OpenSubMenu(ui, parent, menu);
+    }
+    menu.drawn = false;
+  };
+  set_items();
+  // A pull-down of the bar is run even where it does not fit; a cascade that does not is left.
+  if (!OpenSubMenu(ui, parent, menu) && parent.kind != MenuKind::kBar) {
+    return false;
+  }
   MenuStep step = MenuStep::kStay;
   while (step == MenuStep::kStay) {
     const int choice = SelectPullDown(ui, menu);
-    step = choice == 0 ? MenuStep::kBackToBar : act(choice);
+    if (choice == 0) {
+      step = MenuStep::kBackToBar;
+    } else if (const auto& act = items[static_cast<std::size_t>(choice) - 1].act) {
+      step = act();
+    }
+    if (step == MenuStep::kStay) {
+      show_changes();
+    }
   }
   CloseBox(ui, menu);
   return step == MenuStep::kCloseBar;

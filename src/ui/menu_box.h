@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/keys.h"
 #include "platform/short_string.h"
@@ -29,6 +31,7 @@ struct MenuBox {
   SavedWindow window;  // the rectangle, frame included, and the screen under it
   int count = 0;       // highest item in use (a pick list: its visible rows)
   int width = 0;       // text columns
+  int min_width = 0;   // text columns at least, for a pull-down whose texts change
   bool saved = false;  // the screen under the box was saved; only then does closing restore it
   bool drawn = false;  // cleared by a caller to make the next selection redraw the box
   int left = 1;        // column asked for; on the bar, where the highlighted entry starts
@@ -52,7 +55,8 @@ void ClearItems(MenuBox& box);
 // Appends a line; past 23 lines the last one is replaced.
 void AddLine(std::string_view text, MenuBox& box);
 void SetItem(int n, std::string_view text, MenuBox& box);
-// count: the last non-empty item; width: the longest item, one more when that is the last.
+// count: the last non-empty item; width: the longest item, one more when that is the last, and
+// at least min_width.
 void UpdateBoxSize(MenuBox& box);
 
 // Frames the lines at column x, row y (moved left or up to stay on the screen) with the
@@ -82,14 +86,26 @@ void CloseBox(UiKit& ui, MenuBox& box);
 // What choosing an item of a pull-down leads to.
 enum class MenuStep : std::uint8_t {
   kStay,       // the pull-down stays for another choice
-  kBackToBar,  // the pull-down closes; the bar stays
+  kBackToBar,  // the pull-down closes; the bar (or the pull-down it cascades from) stays
   kCloseBar,   // the pull-down and the bar close: back to the document
 };
 
-// A pull-down of the menu bar: opens menu under the bar's highlighted entry and hands each
-// chosen item to act until Esc or an action's step leaves it, then closes the menu. True when
-// the bar closes too.
-bool RunPullDown(UiKit& ui, const MenuBox& bar, MenuBox& menu,
-                 const std::function<MenuStep(int)>& act);
+// One item of a pull-down: its text, whose first character is its hot key, and what choosing it
+// does. An item without an action (a separator line) does nothing.
+struct PullDownItem {
+  std::string label;
+  std::function<MenuStep()> act;
+};
+
+// The items of a pull-down in their order, made again after each choice so that the texts
+// follow what the choice changed. The one place where a pull-down's items are written.
+using PullDownTable = std::function<std::vector<PullDownItem>()>;
+
+// A pull-down hanging from parent, the bar's highlighted entry or a parent pull-down's item:
+// opens menu with the table's items and runs each chosen item's action until Esc or an action's
+// step leaves it, then closes the menu; a cascade that cannot be shown is left at once. Texts that
+// changed are shown at the next selection; a box that changes its width is opened again, since its
+// rectangle was fixed when it opened. True when the bar closes too.
+bool RunPullDown(UiKit& ui, const MenuBox& parent, const PullDownTable& table, MenuBox& menu);
 
 }  // namespace velmorax

@@ -9,7 +9,8 @@
 
 namespace velmorax {
 
-CommandResult ViewerCommandKeys::Run(ViewerCommand command, int number, LineNumber& current) const {
+CommandResult ViewerCommandKeys::Run(ViewerCommand command, int number, ReaderView& view) const {
+  LineNumber& current = view.current_line;
   switch (command) {
     case ViewerCommand::Help:
       return {false, ShowHelp(ui_)};  // the box puts the page back itself
@@ -19,13 +20,13 @@ CommandResult ViewerCommandKeys::Run(ViewerCommand command, int number, LineNumb
       }
       return {true, std::nullopt};
     case ViewerCommand::KeywordFind:
-      FindKeyword(ui_, state_, notes_, document_, nullptr, current);
+      FindKeyword(ui_, view, choices_, notes_, document_, nullptr);
       return {true, std::nullopt};
     case ViewerCommand::FindNewText:
-      AskSearchText(ui_, state_);
+      AskSearchText(ui_, choices_);
       [[fallthrough]];
     case ViewerCommand::RepeatFind:
-      RunFind(ui_, state_, document_, current);
+      RunFind(ui_, choices_, document_, view);
       return {true, std::nullopt};
     case ViewerCommand::BookmarkFind:
       if (const int k = PickBookmark(ui_, notes_.bookmarks, nullptr); k > 0) {
@@ -33,7 +34,11 @@ CommandResult ViewerCommandKeys::Run(ViewerCommand command, int number, LineNumb
       }
       return {true, std::nullopt};
     case ViewerCommand::NextChapter:
-      return {NextChapter(current), std::nullopt};
+      if (const std::optional<LineNumber> next = NextChapter(current)) {
+        current = *next;
+        return {true, std::nullopt};
+      }
+      return {};
     case ViewerCommand::AddChapter:
       AddChapterHere(current);
       return {};
@@ -48,9 +53,9 @@ CommandResult ViewerCommandKeys::Run(ViewerCommand command, int number, LineNumb
   return {};
 }
 
-bool ViewerCommandKeys::NextChapter(LineNumber& current) const {
-  if (state_.chapter_sort_mode != ChapterSortMode::ByLine) {
-    state_.chapter_sort_mode = ChapterSortMode::ByLine;
+std::optional<LineNumber> ViewerCommandKeys::NextChapter(LineNumber current) const {
+  if (choices_.chapter_sort_mode != ChapterSortMode::ByLine) {
+    choices_.chapter_sort_mode = ChapterSortMode::ByLine;
     SortAllChapters(notes_, ChapterSortMode::ByLine);
   }
   int i = 1;
@@ -58,16 +63,15 @@ bool ViewerCommandKeys::NextChapter(LineNumber& current) const {
     ++i;
   }
   if (i > notes_.chapter_count || notes_.chapters[i].line <= current) {
-    return false;
+    return std::nullopt;
   }
-  current = notes_.chapters[i].line;
-  return true;
+  return notes_.chapters[i].line;
 }
 
 void ViewerCommandKeys::AddChapterHere(LineNumber current) const {
   // A full table takes nothing, silently.
   if (AddChapter(notes_, current, DefaultChapterTitle(document_, current).view())) {
-    SortAllChapters(notes_, state_.chapter_sort_mode);
+    SortAllChapters(notes_, choices_.chapter_sort_mode);
     ConfirmTones(ui_.console);
   }
 }

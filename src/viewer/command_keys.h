@@ -1,8 +1,11 @@
 #pragma once
 
+#include <optional>
+
 #include "annotations/annotation_tables.h"
 #include "document/line_access.h"
-#include "document/program_state.h"
+#include "document/reader_choices.h"
+#include "document/reader_view.h"
 #include "ui/ui_kit.h"
 #include "viewer/key_loop.h"
 
@@ -13,18 +16,18 @@ namespace velmorax {
 // questions, bookmarks set and jumped to.
 class ViewerCommandKeys : public CommandKeys {
  public:
-  ViewerCommandKeys(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document)
-      : ui_(ui), state_(state), notes_(notes), document_(document) {}
+  ViewerCommandKeys(UiKit& ui, ReaderChoices& choices, Annotations& notes, const Document& document)
+      : ui_(ui), choices_(choices), notes_(notes), document_(document) {}
 
-  CommandResult Run(ViewerCommand command, int number, LineNumber& current) const override;
+  CommandResult Run(ViewerCommand command, int number, ReaderView& view) const override;
 
  private:
-  // The next stop below current in line order; false when there is none.
-  bool NextChapter(LineNumber& current) const;
+  // The next stop below current in line order, when there is one.
+  std::optional<LineNumber> NextChapter(LineNumber current) const;
   void AddChapterHere(LineNumber current) const;
 
   UiKit& ui_;
-  ProgramState& state_;
+  ReaderChoices& choices_;
   Annotations& notes_;
   const Document& document_;
 };

@@ -51,10 +51,10 @@ using Stops = std::vector<std::pair<std::string, LineNumber>>;
 class CommandKeysTest : public ::testing::Test {
  protected:
   CommandKeysTest() : fixture_(Lines()) {
-    InitDefaults(state_);
-    state_.layout = MeasureScreenLayout(1, console_.rows());
-    state_.line_count = fixture_.document().line_count();
-    state_.files.document_name = fixture_.name();
+    InitDefaults(state_.choices);
+    state_.view.layout = MeasureScreenLayout(1, console_.rows());
+    state_.open.line_count = fixture_.document().line_count();
+    state_.open.files.document_name = fixture_.name();
   }
 
   void AddStops(const Stops& stops) {
@@ -72,9 +72,9 @@ class CommandKeysTest : public ::testing::Test {
   // Runs the key loop from line start to the Esc that ends every script; the line it left at.
   LineNumber Run(LineNumber start) {
     terminal_.Type("\x1b");
-    state_.current_line = start;
-    ViewerKeyLoop(ui_, state_, fixture_.document(), commands_);
-    return state_.current_line;
+    state_.view.current_line = start;
+    ViewerKeyLoop(ui_, state_.view, state_.choices, state_.open, fixture_.document(), commands_);
+    return state_.view.current_line;
   }
   const Screen& Frame(std::size_t n) const { return terminal_.frames().at(n).screen; }
   std::string StatusLine(std::size_t frame) const {
@@ -88,7 +88,7 @@ class CommandKeysTest : public ::testing::Test {
   UiKit ui_{console_};
   ProgramState state_;
   Annotations notes_;
-  ViewerCommandKeys commands_{ui_, state_, notes_, fixture_.document()};
+  ViewerCommandKeys commands_{ui_, state_.choices, notes_, fixture_.document()};
 };
 
 TEST_F(CommandKeysTest, NextChapterGoesToTheFirstStopBelowTheLine) {
@@ -108,16 +108,16 @@ TEST_F(CommandKeysTest, NextChapterGoesToTheFirstStopBelowTheLine) {
 
 TEST_F(CommandKeysTest, NextChapterSortsByLineFirst) {
   AddStops({{"A", 90}, {"B", 40}, {"C", 60}});
-  state_.chapter_sort_mode = ChapterSortMode::ByTitle;
+  state_.choices.chapter_sort_mode = ChapterSortMode::ByTitle;
   terminal_.Press(scan::F(8));
   EXPECT_EQ(Run(50), 60u);
-  EXPECT_EQ(state_.chapter_sort_mode, ChapterSortMode::ByLine);
+  EXPECT_EQ(state_.choices.chapter_sort_mode, ChapterSortMode::ByLine);
   EXPECT_EQ(Table(), (Stops{{"B", 40}, {"C", 60}, {"A", 90}}));
 }
 
 TEST_F(CommandKeysTest, AddChapterTakesTheTrimmedLineInCapitalsWithoutRedrawing) {
   AddStops({{"ZEBRA", 5}});
-  state_.chapter_sort_mode = ChapterSortMode::ByTitle;
+  state_.choices.chapter_sort_mode = ChapterSortMode::ByTitle;
   terminal_.Press(scan::F(7)).Type("A");  // F7, then its plain twin on the same line
   EXPECT_EQ(Run(30), 30u);
   EXPECT_EQ(Table(), (Stops{{"HEART DISEASE", 30}, {"HEART DISEASE", 30}, {"ZEBRA", 5}}));
@@ -210,28 +210,28 @@ std::string HighlightedColumns(const Screen& screen, int row, const ColorSetting
 TEST_F(CommandKeysTest, TextFindHighlightsTheFirstOccurrenceForOneDrawing) {
   terminal_.Press(scan::F(5)).Type("HEART\r").Press(scan::kDown);
   EXPECT_EQ(Run(50), 61u);
-  EXPECT_EQ(state_.last_search_text.str(), "HEART");
+  EXPECT_EQ(state_.choices.last_search_text.str(), "HEART");
   const auto& frames = terminal_.frames();
   const Screen& found = frames[frames.size() - 2].screen;
   EXPECT_EQ(StatusLine(frames.size() - 2), "  LINE = 60");
-  EXPECT_EQ(HighlightedColumns(frames[0].screen, 2, state_.colors), "");
-  EXPECT_EQ(HighlightedColumns(found, 2, state_.colors), "5 6 7 8 9 ");
-  EXPECT_EQ(HighlightedColumns(found, 4, state_.colors), "5 6 7 8 9 ");
+  EXPECT_EQ(HighlightedColumns(frames[0].screen, 2, state_.choices.colors), "");
+  EXPECT_EQ(HighlightedColumns(found, 2, state_.choices.colors), "5 6 7 8 9 ");
+  EXPECT_EQ(HighlightedColumns(found, 4, state_.choices.colors), "5 6 7 8 9 ");
   EXPECT_EQ(found.RowUtf8(2, 1, 22), "the heart of the heart");
   // After one scroll line 62 shows again, without the highlight.
-  EXPECT_EQ(HighlightedColumns(frames.back().screen, 3, state_.colors), "");
-  EXPECT_FALSE(state_.highlight_search);
+  EXPECT_EQ(HighlightedColumns(frames.back().screen, 3, state_.choices.colors), "");
+  EXPECT_FALSE(state_.view.highlight_search);
 
   terminal_.Press(scan::F(6)).Press(scan::kUp);  // the other way
   EXPECT_EQ(Run(59), 59u);
-  EXPECT_EQ(HighlightedColumns(terminal_.frames().back().screen, 3, state_.colors), "");
+  EXPECT_EQ(HighlightedColumns(terminal_.frames().back().screen, 3, state_.choices.colors), "");
 }
 
 TEST_F(CommandKeysTest, RepeatFindSearchesTheLastTextAgain) {
-  state_.last_search_text = "heart";
+  state_.choices.last_search_text = "heart";
   terminal_.Press(scan::F(6)).Type("@");
   EXPECT_EQ(Run(50), 62u);
-  state_.search_mode = SearchMode::Global;  // from line 1 again: the same line every time
+  state_.choices.search_mode = SearchMode::Global;  // from line 1 again: the same line every time
   terminal_.Press(scan::F(6)).Press(scan::F(6));
   EXPECT_EQ(Run(50), 30u);
 }
@@ -271,8 +271,9 @@ TEST_F(CommandKeysTest, KeywordFindMakesTheKeywordTheLastSearchText) {
   notes_.keyword_count = 1;
   terminal_.Press(scan::F(3)).Type("\r");
   EXPECT_EQ(Run(61), 62u);
-  EXPECT_EQ(state_.last_search_text.str(), "heart");
-  EXPECT_EQ(HighlightedColumns(terminal_.frames().back().screen, 2, state_.colors), "5 6 7 8 9 ");
+  EXPECT_EQ(state_.choices.last_search_text.str(), "heart");
+  EXPECT_EQ(HighlightedColumns(terminal_.frames().back().screen, 2, state_.choices.colors),
+            "5 6 7 8 9 ");
 }
 
 TEST(CommandKeysRunTest, TheWholeProgramAddsAStopAndSavesIt) {

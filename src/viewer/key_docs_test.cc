@@ -1,16 +1,27 @@
-// The viewer's keys are bound in one table; the help box, the README and the manual page list
-// them. These tests hold the three texts to the table.
+// The viewer's keys are bound in one table, each pull-down's items in another; the help box, the
+// README and the manual page list them. These tests hold the texts to the tables.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "annotations/chapter_making.h"
+#include "annotations/chapter_menu.h"
+#include "annotations/mark_menu.h"
+#include "output/dump.h"
+#include "output/screen_menu.h"
 #include "platform/console.h"
 #include "platform/scripted_terminal.h"
+#include "search/find_menu.h"
+#include "search/go_menu.h"
+#include "search/keyword_menu.h"
+#include "testing/menu_fixture.h"
 #include "ui/ui_kit.h"
 #include "viewer/info_boxes.h"
 #include "viewer/key_loop.h"
@@ -95,7 +106,7 @@ TEST(KeyDocsTest, TheReadmeListsEveryBindingWithTheCharactersThatShareItsCode) {
     const std::vector<std::string> shared_names =
         i < table_size ? SharedNames(binding) : std::vector<std::string>{};
     for (const std::string& shared : shared_names) {
-      const std::string keys_and_also = row->also + " " + testing::PrintToString(row->keys);
+      const std::string keys_and_also = row->also + " " + ::testing::PrintToString(row->keys);
       EXPECT_NE(keys_and_also.find(shared), std::string::npos)
           << binding.name << " shares its code with " << shared;
     }
@@ -131,6 +142,104 @@ TEST(KeyDocsTest, TheHelpBoxNamesEveryFunctionKeyAndTheQuit) {
     }
   }
   EXPECT_NE(shown.find("Alt-X:"), std::string::npos);
+}
+
+// The first word of each item but the separators: the word that carries the hot letter.
+std::vector<std::string> FirstWords(const std::vector<PullDownItem>& items) {
+  std::vector<std::string> words;
+  for (const PullDownItem& item : items) {
+    if (item.act) {
+      words.push_back(item.label.substr(0, item.label.find(' ')));
+    }
+  }
+  return words;
+}
+
+using MenuWords = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+// The pull-downs of the menu bar in its order, each with the first words of its items.
+class MenuDocsTest : public testing::MenuTest {
+ protected:
+  MenuDocsTest() : MenuTest(testing::NumberedLines(3), 1) { InitMenu(menu_); }
+
+  MenuWords PullDowns() {
+    const Document& document = fixture_.document();
+    return {
+        {"Go", FirstWords(GoMenuItems(ui_, view_, choices_, notes_, document))},
+        {"Chapter", FirstWords(ChapterMenuItems(ui_, view_, choices_, notes_, document, menu_))},
+        {"Keyword", FirstWords(KeywordMenuItems(ui_, view_, choices_, notes_, document, menu_))},
+        {"Mark", FirstWords(MarkMenuItems(ui_, view_, notes_.bookmarks, document, menu_))},
+        {"Find", FirstWords(FindMenuItems(ui_, view_, choices_, document, "text"))},
+        {"Screen", FirstWords(ScreenMenuItems(ui_, view_, choices_.colors, menu_))},
+        {"Dump",
+         FirstWords(DumpMenuItems(ui_, view_, choices_.chapter_sort_mode, notes_, document, {}))},
+    };
+  }
+  std::vector<std::string> MakeWords() {
+    return FirstWords(
+        MakeChaptersItems(ui_, choices_.chapter_sort_mode, notes_, fixture_.document()));
+  }
+
+  MenuBox menu_;
+};
+
+// Splits a line into its words, quotes of the manual page's macros dropped.
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream parts(line);
+  for (std::string word; parts >> word;) {
+    word.erase(0, word.find_first_not_of('"'));
+    word.erase(word.find_last_not_of('"') + 1);
+    if (!word.empty()) {
+      words.push_back(word);
+    }
+  }
+  return words;
+}
+
+TEST_F(MenuDocsTest, TheReadmeListsEveryItemOfEveryPullDownInOrder) {
+  MenuWords readme;
+  std::istringstream lines(Section(ReadSource("README.md"), "### Menus", "###"));
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> cells;
+    std::istringstream parts(line);
+    for (std::string cell; std::getline(parts, cell, '|');) {
+      cells.push_back(cell);
+    }
+    if (cells.size() < 3 || !line.starts_with("| ") || line.starts_with("| Menu ") ||
+        line.starts_with("|---")) {
+      continue;
+    }
+    const std::vector<std::string> menu = Words(cells[1]);
+    const std::vector<std::string> item = Words(cells[2]);
+    if (item.empty()) {
+      continue;  // Inf opens no pull-down
+    }
+    if (readme.empty() || readme.back().first != menu.at(0)) {
+      readme.emplace_back(menu.at(0), std::vector<std::string>{});
+    }
+    readme.back().second.push_back(item[0]);
+  }
+  EXPECT_EQ(readme, PullDowns());
+}
+
+TEST_F(MenuDocsTest, TheManualPageListsEveryItemOfEveryPullDownInOrder) {
+  const std::string page = ReadSource("docs/velmorax.1");
+  const std::vector<std::string> make = MakeWords();
+  for (auto [menu, expected] : PullDowns()) {
+    // The Make menu's items stand after Make.
+    if (const auto at = std::find(expected.begin(), expected.end(), "Make"); at != expected.end()) {
+      expected.insert(at + 1, make.begin(), make.end());
+    }
+    std::vector<std::string> listed;
+    std::istringstream lines(Section(page, ".SS " + menu + "\n", ".S"));
+    for (std::string line; std::getline(lines, line);) {
+      if (line == ".TP" && std::getline(lines, line)) {
+        listed.push_back(Words(line).at(1));
+      }
+    }
+    EXPECT_EQ(listed, expected) << menu;
+  }
 }
 
 }  // namespace

@@ -68,17 +68,9 @@ LineNumber AtLeastLineOne(std::int64_t n) {
   return static_cast<LineNumber>(std::max<std::int64_t>(n, 1));
 }
 
-void AskExitWithoutSave(UiKit& ui, ProgramState& state) {
+bool AskExitWithoutSave(UiKit& ui) {
   const std::uint8_t answer = AskKey(ui, "Exit without save? Y/N").ch;
-  if (answer != 'Y' && answer != 'y') {
-    return;
-  }
-  state.quit_requested = true;
-  if (!state.no_save) {
-    // An index built in this run then stays on disk.
-    state.no_save = true;
-    state.index_rebuilt = false;
-  }
+  return answer == 'Y' || answer == 'y';
 }
 
 }  // namespace
@@ -115,55 +107,58 @@ ViewerKey ClassifyViewerKey(DosKey dos_key) {
 }
 
 CommandResult CommandKeys::Run(ViewerCommand /*command*/, int /*number*/,
-                               LineNumber& /*current*/) const {
+                               ReaderView& /*view*/) const {
   return {};
 }
 
-void AutoScroll(Console& console, const ProgramState& state, const Document& document,
-                LineNumber& current, int rate) {
-  const std::int64_t rows = state.layout.text_rows;
+void AutoScroll(Console& console, ReaderView& view, const ReaderChoices& choices,
+                const OpenDocument& open, const Document& document, int rate) {
+  const std::int64_t rows = view.layout.text_rows;
   // The position of End: the last line in the bottom row.
-  const std::int64_t end = std::int64_t{state.line_count} + ShownScreenOffset(state);
-  std::int64_t bottom = std::int64_t{current} + rows;  // one past the bottom row's position
+  const std::int64_t end = std::int64_t{open.line_count} + ShownScreenOffset(view);
+  // One past the bottom row's position.
+  std::int64_t bottom = std::int64_t{view.current_line} + rows;
   if (bottom >= end) {
     return;
   }
   do {
-    current = static_cast<LineNumber>(bottom - rows + 1);
-    ScrollForward(console, state, document, current);
+    view.current_line = static_cast<LineNumber>(bottom - rows + 1);
+    ScrollForward(console, view, choices, open.files.document_name, document);
     ++bottom;
     console.Delay(kSlowestPauseMs - kPauseStepMs * rate);
   } while (!console.KeyWaiting() && bottom < end);
 }
 
-void ViewerKeyLoop(UiKit& ui, ProgramState& state, const Document& document,
-                   const CommandKeys& commands) {
+ViewerExit ViewerKeyLoop(UiKit& ui, ReaderView& view, const ReaderChoices& choices,
+                         const OpenDocument& open, const Document& document,
+                         const CommandKeys& commands) {
   Console& console = ui.console;
-  // The loop moves state.current_line itself, so that a hangup between keys saves the line the
+  // The loop moves view.current_line itself, so that a hangup between keys saves the line the
   // reader was looking at.
-  LineNumber& c = state.current_line;
-  const std::int64_t lines = state.line_count;
-  bool menu_requested = false;
-  state.quit_requested = false;
+  LineNumber& c = view.current_line;
+  const std::int64_t lines = open.line_count;
+  const std::string_view name = open.files.document_name;
+  std::optional<ViewerExit> exit;
   HideCursor(console);
-  console.SetAttr(TextAttr(state.colors));
-  DrawPage(console, state, document, c);
+  console.SetAttr(TextAttr(choices.colors));
+  const auto draw_page = [&] { DrawPage(console, view, choices, name, document); };
+  draw_page();
 
   // One line up or down, as far as the document goes.
   const auto line_up = [&] {
     if (c > 1) {
       --c;
-      ScrollBack(console, state, document, c);
+      ScrollBack(console, view, choices, name, document);
     }
   };
   const auto line_down = [&] {
-    if (c <= lines - state.layout.text_rows + ShownScreenOffset(state)) {
+    if (c <= lines - view.layout.text_rows + ShownScreenOffset(view)) {
       ++c;
-      ScrollForward(console, state, document, c);
+      ScrollForward(console, view, choices, name, document);
     }
   };
   std::optional<DosKey> next_key;
-  while (!menu_requested && !state.quit_requested) {
+  while (!exit) {
     const Event event =
         next_key ? Event::Key(*std::exchange(next_key, std::nullopt)) : console.ReadEvent();
     if (event.kind == Event::Kind::kMouse) {
@@ -174,26 +169,26 @@ void ViewerKeyLoop(UiKit& ui, ProgramState& state, const Document& document,
       continue;
     }
     if (!event.is_key()) {  // a new size, or back from a suspend
-      DrawPage(console, state, document, c);
+      draw_page();
       continue;
     }
-    const std::int64_t rows = state.layout.text_rows;
-    const std::int64_t offset = ShownScreenOffset(state);
+    const std::int64_t rows = view.layout.text_rows;
+    const std::int64_t offset = ShownScreenOffset(view);
     const ViewerKey key = ClassifyViewerKey(event.key);
     switch (key.action) {
       case KeyAction::Ignore:
         break;
       case KeyAction::Scroll:
-        AutoScroll(console, state, document, c, key.number);
+        AutoScroll(console, view, choices, open, document, key.number);
         break;
       case KeyAction::PageUp:
         c = c >= rows ? static_cast<LineNumber>(c - rows) : 0;
-        DrawPage(console, state, document, c);
+        draw_page();
         break;
       case KeyAction::PageDown:
         c = c <= lines - 2 * rows + offset ? static_cast<LineNumber>(c + rows)
                                            : AtLeastLineOne(lines - rows);
-        DrawPage(console, state, document, c);
+        draw_page();
         break;
       case KeyAction::LineUp:
         line_up();
@@ -203,31 +198,34 @@ void ViewerKeyLoop(UiKit& ui, ProgramState& state, const Document& document,
         break;
       case KeyAction::Home:
         c = 1;
-        DrawPage(console, state, document, c);
+        draw_page();
         break;
       case KeyAction::End:
         c = AtLeastLineOne(lines - rows + offset);
-        DrawPage(console, state, document, c);
+        draw_page();
         break;
       case KeyAction::Menu:
-        menu_requested = true;
+        exit = ViewerExit::kMenu;
         break;
       case KeyAction::Quit:
-        state.quit_requested = true;
+        exit = ViewerExit::kQuit;
         break;
       case KeyAction::ExitWithoutSave:
-        AskExitWithoutSave(ui, state);
+        if (AskExitWithoutSave(ui)) {
+          exit = ViewerExit::kQuitWithoutSave;
+        }
         break;
       case KeyAction::Command: {
-        const CommandResult result = commands.Run(key.command, key.number, c);
+        const CommandResult result = commands.Run(key.command, key.number, view);
         if (result.redraw) {
-          DrawPage(console, state, document, c);
+          draw_page();
         }
         next_key = result.next_key;
         break;
       }
     }
   }
+  return *exit;
 }
 
 }  // namespace velmorax

@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "document/line_access.h"
-#include "document/program_state.h"
+#include "document/open_document.h"
+#include "document/reader_choices.h"
+#include "document/reader_view.h"
 #include "platform/console.h"
 #include "ui/ui_kit.h"
 
@@ -80,20 +82,28 @@ struct CommandResult {
 class CommandKeys {
  public:
   virtual ~CommandKeys() = default;
-  // Runs command from the current line, which it may move; number is the bookmark of the
-  // bookmark commands.
-  virtual CommandResult Run(ViewerCommand command, int number, LineNumber& current) const;
+  // Runs command from the view's current line, which it may move; number is the bookmark of
+  // the bookmark commands.
+  virtual CommandResult Run(ViewerCommand command, int number, ReaderView& view) const;
 };
 
-// Shows the page from state.current_line and moves it by the reader's keys and the mouse wheel
-// (3 lines a notch) until Esc (for the menu bar) or a quit, which sets state.quit_requested. The
-// page follows the screen's size and is drawn again after a resize or a resume.
-void ViewerKeyLoop(UiKit& ui, ProgramState& state, const Document& document,
-                   const CommandKeys& commands = CommandKeys());
+// How the key loop was left.
+enum class ViewerExit : std::uint8_t {
+  kMenu,             // Esc: the menu bar
+  kQuit,             // a quit that saves as usual
+  kQuitWithoutSave,  // a quit the reader confirmed should save nothing
+};
+
+// Shows the page from view.current_line and moves it by the reader's keys and the mouse wheel
+// (3 lines a notch) until Esc or a quit. The page follows the screen's size and is drawn again
+// after a resize or a resume.
+ViewerExit ViewerKeyLoop(UiKit& ui, ReaderView& view, const ReaderChoices& choices,
+                         const OpenDocument& open, const Document& document,
+                         const CommandKeys& commands = CommandKeys());
 
 // Scrolls one line after each pause of 4500 - 450 * rate ms, until a key is waiting (it is left
 // for the caller to read) or the last line reaches the bottom row.
-void AutoScroll(Console& console, const ProgramState& state, const Document& document,
-                LineNumber& current, int rate);
+void AutoScroll(Console& console, ReaderView& view, const ReaderChoices& choices,
+                const OpenDocument& open, const Document& document, int rate);
 
 }  // namespace velmorax

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/scripted_terminal.h"
+#include "shell/program_state.h"
 #include "testing/fixture_document.h"
 #include "testing/screen_text.h"
 #include "viewer/viewer_screen.h"
@@ -109,12 +110,12 @@ class TimedTerminal : public ScriptedTerminal {
 // The commands the loop handed over; JumpToBookmark moves to 42 * bookmark.
 class RecordingCommandKeys : public CommandKeys {
  public:
-  CommandResult Run(ViewerCommand command, int number, LineNumber& current) const override {
+  CommandResult Run(ViewerCommand command, int number, ReaderView& view) const override {
     runs.emplace_back(command, number);
     if (command != ViewerCommand::JumpToBookmark) {
       return {};
     }
-    current = static_cast<LineNumber>(42 * number);
+    view.current_line = static_cast<LineNumber>(42 * number);
     return {true, std::nullopt};
   }
   mutable std::vector<std::pair<ViewerCommand, int>> runs;
@@ -123,17 +124,21 @@ class RecordingCommandKeys : public CommandKeys {
 class KeyLoopTest : public ::testing::Test {
  protected:
   explicit KeyLoopTest(int line_count = 100) : fixture_(NumberedLines(line_count)) {
-    InitDefaults(state_);
-    state_.layout = MeasureScreenLayout(1, console_.rows());
-    state_.line_count = fixture_.document().line_count();
-    state_.files.document_name = fixture_.name();
+    InitDefaults(state_.choices);
+    state_.view.layout = MeasureScreenLayout(1, console_.rows());
+    state_.open.line_count = fixture_.document().line_count();
+    state_.open.files.document_name = fixture_.name();
   }
 
   // Runs the loop from line start until it returns; the line it left at.
   LineNumber Run(LineNumber start, const CommandKeys& commands = CommandKeys()) {
-    state_.current_line = start;
-    ViewerKeyLoop(ui_, state_, fixture_.document(), commands);
-    return state_.current_line;
+    state_.view.current_line = start;
+    exit_ =
+        ViewerKeyLoop(ui_, state_.view, state_.choices, state_.open, fixture_.document(), commands);
+    if (exit_ == ViewerExit::kQuitWithoutSave) {
+      ForgoSave(state_);
+    }
+    return state_.view.current_line;
   }
   // The bottom status line of a frame up to its line number.
   static std::string StatusLine(const ScriptedTerminal::Frame& frame) {
@@ -146,6 +151,7 @@ class KeyLoopTest : public ::testing::Test {
   Console console_{terminal_};
   UiKit ui_{console_};
   ProgramState state_;
+  ViewerExit exit_ = ViewerExit::kMenu;
 };
 
 TEST_F(KeyLoopTest, PageUpBelowOnePageGoesToLineZero) {
@@ -158,7 +164,7 @@ TEST_F(KeyLoopTest, PageUpBelowOnePageGoesToLineZero) {
   EXPECT_EQ(StatusLine(frames[1]), "  LINE = 0");
   EXPECT_EQ(StatusLine(frames[2]), "  LINE = 0");  // Up did nothing
   EXPECT_EQ(StatusLine(frames[3]), "  LINE = 1");
-  EXPECT_FALSE(state_.quit_requested);
+  EXPECT_EQ(exit_, ViewerExit::kMenu);
 }
 
 TEST_F(KeyLoopTest, MovesStopWhereTheLastLineReachesTheBottomRow) {
@@ -188,7 +194,7 @@ TEST_F(KeyLoopTest, MovesStopWhereTheLastLineReachesTheBottomRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("offset " + std::to_string(c.offset) + ", from " + std::to_string(c.start));
-    state_.screen_offset = c.offset;
+    state_.view.screen_offset = c.offset;
     for (std::uint8_t s : c.scans) {
       terminal_.Press(s);
     }
@@ -208,12 +214,12 @@ TEST_F(KeyLoopTest, PlainCharactersWithATestedCode) {
   terminal_.Type("H");
   terminal_.Type("-");
   EXPECT_EQ(Run(10), 9u);
-  EXPECT_TRUE(state_.quit_requested);
+  EXPECT_EQ(exit_, ViewerExit::kQuit);
   EXPECT_EQ(terminal_.keys_left(), 0u);
 }
 
 TEST_F(KeyLoopTest, EntryHidesTheCursorAndDrawsInTheViewerColours) {
-  state_.colors = {7, 0, 15};
+  state_.choices.colors = {7, 0, 15};
   terminal_.Type("\x1b");
   Run(1);
   const ScriptedTerminal::Frame& frame = terminal_.frames()[0];
@@ -276,11 +282,11 @@ TEST_F(KeyLoopTest, IgnoredKeysChangeNothing) {
 }
 
 TEST_F(KeyLoopTest, ExitWithoutSaveAsksFirst) {
-  state_.index_rebuilt = true;
+  state_.open.index_rebuilt = true;
   terminal_.Press(0x10).Type("n").Type("\x1b");
   Run(10);
-  EXPECT_FALSE(state_.quit_requested);
-  EXPECT_FALSE(state_.no_save);
+  EXPECT_EQ(exit_, ViewerExit::kMenu);
+  EXPECT_FALSE(state_.choices.no_save);
   const auto& frames = terminal_.frames();
   EXPECT_THAT(testing::TrimmedRows(frames[1].screen, 1, 25),
               ::testing::Contains(::testing::HasSubstr("Exit without save? Y/N: ")));
@@ -288,22 +294,22 @@ TEST_F(KeyLoopTest, ExitWithoutSaveAsksFirst) {
 
   terminal_.Type("\x10").Type("Y");
   Run(10);
-  EXPECT_TRUE(state_.quit_requested);
-  EXPECT_TRUE(state_.no_save);
-  EXPECT_FALSE(state_.index_rebuilt);  // the index built in this run stays on disk
+  EXPECT_EQ(exit_, ViewerExit::kQuitWithoutSave);
+  EXPECT_TRUE(state_.choices.no_save);
+  EXPECT_FALSE(state_.open.index_rebuilt);  // the index built in this run stays on disk
 
   // Under -Q the index built in this run is still deleted at the end.
-  state_.index_rebuilt = true;
+  state_.open.index_rebuilt = true;
   terminal_.Type("\x10").Type("y");
   Run(10);
-  EXPECT_TRUE(state_.quit_requested);
-  EXPECT_TRUE(state_.index_rebuilt);
+  EXPECT_EQ(exit_, ViewerExit::kQuitWithoutSave);
+  EXPECT_TRUE(state_.open.index_rebuilt);
 }
 
 TEST_F(KeyLoopTest, AHangupKeepsThePositionReached) {
   terminal_.Press(scan::kDown).Press(scan::kDown).Hangup(1);
   EXPECT_THROW(Run(10), TerminalHangup);
-  EXPECT_EQ(state_.current_line, 12u);
+  EXPECT_EQ(state_.view.current_line, 12u);
 }
 
 class ShortDocumentTest : public KeyLoopTest {
@@ -324,12 +330,12 @@ TEST_F(ShortDocumentTest, PageDownAndEndShowLineOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("offset " + std::to_string(c.offset) + ", scan " + std::to_string(c.scan));
-    state_.screen_offset = c.offset;
+    state_.view.screen_offset = c.offset;
     terminal_.Press(scan::kPgUp).Press(c.scan).Type("\x1b");
     EXPECT_EQ(Run(5), c.expected);
   }
   terminal_.Press(scan::kDown).Type("5").Type("\x1b");
-  state_.screen_offset = 0;
+  state_.view.screen_offset = 0;
   EXPECT_EQ(Run(1), 1u);
   EXPECT_EQ(terminal_.NowMs(), 0);
 }

@@ -18,23 +18,25 @@ namespace velmorax {
 
 // The bar's title, then one entry a pull-down; the first letter of each is its hot key. An entry
 // answers whether the bar closes after it, for the page to be drawn again.
-void RunMenuBar(UiKit& ui, ProgramState& state, Annotations& notes, const Document& document,
-                const FileFaults& faults) {
-  state.highlight_search = false;
+void RunMenuBar(UiKit& ui, ReaderView& view, ReaderChoices& choices, Annotations& notes,
+                const Document& document, const DocumentFiles& files, const FileFaults& faults) {
+  view.highlight_search = false;
   MenuBox bar;
-  LineNumber& current = state.current_line;
   struct Entry {
     std::string_view label;
     std::function<bool()> open;
   };
   const auto entries = std::to_array<Entry>({
-      {"Go", [&] { return GoMenu(ui, state, notes, document, bar, current); }},
-      {"Chapter", [&] { return ChapterMenu(ui, state, notes, document, bar, current); }},
-      {"Keyword", [&] { return KeywordMenu(ui, state, notes, document, bar, current); }},
-      {"Mark", [&] { return MarkMenu(ui, notes.bookmarks, document, bar, current); }},
-      {"Find", [&] { return FindMenu(ui, state, document, bar, current); }},
-      {"Screen", [&] { return ScreenMenu(ui, state, bar); }},
-      {"Dump", [&] { return DumpMenu(ui, state, notes, document, bar, current, faults); }},
+      {"Go", [&] { return GoMenu(ui, view, choices, notes, document, bar); }},
+      {"Chapter", [&] { return ChapterMenu(ui, view, choices, notes, document, bar); }},
+      {"Keyword", [&] { return KeywordMenu(ui, view, choices, notes, document, bar); }},
+      {"Mark", [&] { return MarkMenu(ui, view, notes.bookmarks, document, bar); }},
+      {"Find", [&] { return FindMenu(ui, view, choices, document, bar); }},
+      {"Screen", [&] { return ScreenMenu(ui, view, choices.colors, bar); }},
+      {"Dump",
+       [&] {
+         return DumpMenu(ui, view, choices.chapter_sort_mode, notes, document, files, bar, faults);
+       }},
       {"Inf",
        [&] {
          ShowCaution(ui);

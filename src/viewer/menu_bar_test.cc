@@ -19,19 +19,21 @@ using testing::TrimmedRow;
 class MenuBarTest : public ::testing::Test {
  protected:
   MenuBarTest() : fixture_(testing::NumberedLines(100)) {
-    InitDefaults(state_);
-    state_.line_count = fixture_.document().line_count();
+    InitDefaults(state_.choices);
+    state_.open.line_count = fixture_.document().line_count();
     console_.SetAttr(0x1F);
     console_.ClearWindow();
     console_.Write(" the top status line");
     console_.GotoXY(1, 2);
     console_.Write("the page");
     page_ = console_.screen();
-    state_.current_line = 42;
-    state_.highlight_search = true;
+    state_.view.current_line = 42;
+    state_.view.highlight_search = true;
   }
 
-  void Run() { RunMenuBar(ui_, state_, notes_, fixture_.document()); }
+  void Run() {
+    RunMenuBar(ui_, state_.view, state_.choices, notes_, fixture_.document(), state_.open.files);
+  }
 
   testing::FixtureDocument fixture_;
   ScriptedTerminal terminal_;
@@ -52,8 +54,8 @@ TEST_F(MenuBarTest, EscLeavesTheLineAndPutsTheStatusLineBack) {
   EXPECT_EQ(bar.at(13, 1).attr, ui_.colors.highlight_color);
   EXPECT_EQ(bar.RowUtf8(2), page_.RowUtf8(2));
   EXPECT_EQ(console_.screen(), page_);
-  EXPECT_EQ(state_.current_line, 42u);
-  EXPECT_FALSE(state_.highlight_search);
+  EXPECT_EQ(state_.view.current_line, 42u);
+  EXPECT_FALSE(state_.view.highlight_search);
 }
 
 TEST_F(MenuBarTest, InfShowsTheCautionAndKeepsTheBarOpen) {
@@ -92,13 +94,13 @@ TEST_F(MenuBarTest, AMoveInAPullDownClosesTheBar) {
   notes_.bookmarks[2] = 77;
   terminal_.Type("cf\r");
   Run();
-  EXPECT_EQ(state_.current_line, 30u);
+  EXPECT_EQ(state_.view.current_line, 30u);
   terminal_.Type("mf").Press(scan::kDown).Type("\r");
   Run();
-  EXPECT_EQ(state_.current_line, 77u);
+  EXPECT_EQ(state_.view.current_line, 77u);
   terminal_.Type("gt");
   Run();
-  EXPECT_EQ(state_.current_line, 1u);
+  EXPECT_EQ(state_.view.current_line, 1u);
   EXPECT_EQ(terminal_.keys_left(), 0u);
   EXPECT_EQ(console_.screen(), page_);
 }

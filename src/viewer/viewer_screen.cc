@@ -26,9 +26,9 @@ LineNumber ShownLine(std::int64_t n) {
   return n < 1 || n > std::numeric_limits<LineNumber>::max() ? 0 : static_cast<LineNumber>(n);
 }
 
-// The line in text row r (1-based) when current is the current line.
-LineNumber LineInTextRow(const ProgramState& state, LineNumber current, int r) {
-  return ShownLine(std::int64_t{current} + r - 1 - ShownScreenOffset(state));
+// The line in text row r (1-based).
+LineNumber LineInTextRow(const ReaderView& view, int r) {
+  return ShownLine(std::int64_t{view.current_line} + r - 1 - ShownScreenOffset(view));
 }
 
 void SetTextWindow(Console& console, const ScreenLayout& layout) {
@@ -36,8 +36,8 @@ void SetTextWindow(Console& console, const ScreenLayout& layout) {
 }
 
 // The marker's cell: column 80 of the current line's row.
-void SetMarkerCell(Screen& screen, const ProgramState& state, Cell cell) {
-  const int row = state.layout.first_text_row + ShownScreenOffset(state);
+void SetMarkerCell(Screen& screen, const ReaderView& view, Cell cell) {
+  const int row = view.layout.first_text_row + ShownScreenOffset(view);
   if (screen.Contains(Screen::kColumns, row)) {
     screen.Put(Screen::kColumns, row, cell);
   }
@@ -61,8 +61,8 @@ void WriteDocumentRow(Console& console, const Document& document, int row, LineN
 }
 
 // Blanks the marker before the text moves, so that it stays on its screen row.
-void ClearMarker(Console& console, const ProgramState& state) {
-  SetMarkerCell(console.screen(), state, {' ', console.attr()});
+void ClearMarker(Console& console, const ReaderView& view) {
+  SetMarkerCell(console.screen(), view, {' ', console.attr()});
 }
 
 // A highlight lasts for one drawing: the rows a scroll moves show their text plain again.
@@ -77,8 +77,8 @@ void PlainTextRows(Console& console, const ScreenLayout& layout) {
 
 }  // namespace
 
-void FollowScreenSize(const Console& console, ProgramState& state) {
-  state.layout = MeasureScreenLayout(1, console.rows());
+void FollowScreenSize(const Console& console, ReaderView& view) {
+  view.layout = MeasureScreenLayout(1, console.rows());
 }
 
 Attr TextAttr(const ColorSettings& colors) {
@@ -93,70 +93,71 @@ Attr HighlightAttr(const ColorSettings& colors) {
   return MakeAttr(colors.viewer_highlight, colors.viewer_background);
 }
 
-void DrawPage(Console& console, ProgramState& state, const Document& document, LineNumber current) {
+void DrawPage(Console& console, ReaderView& view, const ReaderChoices& choices,
+              std::string_view document_name, const Document& document) {
   // The screen may have changed its size while something else read the events.
-  FollowScreenSize(console, state);
+  FollowScreenSize(console, view);
   // A terminal without colours shows the highlight in reverse video instead.
-  console.terminal().SetHighlight(HighlightAttr(state.colors));
-  const ScreenLayout& layout = state.layout;
+  console.terminal().SetHighlight(HighlightAttr(choices.colors));
+  const ScreenLayout& layout = view.layout;
   SetTextWindow(console, layout);
   console.ClearWindow();
   for (int r = 1; r <= layout.text_rows; ++r) {
     const int row = layout.first_text_row + r - 1;
-    const std::string text = FetchRow(document, LineInTextRow(state, current, r));
+    const std::string text = FetchRow(document, LineInTextRow(view, r));
     WriteLineRow(console, row, text, document.encoding());
-    if (state.highlight_search) {
-      HighlightMatch(console, state.colors, row, text, state.last_search_text.view(),
+    if (view.highlight_search) {
+      HighlightMatch(console, choices.colors, row, text, choices.last_search_text.view(),
                      document.encoding());
     }
   }
   console.SetFullWindow();
-  DrawStatusLines(console, state, current);
-  state.highlight_search = false;
+  DrawStatusLines(console, view, choices, document_name);
+  view.highlight_search = false;
 }
 
-void ScrollBack(Console& console, const ProgramState& state, const Document& document,
-                LineNumber current) {
-  SetTextWindow(console, state.layout);
-  ClearMarker(console, state);
+void ScrollBack(Console& console, const ReaderView& view, const ReaderChoices& choices,
+                std::string_view document_name, const Document& document) {
+  SetTextWindow(console, view.layout);
+  ClearMarker(console, view);
   console.InsertRow();
-  PlainTextRows(console, state.layout);
-  WriteDocumentRow(console, document, state.layout.first_text_row,
-                   LineInTextRow(state, current, 1));
+  PlainTextRows(console, view.layout);
+  WriteDocumentRow(console, document, view.layout.first_text_row, LineInTextRow(view, 1));
   console.SetFullWindow();
-  DrawStatusLines(console, state, current);
+  DrawStatusLines(console, view, choices, document_name);
 }
 
-void ScrollForward(Console& console, const ProgramState& state, const Document& document,
-                   LineNumber current) {
-  SetTextWindow(console, state.layout);
-  ClearMarker(console, state);
+void ScrollForward(Console& console, const ReaderView& view, const ReaderChoices& choices,
+                   std::string_view document_name, const Document& document) {
+  SetTextWindow(console, view.layout);
+  ClearMarker(console, view);
   console.DeleteRow();
-  PlainTextRows(console, state.layout);
-  WriteDocumentRow(console, document, state.layout.last_text_row,
-                   LineInTextRow(state, current, state.layout.text_rows));
+  PlainTextRows(console, view.layout);
+  WriteDocumentRow(console, document, view.layout.last_text_row,
+                   LineInTextRow(view, view.layout.text_rows));
   console.SetFullWindow();
-  DrawStatusLines(console, state, current);
+  DrawStatusLines(console, view, choices, document_name);
 }
 
-void DrawStatusLines(Console& console, const ProgramState& state, LineNumber n) {
+void DrawStatusLines(Console& console, const ReaderView& view, const ReaderChoices& choices,
+                     std::string_view document_name) {
   Screen& screen = console.screen();
-  const Attr status = StatusAttr(state.colors);
-  const int top = state.layout.top_status_row;
-  const int bottom = state.layout.bottom_status_row;
+  const Attr status = StatusAttr(choices.colors);
+  const int top = view.layout.top_status_row;
+  const int bottom = view.layout.bottom_status_row;
 
   ClearRow(screen, top, status);
   WriteCells(screen, 1, top, kTopStatusText, status, kTextColumns);
 
   std::string bottom_text = "  LINE = ";
-  bottom_text += WordToText(n).view();
+  bottom_text += WordToText(view.current_line).view();
   bottom_text += "     SEARCH = ";
-  bottom_text += state.search_mode_names[NameIndex(state.search_mode)].view();
+  bottom_text += choices.search_mode_names[NameIndex(choices.search_mode)].view();
   bottom_text += "     FILE = ";
   ClearRow(screen, bottom, status);
   WriteCells(screen, 1, bottom, bottom_text, status, kTextColumns);
   // A path too long loses its start, so that the file's own name stays in view.
-  std::vector<RowColumn> name = TextColumns(state.files.document_name, console.names_utf8());
+  std::vector<RowColumn> name = TextColumns(document_name, console.names_utf8());
   const auto room = static_cast<std::size_t>(kTextColumns - static_cast<int>(bottom_text.size()));
   if (name.size() > room) {
     name.erase(name.begin(), name.end() - static_cast<std::ptrdiff_t>(room - 1));
@@ -168,7 +169,7 @@ void DrawStatusLines(Console& console, const ProgramState& state, LineNumber n) 
   WriteColumns(screen, static_cast<int>(bottom_text.size()) + 1, bottom, name, status,
                kTextColumns);
 
-  SetMarkerCell(screen, state, {kCurrentLineMarker, HighlightAttr(state.colors)});
+  SetMarkerCell(screen, view, {kCurrentLineMarker, HighlightAttr(choices.colors)});
 }
 
 void HighlightMatch(Console& console, const ColorSettings& colors, int row, std::string_view text,

@@ -3,7 +3,8 @@
 #include <string_view>
 
 #include "document/line_access.h"
-#include "document/program_state.h"
+#include "document/reader_choices.h"
+#include "document/reader_view.h"
 #include "platform/console.h"
 #include "platform/screen.h"
 
@@ -29,22 +30,26 @@ Attr HighlightAttr(const ColorSettings& colors);
 
 // Lays the viewer out on the screen's rows: a status line on the first and on the last, the
 // text between them.
-void FollowScreenSize(const Console& console, ProgramState& state);
+void FollowScreenSize(const Console& console, ReaderView& view);
 
-// Draws the text area with current in the row below the screen offset, then both status lines.
-// With state.highlight_search the last search text is highlighted in every row; the flag is
-// cleared, so a highlight lasts for one drawing.
-void DrawPage(Console& console, ProgramState& state, const Document& document, LineNumber current);
-// current was just decreased by one: the text moves down one row and only the new top row is
-// read from the document. Both scrolls show the moved rows plain, without a highlight.
-void ScrollBack(Console& console, const ProgramState& state, const Document& document,
-                LineNumber current);
-// current was just increased by one: the text moves up one row and only the new bottom row is
-// read from the document.
-void ScrollForward(Console& console, const ProgramState& state, const Document& document,
-                   LineNumber current);
-// Both status lines, with n after "LINE = ", and the marker of the current line.
-void DrawStatusLines(Console& console, const ProgramState& state, LineNumber n);
+// The drawings below show the view's current line in the row below the screen offset, the
+// status lines naming the search mode and the document.
+
+// Draws the text area, then both status lines. With view.highlight_search the last search text
+// is highlighted in every row; the flag is cleared, so a highlight lasts for one drawing.
+void DrawPage(Console& console, ReaderView& view, const ReaderChoices& choices,
+              std::string_view document_name, const Document& document);
+// The current line was just decreased by one: the text moves down one row and only the new top
+// row is read from the document. Both scrolls show the moved rows plain, without a highlight.
+void ScrollBack(Console& console, const ReaderView& view, const ReaderChoices& choices,
+                std::string_view document_name, const Document& document);
+// The current line was just increased by one: the text moves up one row and only the new
+// bottom row is read from the document.
+void ScrollForward(Console& console, const ReaderView& view, const ReaderChoices& choices,
+                   std::string_view document_name, const Document& document);
+// Both status lines, with the current line after "LINE = ", and the marker of the current line.
+void DrawStatusLines(Console& console, const ReaderView& view, const ReaderChoices& choices,
+                     std::string_view document_name);
 // Shows the first occurrence of pattern in text in the highlight colour, with the letters of the
 // text, on the screen row where text was written from column 1: a..z folded, the columns of its
 // bytes in code-page-437 mode; folded as a search folds it, the columns of its characters in

@@ -8,6 +8,7 @@
 
 #include "platform/scripted_terminal.h"
 #include "platform/string_utils.h"
+#include "shell/program_state.h"
 #include "testing/fixture_document.h"
 #include "testing/scoped_env.h"
 #include "testing/screen_text.h"
@@ -24,14 +25,27 @@ using testing::TrimmedRows;
 class ViewerScreenTest : public ::testing::Test {
  protected:
   explicit ViewerScreenTest(std::string_view text = NumberedLines(100)) : fixture_(text) {
-    InitDefaults(state_);
-    state_.layout = MeasureScreenLayout(1, console_.rows());
-    state_.line_count = fixture_.document().line_count();
-    state_.files.document_name = fixture_.name();
-    console_.SetAttr(TextAttr(state_.colors));
+    InitDefaults(state_.choices);
+    state_.view.layout = MeasureScreenLayout(1, console_.rows());
+    state_.open.line_count = fixture_.document().line_count();
+    state_.open.files.document_name = fixture_.name();
+    console_.SetAttr(TextAttr(state_.choices.colors));
   }
 
-  void Draw(LineNumber current) { DrawPage(console_, state_, fixture_.document(), current); }
+  void Draw(LineNumber current) {
+    state_.view.current_line = current;
+    DrawPage(console_, state_.view, state_.choices, state_.open.files.document_name,
+             fixture_.document());
+  }
+  // The text moves by one line to current.
+  void Scroll(LineNumber current) {
+    const bool forward = current > state_.view.current_line;
+    state_.view.current_line = current;
+    forward ? ScrollForward(console_, state_.view, state_.choices, state_.open.files.document_name,
+                            fixture_.document())
+            : ScrollBack(console_, state_.view, state_.choices, state_.open.files.document_name,
+                         fixture_.document());
+  }
   const Screen& screen() const { return console_.screen(); }
   std::string Row(int row) const { return TrimmedRow(screen(), row); }
   // The attributes of columns from..to of a row.
@@ -70,12 +84,12 @@ TEST_F(ViewerScreenTest, PageShowsLinesFromTheCurrentLineWithStatusLinesAndMarke
 }
 
 TEST_F(ViewerScreenTest, RowsAboveLineOneAndBelowTheEndAreEmpty) {
-  state_.screen_offset = 3;
+  state_.view.screen_offset = 3;
   Draw(2);
   EXPECT_THAT(TrimmedRows(screen(), 2, 5),
               ElementsAre("", "", "Line 1", std::string("Line 2") + std::string(73, ' ') + "◄"));
 
-  state_.screen_offset = 0;
+  state_.view.screen_offset = 0;
   Draw(0);
   EXPECT_THAT(TrimmedRows(screen(), 2, 3), ElementsAre(std::string(79, ' ') + "◄", "Line 1"));
   EXPECT_EQ(Row(25).substr(0, 11), "  LINE = 0 ");
@@ -89,11 +103,11 @@ TEST_F(ViewerScreenTest, ScrollingMovesTheTextAndReadsOnlyTheNewRow) {
   for (int offset : {0, 3}) {
     for (LineNumber from : {1u, 2u, 3u, 4u, 50u}) {
       SCOPED_TRACE("offset " + std::to_string(offset) + ", from " + std::to_string(from));
-      state_.screen_offset = offset;
+      state_.view.screen_offset = offset;
       Draw(from);
-      ScrollForward(console_, state_, fixture_.document(), from + 1);
+      Scroll(from + 1);
       const Screen forward = screen();
-      ScrollBack(console_, state_, fixture_.document(), from);
+      Scroll(from);
       const Screen back = screen();
       Draw(from + 1);
       EXPECT_EQ(forward, screen());
@@ -102,14 +116,14 @@ TEST_F(ViewerScreenTest, ScrollingMovesTheTextAndReadsOnlyTheNewRow) {
     }
   }
 
-  state_.screen_offset = 0;
+  state_.view.screen_offset = 0;
   Draw(1);
   fixture_.Overwrite(UpperCase(NumberedLines(100)));  // same offsets, other letters
-  ScrollForward(console_, state_, fixture_.document(), 2);
+  Scroll(2);
   EXPECT_EQ(Row(2).substr(0, 6), "Line 2");
   EXPECT_EQ(Row(23), "Line 23");
   EXPECT_EQ(Row(24), "LINE 24");
-  ScrollBack(console_, state_, fixture_.document(), 1);
+  Scroll(1);
   EXPECT_EQ(Row(2).substr(0, 6), "LINE 1");
   EXPECT_EQ(Row(24), "Line 23");
 }
@@ -143,8 +157,9 @@ TEST_F(ViewerScreenTest, StatusLineKeepsTheFileNameOfAPathTooLong) {
   for (const auto& [path, shown] :
        {std::pair{fits, fits}, std::pair{fits + "x", "…" + (fits + "x").substr(2)},
         std::pair{name, "…" + name.substr(name.size() - 36)}}) {
-    state_.files.document_name = path;
-    DrawStatusLines(console_, state_, 1);
+    state_.open.files.document_name = path;
+    state_.view.current_line = 1;
+    DrawStatusLines(console_, state_.view, state_.choices, state_.open.files.document_name);
     const std::string row = console_.screen().RowUtf8(25);
     EXPECT_EQ(row.substr(0, row.find_last_not_of(' ') + 1), start + shown) << path;
   }
@@ -169,10 +184,10 @@ class HighlightTest : public ViewerScreenTest {
 };
 
 TEST_F(HighlightTest, FirstOccurrenceInEachRowInTheDocumentsLetters) {
-  state_.last_search_text = "liver";
-  state_.highlight_search = true;
+  state_.choices.last_search_text = "liver";
+  state_.view.highlight_search = true;
   Draw(1);
-  EXPECT_FALSE(state_.highlight_search);
+  EXPECT_FALSE(state_.view.highlight_search);
   EXPECT_THAT(TrimmedRows(screen(), 2, 4),
               ElementsAre(std::string("LIVER and liver") + std::string(64, ' ') + "◄", "the Liver",
                           "kidney"));
@@ -184,8 +199,8 @@ TEST_F(HighlightTest, FirstOccurrenceInEachRowInTheDocumentsLetters) {
   Draw(1);  // the highlight lasted one drawing
   EXPECT_EQ(Attrs(2, 1, 5), std::vector<Attr>(5, 0x1F));
 
-  state_.last_search_text = "";
-  state_.highlight_search = true;
+  state_.choices.last_search_text = "";
+  state_.view.highlight_search = true;
   Draw(1);
   EXPECT_EQ(Attrs(2, 1, 5), std::vector<Attr>(5, 0x1F));
 }
@@ -242,13 +257,13 @@ TEST_F(Utf8DocumentTest, RowsShowCharactersInTheirColumnsCutAt79) {
 }
 
 TEST_F(Utf8DocumentTest, TheHighlightCoversTheColumnsOfTheMatch) {
-  state_.last_search_text = "find";
-  state_.highlight_search = true;
+  state_.choices.last_search_text = "find";
+  state_.view.highlight_search = true;
   Draw(1);
   // 中 and 文 take two columns each, 😀 two, é one: "find" is in columns 11..14.
   EXPECT_EQ(Attrs(4, 10, 15), (std::vector<Attr>{0x1F, 0x1E, 0x1E, 0x1E, 0x1E, 0x1F}));
-  state_.last_search_text = "\xe6\x96\x87";  // 文, both its columns
-  state_.highlight_search = true;
+  state_.choices.last_search_text = "\xe6\x96\x87";  // 文, both its columns
+  state_.view.highlight_search = true;
   Draw(1);
   EXPECT_EQ(Attrs(4, 2, 5), (std::vector<Attr>{0x1F, 0x1E, 0x1E, 0x1F}));
 }

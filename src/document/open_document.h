@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "document/line_number.h"
+
+namespace velmorax {
+
+struct DocumentFiles {
+  // Full paths; no length limit on Linux.
+  std::string document_name;
+  // Beside the document. The index's becomes the one in use once the document is prepared: the
+  // stored one, or empty for an index kept only in memory.
+  std::string annotation_file_name;
+  std::string index_file_name;
+  // In the per-user store, for a document whose directory cannot take its companions.
+  std::string stored_annotation_file_name;
+  std::string stored_index_file_name;
+};
+
+// The document this run opened, as start-up found and prepared it.
+struct OpenDocument {
+  DocumentFiles files;
+  LineNumber line_count = 0;
+  bool document_ready = false;
+  bool index_rebuilt = false;  // built in this run; removed again when nothing is saved
+};
+
+}  // namespace velmorax
