@@ -41,9 +41,8 @@ void StartUp(Program& p) {
   }
   const std::string failure = PrepareDocument(p.ui, state.open, p.document, p.file_faults);
   // After the document is open: its keywords sort in its encoding.
-  p.annotation_base =
-      LoadAnnotations(AnnotationFileToRead(state.open.files), p.document.encoding(), p.annotations,
-                      state.view.current_line, state.choices.colors);
+  p.annotation_base = LoadAnnotations(AnnotationFileToRead(state.open.files), p.document.encoding(),
+                                      p.annotations, state.view.current_line, state.choices.colors);
   if (from_input) {
     state.open.files.document_name = kStandardInputName;
   }
@@ -89,10 +88,9 @@ std::string KeepOrDiscard(Program& p) {
   ProgramState& state = p.state;
   if (!state.choices.no_save) {
     if (const std::optional<std::string> target = AnnotationFileToWrite(state.open.files)) {
-      const WriteResult saved =
-          SaveAnnotations(*target, p.document.encoding(), p.annotations, state.view.current_line,
-                          state.choices.colors, state.choices.chapter_sort_mode, p.annotation_base,
-                          p.file_faults);
+      const WriteResult saved = SaveAnnotations(
+          *target, p.document.encoding(), p.annotations, state.view.current_line,
+          state.choices.colors, state.choices.chapter_sort_mode, p.annotation_base, p.file_faults);
       if (!saved) {
         return "could not save annotations to " + *target + ": " + saved.failure;
       }
