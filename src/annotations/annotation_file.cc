@@ -14,6 +14,7 @@
 
 #include "annotations/annotation_merge.h"
 #include "annotations/sorting.h"
+#include "annotations/title_text.h"
 #include "platform/string_utils.h"
 
 namespace velmorax {
@@ -134,12 +135,16 @@ void ReadAnnotations(LineReader& reader, TextEncoding encoding, Annotations& tab
   if (InRange(header[5], 0, 15)) {
     colors.viewer_highlight = header[5];
   }
+  // A hand-edited title or keyword longer than its field loses its end, never part of a
+  // character.
+  constexpr std::size_t kTitleBytes = decltype(ChapterEntry::title)::kCapacity;
+  constexpr std::size_t kKeywordBytes = KeywordTable::value_type::kCapacity;
   for (int k = 1; k <= tables.chapter_count; ++k) {
     auto [title, line] = TextAndNumber<LineNumber>(reader.ReadLine(), 0);
-    tables.chapters[k] = {title, line};
+    tables.chapters[k] = {CutText(title.view(), kTitleBytes, encoding), line};
   }
   for (int k = 1; k <= tables.keyword_count; ++k) {
-    tables.keywords[k] = reader.ReadLine();
+    tables.keywords[k] = CutText(reader.ReadLine(), kKeywordBytes, encoding);
   }
   for (PageFindSetting* setting : {&tables.odd_page_find, &tables.even_page_find}) {
     auto [marker, column] = TextAndNumber<std::int16_t>(reader.ReadLine(), -1);

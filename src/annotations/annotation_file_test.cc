@@ -244,6 +244,20 @@ TEST(ParseAnnotationsTest, ForgivesWhatAHandEditedFileHolds) {
   }
 }
 
+TEST(ParseAnnotationsTest, LongTextsOfAUtf8DocumentAreCutOnACharacterBoundary) {
+  const std::string long_text = std::string(39, 'a') + "é";  // 41 bytes, é across byte 40
+  const std::string bytes = "1/1/1/15/1/14\r\n" + long_text + "/3\r\n" + long_text + "\r\n";
+  Loaded utf8;
+  utf8.encoding = TextEncoding::kUtf8;
+  ParseAnnotations(bytes, utf8.encoding, utf8.tables, utf8.current_line, utf8.colors);
+  EXPECT_THAT(utf8.Titles(), ElementsAre(std::string(39, 'a') + "@3"));
+  EXPECT_THAT(utf8.Keywords(), ElementsAre(std::string(39, 'a')));
+  // In code page 437 every byte is a character of its own.
+  const Loaded cp437 = Parse(bytes);
+  EXPECT_THAT(cp437.Titles(), ElementsAre(long_text.substr(0, 40) + "@3"));
+  EXPECT_THAT(cp437.Keywords(), ElementsAre(long_text.substr(0, 40)));
+}
+
 TEST(LoadAnnotationsTest, AFileThatCannotBeReadGivesEmptyTablesAndLineOne) {
   testing::TempDir dir;
   std::filesystem::create_directory(dir.path() / "dir.ard");

@@ -19,6 +19,7 @@ template <typename Entry, int N>
 class NumberedTable {
  public:
   static constexpr int kCapacity = N;
+  using value_type = Entry;
 
   Entry& operator[](int k) { return entries_.at(Slot(k)); }
   const Entry& operator[](int k) const { return entries_.at(Slot(k)); }
