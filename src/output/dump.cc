@@ -62,7 +62,11 @@ std::optional<DumpDestination> ChooseDestination(UiKit& ui) {
     return DumpDestination{std::string(kPrinterName), false};
   }
   ShortString<80> name;
+  // A file name is typed in the locale's encoding, whatever the document's.
+  const bool typing_utf8 = ui.console.typing_utf8();
+  ui.console.set_typing_utf8(ui.console.names_utf8());
   AskText(ui, "File name?", name, 40);
+  ui.console.set_typing_utf8(typing_utf8);
   DumpDestination destination{ExpandHome(name.str()), false};
   if (FileExists(destination.name)) {
     const std::uint8_t how = AskKey(ui, "Append or Overwrite existing file? A/O").ch;

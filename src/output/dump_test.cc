@@ -288,6 +288,15 @@ TEST_F(DumpMenuTest, ANameStartingWithTildeIsInTheHomeDirectory) {
   EXPECT_EQ(Output("home.txt"), Dumped(1, 24));
 }
 
+TEST_F(DumpMenuTest, AFileNameIsTypedInTheLocalesEncodingWhateverTheDocuments) {
+  const testing::ScopedEnv home("HOME", fixture_.dir().path().string());
+  terminal_.set_names_utf8(true);
+  terminal_.Type("SF~/").TypeUtf8("é.txt").Type("\r");
+  Run(1);
+  EXPECT_EQ(Output("é.txt"), Dumped(1, 24));
+  EXPECT_FALSE(console_.typing_utf8());  // the code-page-437 document's typing again
+}
+
 TEST_F(DumpMenuTest, ThePrinterIsThePrintSpooler) {
   testing::TempDir bin;
   const std::string printed = (bin.path() / "printed").string();

@@ -291,6 +291,21 @@ void KeyDecoder::Step(std::uint8_t byte) {
   }
 }
 
+std::optional<DosKey> KeyOfTypedCharacter(char32_t c, bool typing_utf8) {
+  if (c == 0) {
+    return std::nullopt;
+  }
+  if (typing_utf8) {
+    return Typed(c);
+  }
+  const std::optional<Cp437Byte> glyph = GlyphOfUnicode(c);
+  // Glyphs of control bytes (a typed ☺ would be Ctrl-A) and ASCII never come this way.
+  if (glyph && *glyph >= 0x80) {
+    return Plain(*glyph);
+  }
+  return std::nullopt;
+}
+
 void KeyDecoder::StepUtf8(std::uint8_t byte) {
   if (!IsUtf8Continuation(byte)) {
     pending_.clear();  // a broken character is dropped; the byte starts afresh
@@ -303,16 +318,8 @@ void KeyDecoder::StepUtf8(std::uint8_t byte) {
   }
   const char32_t c = DecodeUtf8(pending_);
   pending_.clear();
-  if (utf8_) {
-    if (c != 0) {
-      events_.push_back(Event::Key(Typed(c)));
-    }
-    return;
-  }
-  std::optional<Cp437Byte> glyph = GlyphOfUnicode(c);
-  // Glyphs of control bytes (a typed ☺ would be Ctrl-A) and ASCII never come this way.
-  if (glyph && *glyph >= 0x80) {
-    events_.push_back(Event::Key(Plain(*glyph)));
+  if (const std::optional<DosKey> key = KeyOfTypedCharacter(c, utf8_)) {
+    events_.push_back(Event::Key(*key));
   }
 }
 

@@ -11,6 +11,10 @@
 
 namespace velmorax {
 
+// The key that a character typed beyond ASCII gives: itself (Typed) while typing is UTF-8, else
+// the code-page-437 byte of its glyph; none for a character without one (or a control glyph).
+std::optional<DosKey> KeyOfTypedCharacter(char32_t c, bool typing_utf8);
+
 // Turns the bytes a terminal sends into events: DOS keys (the xterm, rxvt, tmux/screen and Linux
 // console forms of function and cursor keys, Alt-letters sent as Esc and the letter, control
 // characters, and typed UTF-8 as the code-page-437 byte of the same glyph) and mouse reports

@@ -1,5 +1,6 @@
 #include "platform/scripted_terminal.h"
 
+#include "platform/key_decoder.h"
 #include "platform/utf8.h"
 
 namespace velmorax {
@@ -66,6 +67,14 @@ Event ScriptedTerminal::ReadEvent() {
   }
   Step step = script_.front();
   script_.pop_front();
+  if (step.event.kind == Event::Kind::kKey && step.event.key.typed != 0) {
+    const std::optional<DosKey> key = KeyOfTypedCharacter(step.event.key.typed, typing_utf8_);
+    if (!key) {
+      frames_.pop_back();  // the program never sees the character, and reads on
+      return ReadEvent();
+    }
+    step.event.key = *key;
+  }
   if (step.hangup_signal != 0) {
     throw TerminalHangup{step.hangup_signal};
   }

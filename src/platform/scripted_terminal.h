@@ -33,7 +33,8 @@ class ScriptedTerminal : public Terminal {
 
   // Script: plain characters, one key each (CR is Enter, \x1b Esc).
   ScriptedTerminal& Type(std::string_view chars);
-  // Script: text typed as UTF-8, each character beyond ASCII as Typed would bring it.
+  // Script: text typed as UTF-8; each character beyond ASCII reaches the program as the key
+  // decoder gives it in the typing mode of the moment it is read (SetTypingUtf8).
   ScriptedTerminal& TypeUtf8(std::string_view text);
   // Script: an extended key by scan code.
   ScriptedTerminal& Press(std::uint8_t scan_code);
@@ -58,6 +59,7 @@ class ScriptedTerminal : public Terminal {
   void Tone(int hz, int ms) override;
   std::int64_t NowMs() override { return now_ms_; }
   bool NamesUtf8() const override { return names_utf8_; }
+  void SetTypingUtf8(bool on) override { typing_utf8_ = on; }
   // The locale the run is in: false, as in the C locale, until a test says otherwise.
   void set_names_utf8(bool on) { names_utf8_ = on; }
 
@@ -87,6 +89,7 @@ class ScriptedTerminal : public Terminal {
   int bells_ = 0;
   int presents_ = 0;
   bool names_utf8_ = false;
+  bool typing_utf8_ = false;
 };
 
 }  // namespace velmorax
