@@ -61,17 +61,21 @@ struct Needle {
   std::size_t lead_min;
   std::size_t lead_max;
 
+  // Not folded: whether the text's bytes begin at at, which holds at least as many.
+  bool BytesAt(const char* at) const {
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      if ((exact_case ? at[k] : UpperChar(at[k])) != text[k]) {
+        return false;
+      }
+    }
+    return true;
+  }
+
   // The bytes the text takes where it begins at bytes[p], which hold at least shortest bytes
   // from there; 0 when it does not begin there.
   std::size_t OccursAt(std::string_view bytes, std::size_t p) const {
     if (!folded) {
-      const char* at = bytes.data() + p;
-      for (std::size_t k = 0; k < text.size(); ++k) {
-        if ((exact_case ? at[k] : UpperChar(at[k])) != text[k]) {
-          return 0;
-        }
-      }
-      return text.size();
+      return BytesAt(bytes.data() + p) ? text.size() : 0;
     }
     std::size_t q = p;
     for (const char32_t unit : units) {
@@ -211,81 +215,110 @@ void ScanBackward(const Needle& n, const char* bytes, std::size_t lo, std::size_
 std::size_t ProbeSpan(const Needle& n) { return std::max(n.rare.at, n.other.at) + 1; }
 
 // The first of the places [from, to) where the text begins; the shortest occurrence fits at
-// each. A place p has its stretch at a base p + lead_min .. p + lead_max; where these differ,
-// bases are looked at until none can give a place before the best one found.
-template <class Lanes>
+// each. Folded, a place p has its stretch at a base p + lead_min .. p + lead_max; where these
+// differ, bases are looked at until none can give a place before the best one found. Not
+// folded, every place is its own base and the first that holds the text is the answer.
+template <class Lanes, bool kFolded>
 std::size_t Forward(const Needle& n, std::string_view bytes, std::size_t from, std::size_t to) {
   std::size_t best = kNowhere;
-  const auto accept = [&](std::size_t base) {
-    if (best != kNowhere && base >= best + n.lead_max) {
-      return true;
-    }
-    const std::size_t latest = std::min({base - n.lead_min + 1, to, best});
-    for (std::size_t p = base >= from + n.lead_max ? base - n.lead_max : from; p < latest; ++p) {
-      if (n.OccursAt(bytes, p) != 0) {
-        best = p;
-        break;
+  if constexpr (!kFolded) {
+    const auto accept = [&](std::size_t p) {
+      if (!n.BytesAt(bytes.data() + p)) {
+        return false;
       }
-    }
-    return best != kNowhere && n.lead_min == n.lead_max;
-  };
-  const std::size_t hi = std::min(to - 1 + n.lead_max, bytes.size() - ProbeSpan(n)) + 1;
-  ScanForward<Lanes>(n, bytes.data(), from + n.lead_min, hi, accept);
+      best = p;
+      return true;
+    };
+    ScanForward<Lanes>(n, bytes.data(), from, to, accept);
+  } else {
+    const auto accept = [&](std::size_t base) {
+      if (best != kNowhere && base >= best + n.lead_max) {
+        return true;
+      }
+      const std::size_t latest = std::min({base - n.lead_min + 1, to, best});
+      for (std::size_t p = base >= from + n.lead_max ? base - n.lead_max : from; p < latest; ++p) {
+        if (n.OccursAt(bytes, p) != 0) {
+          best = p;
+          break;
+        }
+      }
+      return best != kNowhere && n.lead_min == n.lead_max;
+    };
+    const std::size_t hi = std::min(to - 1 + n.lead_max, bytes.size() - ProbeSpan(n)) + 1;
+    ScanForward<Lanes>(n, bytes.data(), from + n.lead_min, hi, accept);
+  }
   return best;
 }
 
 // The last of the places [0, before) where the text begins, read from the end.
-template <class Lanes>
+template <class Lanes, bool kFolded>
 std::size_t Backward(const Needle& n, std::string_view bytes, std::size_t before) {
   std::size_t best = kNowhere;
-  const auto accept = [&](std::size_t base) {
-    if (best != kNowhere && base <= best + n.lead_min) {
-      return true;
-    }
-    const std::size_t earliest =
-        std::max(base >= n.lead_max ? base - n.lead_max : 0, best == kNowhere ? 0 : best + 1);
-    for (std::size_t p = std::min(base - n.lead_min, before - 1) + 1; p-- > earliest;) {
-      if (n.OccursAt(bytes, p) != 0) {
-        best = p;
-        break;
+  if constexpr (!kFolded) {
+    const auto accept = [&](std::size_t p) {
+      if (!n.BytesAt(bytes.data() + p)) {
+        return false;
       }
-    }
-    return best != kNowhere && n.lead_min == n.lead_max;
-  };
-  const std::size_t hi = std::min(before - 1 + n.lead_max, bytes.size() - ProbeSpan(n)) + 1;
-  ScanBackward<Lanes>(n, bytes.data(), n.lead_min, hi, accept);
+      best = p;
+      return true;
+    };
+    ScanBackward<Lanes>(n, bytes.data(), 0, before, accept);
+  } else {
+    const auto accept = [&](std::size_t base) {
+      if (best != kNowhere && base <= best + n.lead_min) {
+        return true;
+      }
+      const std::size_t earliest =
+          std::max(base >= n.lead_max ? base - n.lead_max : 0, best == kNowhere ? 0 : best + 1);
+      for (std::size_t p = std::min(base - n.lead_min, before - 1) + 1; p-- > earliest;) {
+        if (n.OccursAt(bytes, p) != 0) {
+          best = p;
+          break;
+        }
+      }
+      return best != kNowhere && n.lead_min == n.lead_max;
+    };
+    const std::size_t hi = std::min(before - 1 + n.lead_max, bytes.size() - ProbeSpan(n)) + 1;
+    ScanBackward<Lanes>(n, bytes.data(), n.lead_min, hi, accept);
+  }
   return best;
 }
 
 #if defined(__x86_64__)
 
+template <bool kFolded>
 [[gnu::flatten]] std::size_t ForwardSse2(const Needle& n, std::string_view bytes, std::size_t from,
                                          std::size_t to) {
-  return Forward<Sse2>(n, bytes, from, to);
+  return Forward<Sse2, kFolded>(n, bytes, from, to);
 }
+template <bool kFolded>
 [[gnu::target("avx2"), gnu::flatten]] std::size_t ForwardAvx2(const Needle& n,
                                                               std::string_view bytes,
                                                               std::size_t from, std::size_t to) {
-  return Forward<Avx2>(n, bytes, from, to);
+  return Forward<Avx2, kFolded>(n, bytes, from, to);
 }
+template <bool kFolded>
 [[gnu::flatten]] std::size_t BackwardSse2(const Needle& n, std::string_view bytes,
                                           std::size_t before) {
-  return Backward<Sse2>(n, bytes, before);
+  return Backward<Sse2, kFolded>(n, bytes, before);
 }
+template <bool kFolded>
 [[gnu::target("avx2"), gnu::flatten]] std::size_t BackwardAvx2(const Needle& n,
                                                                std::string_view bytes,
                                                                std::size_t before) {
-  return Backward<Avx2>(n, bytes, before);
+  return Backward<Avx2, kFolded>(n, bytes, before);
 }
 
 bool HasWideVectors() { return __builtin_cpu_supports("avx2"); }
 
-std::size_t FindForward(bool wide, const Needle& n, std::string_view bytes, std::size_t from,
-                        std::size_t to) {
-  return wide ? ForwardAvx2(n, bytes, from, to) : ForwardSse2(n, bytes, from, to);
+template <bool kFolded>
+std::size_t FindForwardIn(bool wide, const Needle& n, std::string_view bytes, std::size_t from,
+                          std::size_t to) {
+  return wide ? ForwardAvx2<kFolded>(n, bytes, from, to) : ForwardSse2<kFolded>(n, bytes, from, to);
 }
-std::size_t FindBackward(bool wide, const Needle& n, std::string_view bytes, std::size_t before) {
-  return wide ? BackwardAvx2(n, bytes, before) : BackwardSse2(n, bytes, before);
+template <bool kFolded>
+std::size_t FindBackwardIn(bool wide, const Needle& n, std::string_view bytes, std::size_t before) {
+  return wide ? BackwardAvx2<kFolded>(n, bytes, before) : BackwardSse2<kFolded>(n, bytes, before);
 }
 
 #else
@@ -306,15 +339,28 @@ class OneByOne {
 
 bool HasWideVectors() { return false; }
 
-std::size_t FindForward(bool, const Needle& n, std::string_view bytes, std::size_t from,
-                        std::size_t to) {
-  return Forward<OneByOne>(n, bytes, from, to);
+template <bool kFolded>
+std::size_t FindForwardIn(bool, const Needle& n, std::string_view bytes, std::size_t from,
+                          std::size_t to) {
+  return Forward<OneByOne, kFolded>(n, bytes, from, to);
 }
-std::size_t FindBackward(bool, const Needle& n, std::string_view bytes, std::size_t before) {
-  return Backward<OneByOne>(n, bytes, before);
+template <bool kFolded>
+std::size_t FindBackwardIn(bool, const Needle& n, std::string_view bytes, std::size_t before) {
+  return Backward<OneByOne, kFolded>(n, bytes, before);
 }
 
 #endif
+
+// A text compared byte by byte has its own kernels, free of the folded one's bookkeeping.
+std::size_t FindForward(bool wide, const Needle& n, std::string_view bytes, std::size_t from,
+                        std::size_t to) {
+  return n.folded ? FindForwardIn<true>(wide, n, bytes, from, to)
+                  : FindForwardIn<false>(wide, n, bytes, from, to);
+}
+std::size_t FindBackward(bool wide, const Needle& n, std::string_view bytes, std::size_t before) {
+  return n.folded ? FindBackwardIn<true>(wide, n, bytes, before)
+                  : FindBackwardIn<false>(wide, n, bytes, before);
+}
 
 // The bytes of the first max_chars characters of text, a broken byte counting as one.
 std::size_t CharsWithin(std::string_view text, std::size_t max_chars) {
