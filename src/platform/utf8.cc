@@ -278,6 +278,17 @@ std::vector<char32_t> CaseVariantsOf(char32_t folded) {
   if (FoldCase(folded) != folded) {
     return variants;
   }
+  // Of the characters beyond ASCII only the Kelvin sign and the long s fold into it (a test
+  // holds this), so an ASCII text needs no table, which takes milliseconds to build.
+  if (folded < 0x80) {
+    if (folded >= 'a' && folded <= 'z') {
+      variants.push_back(folded - 0x20);
+    }
+    if (folded == 'k' || folded == 's') {
+      variants.push_back(folded == 'k' ? U'\u212A' : U'\u017F');
+    }
+    return variants;
+  }
   const auto [first, last] =
       std::equal_range(kFoldsTo.begin(), kFoldsTo.end(), std::pair{folded, char32_t{0}},
                        [](const auto& a, const auto& b) { return a.first < b.first; });

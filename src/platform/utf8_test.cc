@@ -371,18 +371,18 @@ TEST(Utf8Test, CaseVariantsAreEveryCharacterOfAFold) {
   EXPECT_EQ(CaseVariantsOf(U'\u00DF'), (std::vector<char32_t>{U'\u00DF', U'\u1E9E'}));
   EXPECT_EQ(CaseVariantsOf(U'\u4E2D'), std::vector<char32_t>{U'\u4E2D'});
   EXPECT_EQ(CaseVariantsOf(U'E'), std::vector<char32_t>{U'E'});  // not a fold
-  // The search compares an ASCII text byte by byte unless a character past ASCII folds into it:
-  // only the Kelvin sign and the long s do.
-  for (char32_t c = 0; c < 0x80; ++c) {
-    const std::vector<char32_t> variants = CaseVariantsOf(c);
-    const std::vector<char32_t> beyond(
-        std::find_if(variants.begin(), variants.end(), [](char32_t v) { return v >= 0x80; }),
-        variants.end());
-    EXPECT_EQ(beyond, c == U'k'   ? std::vector<char32_t>{U'\u212A'}
-                      : c == U's' ? std::vector<char32_t>{U'\u017F'}
-                                  : std::vector<char32_t>{})
-        << static_cast<int>(c);
+  // Every character that folds to another is among the variants of its fold; ASCII takes a
+  // short way, which this holds to the fold of every code point.
+  for (char32_t c = 0; c < 0x20000; ++c) {
+    if (const char32_t folded = FoldCase(c); folded != c) {
+      const std::vector<char32_t> variants = CaseVariantsOf(folded);
+      EXPECT_NE(std::find(variants.begin(), variants.end(), c), variants.end())
+          << static_cast<int>(c);
+    }
   }
+  EXPECT_EQ(CaseVariantsOf(U'k'), (std::vector<char32_t>{U'k', U'K', U'\u212A'}));
+  EXPECT_EQ(CaseVariantsOf(U'e'), (std::vector<char32_t>{U'e', U'E'}));
+  EXPECT_EQ(CaseVariantsOf(U'1'), std::vector<char32_t>{U'1'});
 }
 
 }  // namespace
