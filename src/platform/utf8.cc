@@ -261,19 +261,6 @@ char32_t FoldCase(char32_t c) {
 }
 
 std::vector<char32_t> CaseVariantsOf(char32_t folded) {
-  // Every character that folds to another one, as (fold, character) in order: built once, by
-  // folding every code point below the last plane that holds letters with case.
-  static const std::vector<std::pair<char32_t, char32_t>> kFoldsTo = [] {
-    constexpr char32_t kPastCasedLetters = 0x20000;
-    std::vector<std::pair<char32_t, char32_t>> folds;
-    for (char32_t c = 0; c < kPastCasedLetters; ++c) {
-      if (const char32_t f = FoldCase(c); f != c) {
-        folds.emplace_back(f, c);
-      }
-    }
-    std::sort(folds.begin(), folds.end());
-    return folds;
-  }();
   std::vector<char32_t> variants{folded};
   if (FoldCase(folded) != folded) {
     return variants;
@@ -289,6 +276,19 @@ std::vector<char32_t> CaseVariantsOf(char32_t folded) {
     }
     return variants;
   }
+  // Every character that folds to another one, as (fold, character) in order: built once, by
+  // folding every code point below the last plane that holds letters with case.
+  static const std::vector<std::pair<char32_t, char32_t>> kFoldsTo = [] {
+    constexpr char32_t kPastCasedLetters = 0x20000;
+    std::vector<std::pair<char32_t, char32_t>> folds;
+    for (char32_t c = 0; c < kPastCasedLetters; ++c) {
+      if (const char32_t f = FoldCase(c); f != c) {
+        folds.emplace_back(f, c);
+      }
+    }
+    std::sort(folds.begin(), folds.end());
+    return folds;
+  }();
   const auto [first, last] =
       std::equal_range(kFoldsTo.begin(), kFoldsTo.end(), std::pair{folded, char32_t{0}},
                        [](const auto& a, const auto& b) { return a.first < b.first; });
