@@ -30,6 +30,9 @@ namespace {
 
 constexpr std::size_t kWriteSize = std::size_t{1} << 20;
 constexpr std::size_t kChunk = 64;
+// Bytes copied out of the page cache at once: well inside a core's L2, so that the scan after
+// the copy finds them there.
+constexpr std::size_t kReadSize = std::size_t{256} << 10;
 // Past eight threads the copies out of the page cache wait on memory, and the one writer falls
 // behind.
 constexpr unsigned kMaxThreads = 8;
@@ -149,19 +152,54 @@ ScanFunction ChooseScan(bool) { return ScanBytes; }
 
 #endif
 
-// One slice of the document as read, with the byte after it, which tells whether a CR at its
-// end is followed by an LF.
-struct Slice {
-  explicit Slice(std::size_t slice_size) : text(new char[slice_size + kChunk + 2]) {}
+// What scanning one slice of the document came to.
+struct SliceScan {
+  char* end = nullptr;  // past the records stored
+  bool ok = false;      // read, and all its offsets fit a record
+  bool last = false;    // the document ends in it
+};
 
-  // Reads slice number k; false on a failed read.
-  bool Read(int fd, std::uint32_t k, std::size_t slice_size) {
-    start = std::int64_t{k} * static_cast<std::int64_t>(slice_size);
-    const std::size_t wanted = slice_size + 1;
-    std::size_t got = 0;
+// Reads slices of the document a piece at a time into a buffer small enough to stay in the
+// core's cache from the copy to the scan, each piece with the byte after it, which tells whether
+// a CR at its end is followed by an LF.
+class SliceScanner {
+ public:
+  SliceScanner(std::size_t slice_size, std::size_t read_size, ScanFunction scan)
+      : slice_size_(slice_size),
+        read_size_(std::min(read_size, slice_size)),
+        scan_(scan),
+        text_(new char[read_size_ + kChunk + 2]) {}
+
+  // Stores the records of slice number k at out, where RecordRoom(slice size) bytes are free.
+  SliceScan Scan(int fd, std::uint32_t k, char* out) const {
+    const std::int64_t start = std::int64_t{k} * static_cast<std::int64_t>(slice_size_);
+    for (std::size_t done = 0; done < slice_size_;) {
+      const std::size_t wanted = std::min(read_size_, slice_size_ - done);
+      const std::int64_t at = start + static_cast<std::int64_t>(done);
+      std::size_t got = 0;
+      if (!Read(fd, at, wanted + 1, got)) {
+        return {out, false, false};
+      }
+      const std::size_t size = std::min(got, wanted);
+      if (at + static_cast<std::int64_t>(size) > kMaxDocumentSize) {
+        return {out, false, false};
+      }
+      std::memset(text_.get() + got, 0, kChunk + 1);
+      out = scan_(text_.get(), size, static_cast<std::uint32_t>(at), out);
+      if (got <= wanted) {
+        return {out, true, true};
+      }
+      done += size;
+    }
+    return {out, true, false};
+  }
+
+ private:
+  // Reads up to wanted bytes from offset at; false on a failed read.
+  bool Read(int fd, std::int64_t at, std::size_t wanted, std::size_t& got) const {
     while (got < wanted) {
       const ssize_t n =
-          pread(fd, text.get() + got, wanted - got, start + static_cast<std::int64_t>(got));
+          pread(fd, text_.get() + got, wanted - got, at + static_cast<std::int64_t>(got));
       if (n < 0 && errno == EINTR) {
         continue;
       }
@@ -173,23 +211,13 @@ struct Slice {
       }
       got += static_cast<std::size_t>(n);
     }
-    std::memset(text.get() + got, 0, kChunk + 1);
-    size = std::min(got, slice_size);
-    last = got <= slice_size;
     return true;
   }
 
-  // Whether its offsets still fit a record.
-  bool Indexable() const { return start + static_cast<std::int64_t>(size) <= kMaxDocumentSize; }
-
-  char* Scan(ScanFunction scan, char* out) const {
-    return scan(text.get(), size, static_cast<std::uint32_t>(start), out);
-  }
-
-  std::unique_ptr<char[]> text;
-  std::int64_t start = 0;
-  std::size_t size = 0;  // bytes of the slice that the document has
-  bool last = false;     // the document ends in it
+  const std::size_t slice_size_;
+  const std::size_t read_size_;
+  const ScanFunction scan_;
+  std::unique_ptr<char[]> text_;
 };
 
 // The most bytes of records that a slice can give, with the room the stores ahead need.
@@ -305,15 +333,14 @@ class RecordWriter {
   std::jthread behind_;
 };
 
-// A slice scanned by a thread of its own, waiting for the writer.
+// The records of a slice scanned by a thread of its own, waiting for the writer.
 struct Slot {
-  explicit Slot(std::size_t slice_size)
-      : slice(slice_size), records(new char[RecordRoom(slice_size)]) {}
+  explicit Slot(std::size_t slice_size) : records(new char[RecordRoom(slice_size)]) {}
 
-  Slice slice;
   std::unique_ptr<char[]> records;
   std::size_t record_bytes = 0;
-  bool failed = false;
+  bool ok = false;
+  bool last = false;
   // Set by the thread that scanned it: 1 + the number of the slice it holds.
   std::atomic<std::uint32_t> holds{0};
   // Set by the writer once it has taken what the slot held: the slice that may come in next.
@@ -324,19 +351,23 @@ struct Slot {
 class IndexBuild {
  public:
   IndexBuild(int fd, const RecordSink& sink, const StopTest& should_stop, std::size_t slice_size,
-             bool wide_vectors)
+             std::size_t read_size, bool wide_vectors)
       : fd_(fd),
         should_stop_(should_stop),
         slice_size_(slice_size),
+        read_size_(read_size),
         scan_(ChooseScan(wide_vectors)),
         writer_(sink, slice_size_) {}
 
   // The slices one after another on this thread.
   bool RunAlone() {
-    Slice slice(slice_size_);
+    const SliceScanner scanner(slice_size_, read_size_, scan_);
     for (std::uint32_t k = 0;; ++k) {
-      if (Stopped() || !slice.Read(fd_, k, slice_size_) || !slice.Indexable() ||
-          !writer_.Stored(slice.Scan(scan_, writer_.end()))) {
+      if (Stopped()) {
+        return false;
+      }
+      const SliceScan slice = scanner.Scan(fd_, k, writer_.end());
+      if (!slice.ok || !writer_.Stored(slice.end)) {
         return false;
       }
       if (slice.last) {
@@ -367,8 +398,8 @@ class IndexBuild {
            held = slot.holds.load(std::memory_order_acquire)) {
         slot.holds.wait(held, std::memory_order_acquire);
       }
-      const bool last = slot.slice.last;
-      ok = !slot.failed && slot.slice.Indexable() &&
+      const bool last = slot.last;
+      ok = slot.ok &&
            writer_.Stored(std::copy_n(slot.records.get(), slot.record_bytes, writer_.end()));
       slot.free_for.store(k + static_cast<std::uint32_t>(slots_.size()), std::memory_order_release);
       slot.free_for.notify_all();
@@ -386,9 +417,13 @@ class IndexBuild {
 
   std::vector<std::jthread> StartCrew(unsigned threads) {
     std::vector<std::jthread> crew;
+    scanners_.reserve(threads);
+    for (unsigned i = 0; i < threads; ++i) {
+      scanners_.emplace_back(slice_size_, read_size_, scan_);
+    }
     try {
-      for (unsigned i = 0; i < threads; ++i) {
-        crew.push_back(StartQuietThread([this] { Scan(); }));
+      for (const SliceScanner& scanner : scanners_) {
+        crew.push_back(StartQuietThread([this, &scanner] { Scan(scanner); }));
       }
       writer_.WriteBehind();
     } catch (const std::system_error&) {
@@ -406,7 +441,7 @@ class IndexBuild {
   }
 
   // A thread of the crew: claims the next slice, waits until its slot is free, fills it.
-  void Scan() {
+  void Scan(const SliceScanner& scanner) {
     while (!stop_.load(std::memory_order_relaxed)) {
       const std::uint32_t k = next_.fetch_add(1, std::memory_order_relaxed);
       Slot& slot = SlotOf(k);
@@ -417,12 +452,10 @@ class IndexBuild {
         }
         slot.free_for.wait(free_for, std::memory_order_acquire);
       }
-      slot.failed = !slot.slice.Read(fd_, k, slice_size_);
-      slot.record_bytes =
-          slot.failed || !slot.slice.Indexable()
-              ? 0
-              : static_cast<std::size_t>(slot.slice.Scan(scan_, slot.records.get()) -
-                                         slot.records.get());
+      const SliceScan slice = scanner.Scan(fd_, k, slot.records.get());
+      slot.record_bytes = static_cast<std::size_t>(slice.end - slot.records.get());
+      slot.ok = slice.ok;
+      slot.last = slice.last;
       slot.holds.store(k + 1, std::memory_order_release);
       slot.holds.notify_one();
     }
@@ -431,9 +464,11 @@ class IndexBuild {
   const int fd_;
   const StopTest& should_stop_;
   const std::size_t slice_size_;
+  const std::size_t read_size_;
   const ScanFunction scan_;
   RecordWriter writer_;
   std::vector<std::unique_ptr<Slot>> slots_;
+  std::vector<SliceScanner> scanners_;  // one for each thread of the crew
   std::atomic<std::uint32_t> next_{0};  // the next slice a thread claims
   std::atomic<bool> stop_{false};
 };
@@ -474,7 +509,8 @@ bool WriteRecords(int document_fd, const RecordSink& sink, const StopTest& shoul
   const std::int64_t size = fstat(document_fd, &st) == 0 ? st.st_size : 0;
   const std::int64_t slices = size / static_cast<std::int64_t>(slice_size) + 1;
   const auto threads = static_cast<unsigned>(std::min<std::int64_t>(wanted, slices));
-  IndexBuild build(document_fd, sink, should_stop, slice_size, shape.wide_vectors);
+  const std::size_t read_size = shape.read_size != 0 ? shape.read_size : kReadSize;
+  IndexBuild build(document_fd, sink, should_stop, slice_size, read_size, shape.wide_vectors);
   return threads <= 1 ? build.RunAlone() : build.RunWithThreads(threads);
 }
 

@@ -15,9 +15,11 @@ using StopTest = std::function<bool()>;
 // How a build divides its work. Tests make the pieces tiny, so that line ends fall on every
 // boundary.
 struct BuildShape {
-  // Bytes of the document read and scanned as one piece, by one thread; 0 for a size that keeps
+  // Bytes of the document scanned by one thread and handed on as one piece; 0 for a size that keeps
   // 8 MiB in flight, from 512 KiB on eight threads to 1 MiB on four or fewer.
   std::size_t slice_size = 0;
+  // Bytes of a slice read at once, into a buffer of each thread's own; 0 for 256 KiB.
+  std::size_t read_size = 0;
   // Threads that scan slices while the calling thread writes their records in order; 0 for
   // UsefulBuildThreads(), 1 to scan on the calling thread alone.
   unsigned threads = 0;
