@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <bit>
 #include <cerrno>
@@ -33,8 +32,7 @@ constexpr std::size_t kChunk = 64;
 // Bytes copied out of the page cache at once: well inside a core's L2, so that the scan after
 // the copy finds them there.
 constexpr std::size_t kReadSize = std::size_t{256} << 10;
-// Past eight threads the copies out of the page cache wait on memory, and the one writer falls
-// behind.
+// Past eight threads the copies out of the page cache wait on memory.
 constexpr unsigned kMaxThreads = 8;
 // Slices in flight for each scanning thread: one being scanned while one waits to be written.
 constexpr unsigned kSlotsPerThread = 2;
@@ -224,116 +222,36 @@ class SliceScanner {
 std::size_t RecordRoom(std::size_t slice_size) { return (slice_size + kStoresAhead) * kRecordSize; }
 
 // Gathers records into writes of about kWriteSize: a file takes a few large writes much faster
-// than many small ones. Behind a build on several threads, a thread of its own writes one
-// buffer while the next fills, so that the scanning never waits for the file.
+// than many small ones.
 class RecordWriter {
  public:
-  RecordWriter(const RecordSink& sink, std::size_t slice_size) : sink_(sink) {
-    for (std::unique_ptr<char[]>& buffer : buffers_) {
-      buffer.reset(new char[kWriteSize + RecordRoom(slice_size)]);
-    }
-    end_ = buffers_[0].get();
+  RecordWriter(const RecordSink& sink, std::size_t slice_size)
+      : sink_(sink), buffer_(new char[kWriteSize + RecordRoom(slice_size)]), end_(buffer_.get()) {
     StoreRecord(end_, 0);
     end_ += kRecordSize;
-  }
-  ~RecordWriter() {
-    if (behind_.joinable()) {
-      Hand(kQuit);
-    }
-  }
-  RecordWriter(const RecordWriter&) = delete;
-  RecordWriter& operator=(const RecordWriter&) = delete;
-
-  // Throws std::system_error when no thread can be had; the writes then stay on the caller's.
-  void WriteBehind() {
-    behind_ = StartQuietThread([this] {
-      for (std::size_t k = 0;; k ^= 1) {
-        std::size_t bytes = 0;
-        while ((bytes = handed_.load(std::memory_order_acquire)) == 0) {
-          handed_.wait(0, std::memory_order_acquire);
-        }
-        if (bytes == kQuit) {
-          return;
-        }
-        if (ok_ && !sink_({buffers_[k].get(), bytes})) {
-          ok_ = false;
-        }
-        handed_.store(0, std::memory_order_release);
-        handed_.notify_one();
-      }
-    });
   }
 
   // Where a slice's records go: RecordRoom bytes are free there.
   char* end() const { return end_; }
-  // Takes the records stored up to end; false once a write has failed.
+  // Takes the records stored up to end; false when a write failed.
   bool Stored(char* end) {
     end_ = end;
-    return Filled() < kWriteSize || Write();
+    return static_cast<std::size_t>(end_ - buffer_.get()) < kWriteSize || Flush();
   }
-  // Writes all that is stored and waits for it; false when any write failed.
+  // Writes all that is stored; false when the write failed.
   bool Flush() {
-    const bool ok = Write();
-    if (behind_.joinable()) {
-      WaitForBehind();
-    }
-    return ok && ok_;
+    const std::string_view bytes(buffer_.get(), static_cast<std::size_t>(end_ - buffer_.get()));
+    end_ = buffer_.get();
+    return bytes.empty() || sink_(bytes);
   }
 
  private:
-  // handed_ when the thread behind is to end.
-  static constexpr std::size_t kQuit = ~std::size_t{0};
-
-  std::size_t Filled() const { return static_cast<std::size_t>(end_ - buffers_[filling_].get()); }
-
-  // Hands what is stored to the sink; false once a write has failed, which the thread behind
-  // tells one buffer late.
-  bool Write() {
-    const std::size_t filled = Filled();
-    if (!behind_.joinable()) {
-      end_ = buffers_[filling_].get();
-      ok_ = ok_ && (filled == 0 || sink_({end_, filled}));
-      return ok_;
-    }
-    if (filled == 0) {
-      return true;
-    }
-    const bool ok = Hand(filled);
-    filling_ ^= 1;
-    end_ = buffers_[filling_].get();
-    return ok;
-  }
-
-  void WaitForBehind() {
-    for (std::size_t bytes = handed_.load(std::memory_order_acquire); bytes != 0;
-         bytes = handed_.load(std::memory_order_acquire)) {
-      handed_.wait(bytes, std::memory_order_acquire);
-    }
-  }
-
-  // Gives the thread behind bytes of the other buffer once it is done with what it had; whether
-  // its writes went well until then.
-  bool Hand(std::size_t bytes) {
-    WaitForBehind();
-    const bool ok = ok_;
-    handed_.store(bytes, std::memory_order_release);
-    handed_.notify_one();
-    return ok;
-  }
-
   const RecordSink& sink_;
-  std::array<std::unique_ptr<char[]>, 2> buffers_;
-  int filling_ = 0;
+  std::unique_ptr<char[]> buffer_;
   char* end_;
-  // Written by the thread behind only while it holds a buffer, read by the caller only while
-  // it holds none.
-  bool ok_ = true;
-  // Bytes of the buffer handed to the thread behind; 0 once it is written.
-  std::atomic<std::size_t> handed_{0};
-  std::jthread behind_;
 };
 
-// The records of a slice scanned by a thread of its own, waiting for the writer.
+// The records of a slice scanned on one of several threads, waiting for the slices before it.
 struct Slot {
   explicit Slot(std::size_t slice_size) : records(new char[RecordRoom(slice_size)]) {}
 
@@ -343,8 +261,8 @@ struct Slot {
   bool last = false;
   // Set by the thread that scanned it: 1 + the number of the slice it holds.
   std::atomic<std::uint32_t> holds{0};
-  // Set by the writer once it has taken what the slot held: the slice that may come in next.
-  // Each slot has its own, so that a write wakes the one thread waiting for it, not all.
+  // Set once its records are handed on: the slice that may come in next. Each slot has its own,
+  // so that a hand-over wakes the one thread waiting for it, not all.
   std::atomic<std::uint32_t> free_for{0};
 };
 
@@ -359,7 +277,7 @@ class IndexBuild {
         scan_(ChooseScan(wide_vectors)),
         writer_(sink, slice_size_) {}
 
-  // The slices one after another on this thread.
+  // The slices one after another on this thread, straight into the writer's buffer.
   bool RunAlone() {
     const SliceScanner scanner(slice_size_, read_size_, scan_);
     for (std::uint32_t k = 0;; ++k) {
@@ -376,78 +294,59 @@ class IndexBuild {
     }
   }
 
-  // Threads claim slices in turn while this one hands their records on in order.
+  // This thread and threads - 1 others claim slices in turn. The thread that finishes the slice
+  // next in order hands on its records and those of any finished after it, writing them when
+  // they fill a write, so that no thread sleeps until another wakes it while there is work: on
+  // a machine whose cores all scan, a woken thread waits for a core.
   bool RunWithThreads(unsigned threads) {
     for (unsigned i = 0; i < threads * kSlotsPerThread; ++i) {
       slots_.push_back(std::make_unique<Slot>(slice_size_));
       slots_.back()->free_for.store(i, std::memory_order_relaxed);
     }
-    std::vector<std::jthread> crew = StartCrew(threads);
+    scanners_.reserve(threads);
+    for (unsigned i = 0; i < threads; ++i) {
+      scanners_.emplace_back(slice_size_, read_size_, scan_);
+    }
+    // Claimed before the others start, so that they never run more than the slots hold ahead of
+    // this thread's first question whether to stop.
+    const std::uint32_t first = Claim();
+    std::vector<std::jthread> crew;
+    try {
+      for (unsigned i = 1; i < threads; ++i) {
+        crew.push_back(StartQuietThread([this, i] { Scan(scanners_[i], false, Claim()); }));
+      }
+    } catch (const std::system_error&) {
+      // The threads started share the work.
+    }
     if (crew.empty()) {
-      slots_.clear();
       return RunAlone();
     }
-    bool ok = true;
-    for (std::uint32_t k = 0; ok; ++k) {
-      Slot& slot = SlotOf(k);
-      if (Stopped()) {
-        ok = false;
-        break;
-      }
-      for (std::uint32_t held = slot.holds.load(std::memory_order_acquire); held != k + 1;
-           held = slot.holds.load(std::memory_order_acquire)) {
-        slot.holds.wait(held, std::memory_order_acquire);
-      }
-      const bool last = slot.last;
-      ok = slot.ok &&
-           writer_.Stored(std::copy_n(slot.records.get(), slot.record_bytes, writer_.end()));
-      slot.free_for.store(k + static_cast<std::uint32_t>(slots_.size()), std::memory_order_release);
-      slot.free_for.notify_all();
-      if (last) {
-        break;
-      }
-    }
-    StopCrew();
-    return ok && writer_.Flush();
+    Scan(scanners_[0], true, first);
+    crew.clear();  // joins them
+    return !stopped_ && built_ && writer_.Flush();
   }
 
  private:
   bool Stopped() const { return should_stop_ && should_stop_(); }
   Slot& SlotOf(std::uint32_t k) { return *slots_[k % slots_.size()]; }
 
-  std::vector<std::jthread> StartCrew(unsigned threads) {
-    std::vector<std::jthread> crew;
-    scanners_.reserve(threads);
-    for (unsigned i = 0; i < threads; ++i) {
-      scanners_.emplace_back(slice_size_, read_size_, scan_);
-    }
-    try {
-      for (const SliceScanner& scanner : scanners_) {
-        crew.push_back(StartQuietThread([this, &scanner] { Scan(scanner); }));
+  std::uint32_t Claim() { return next_.fetch_add(1, std::memory_order_relaxed); }
+
+  // From slice k on: waits until the slice's slot is free, fills it, claims the next, hands on
+  // what is in order. The caller's thread alone asks whether to stop.
+  void Scan(const SliceScanner& scanner, bool tests_stop, std::uint32_t k) {
+    while (!done_.load(std::memory_order_acquire)) {
+      // Asked while this thread holds slice k: the others finish no more than the slots hold
+      // beyond it, so the test is asked all through the build.
+      if (tests_stop && Stopped()) {
+        stopped_ = true;
+        Finish();
+        return;
       }
-      writer_.WriteBehind();
-    } catch (const std::system_error&) {
-      // The threads started do the work; with none, the caller does it alone.
-    }
-    return crew;
-  }
-
-  void StopCrew() {
-    stop_.store(true, std::memory_order_relaxed);
-    for (const std::unique_ptr<Slot>& slot : slots_) {
-      slot->free_for.fetch_add(1, std::memory_order_release);
-      slot->free_for.notify_all();
-    }
-  }
-
-  // A thread of the crew: claims the next slice, waits until its slot is free, fills it.
-  void Scan(const SliceScanner& scanner) {
-    while (!stop_.load(std::memory_order_relaxed)) {
-      const std::uint32_t k = next_.fetch_add(1, std::memory_order_relaxed);
       Slot& slot = SlotOf(k);
       for (std::uint32_t free_for = slot.free_for.load(std::memory_order_acquire); free_for != k;
            free_for = slot.free_for.load(std::memory_order_acquire)) {
-        if (stop_.load(std::memory_order_relaxed)) {
+        if (done_.load(std::memory_order_acquire)) {
           return;
         }
         slot.free_for.wait(free_for, std::memory_order_acquire);
@@ -456,8 +355,52 @@ class IndexBuild {
       slot.record_bytes = static_cast<std::size_t>(slice.end - slot.records.get());
       slot.ok = slice.ok;
       slot.last = slice.last;
-      slot.holds.store(k + 1, std::memory_order_release);
-      slot.holds.notify_one();
+      slot.holds.store(k + 1, std::memory_order_seq_cst);
+      // Claimed first, so that a thread never hands on more than the slots hold: the slices
+      // beyond the one it holds wait for it.
+      k = Claim();
+      HandOn();
+    }
+  }
+
+  // Hands on the slices finished in order, unless another thread is doing so. That one looks
+  // again after letting go, so that a slice finished meanwhile is never left waiting.
+  void HandOn() {
+    while (!handing_.exchange(true, std::memory_order_seq_cst)) {
+      std::uint32_t k = next_hand_;
+      for (; !done_.load(std::memory_order_relaxed) &&
+             SlotOf(k).holds.load(std::memory_order_acquire) == k + 1;
+           ++k) {
+        Slot& slot = SlotOf(k);
+        const bool last = slot.last;  // read while the slot is still this slice's
+        const bool ok = slot.ok && writer_.Stored(std::copy_n(slot.records.get(), slot.record_bytes,
+                                                              writer_.end()));
+        // Sequentially consistent, as every change that a notify follows: the notify skips the
+        // wake when it sees no waiter, which a waiter that has not yet seen the change must
+        // already show.
+        slot.free_for.store(k + static_cast<std::uint32_t>(slots_.size()),
+                            std::memory_order_seq_cst);
+        slot.free_for.notify_all();
+        if (!ok || last) {
+          built_ = ok;
+          Finish();
+        }
+      }
+      next_hand_ = k;
+      handing_.store(false, std::memory_order_seq_cst);
+      if (done_.load(std::memory_order_relaxed) ||
+          SlotOf(k).holds.load(std::memory_order_seq_cst) != k + 1) {
+        return;
+      }
+    }
+  }
+
+  // Ends the build: every thread leaves at its next slice or wait.
+  void Finish() {
+    done_.store(true, std::memory_order_release);
+    for (const std::unique_ptr<Slot>& slot : slots_) {
+      slot->free_for.fetch_add(1, std::memory_order_seq_cst);
+      slot->free_for.notify_all();
     }
   }
 
@@ -466,11 +409,16 @@ class IndexBuild {
   const std::size_t slice_size_;
   const std::size_t read_size_;
   const ScanFunction scan_;
-  RecordWriter writer_;
   std::vector<std::unique_ptr<Slot>> slots_;
-  std::vector<SliceScanner> scanners_;  // one for each thread of the crew
+  std::vector<SliceScanner> scanners_;  // one for each thread
   std::atomic<std::uint32_t> next_{0};  // the next slice a thread claims
-  std::atomic<bool> stop_{false};
+  std::atomic<bool> done_{false};
+  // Held by the thread that hands slices on; writer_, next_hand_ and built_ are its.
+  std::atomic<bool> handing_{false};
+  RecordWriter writer_;
+  std::uint32_t next_hand_ = 0;  // the next slice to hand on
+  bool built_ = false;           // the last slice was handed on, every write made
+  bool stopped_ = false;         // the caller's thread was told to stop
 };
 
 }  // namespace
@@ -493,7 +441,7 @@ unsigned UsefulBuildThreads() {
   const unsigned cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0
                              ? static_cast<unsigned>(CPU_COUNT(&cpus))
                              : std::thread::hardware_concurrency();
-  return cores <= 2 ? 1 : std::min(cores, kMaxThreads);
+  return std::clamp(cores, 1u, kMaxThreads);
 }
 
 bool WriteRecords(int document_fd, const RecordSink& sink, const StopTest& should_stop,

@@ -105,7 +105,7 @@ TEST_F(IndexBuildTest, MachineShapeMatchesOnALargeDocument) {
 }
 
 TEST_F(IndexBuildTest, AFailedWriteOrAStopEndsTheBuild) {
-  const std::string text(5000, '\n');
+  const std::string text(20000, '\n');
   Write(text);
   for (unsigned threads : {1u, 4u}) {
     const BuildShape shape{.slice_size = 64, .threads = threads};
