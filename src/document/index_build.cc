@@ -266,6 +266,40 @@ struct Slot {
   std::atomic<std::uint32_t> free_for{0};
 };
 
+// Keeps each thread of a build to a processor of its own while the build runs, and gives the
+// calling thread back the processors it had. Left to itself, the scheduler at times starts a
+// new thread on the processor of the thread that started it, and the two share it all through
+// the build while another processor idles.
+class CpuSpread {
+ public:
+  CpuSpread() : known_(sched_getaffinity(0, sizeof allowed_, &allowed_) == 0) {}
+  ~CpuSpread() {
+    if (known_) {
+      sched_setaffinity(0, sizeof allowed_, &allowed_);
+    }
+  }
+  CpuSpread(const CpuSpread&) = delete;
+  CpuSpread& operator=(const CpuSpread&) = delete;
+
+  // Keeps the calling thread to the n-th of the processors, counted round.
+  void Pin(unsigned n) const {
+    const int count = known_ ? CPU_COUNT(&allowed_) : 0;
+    for (int cpu = 0, seen = 0; count > 0 && cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &allowed_) && seen++ == static_cast<int>(n) % count) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        sched_setaffinity(0, sizeof one, &one);
+        return;
+      }
+    }
+  }
+
+ private:
+  cpu_set_t allowed_;
+  const bool known_;
+};
+
 class IndexBuild {
  public:
   IndexBuild(int fd, const RecordSink& sink, const StopTest& should_stop, std::size_t slice_size,
@@ -310,10 +344,14 @@ class IndexBuild {
     // Claimed before the others start, so that they never run more than the slots hold ahead of
     // this thread's first question whether to stop.
     const std::uint32_t first = Claim();
+    const CpuSpread spread;
     std::vector<std::jthread> crew;
     try {
       for (unsigned i = 1; i < threads; ++i) {
-        crew.push_back(StartQuietThread([this, i] { Scan(scanners_[i], false, Claim()); }));
+        crew.push_back(StartQuietThread([this, i, &spread] {
+          spread.Pin(i);
+          Scan(scanners_[i], false, Claim());
+        }));
       }
     } catch (const std::system_error&) {
       // The threads started share the work.
@@ -321,6 +359,7 @@ class IndexBuild {
     if (crew.empty()) {
       return RunAlone();
     }
+    spread.Pin(0);
     Scan(scanners_[0], true, first);
     crew.clear();  // joins them
     return !stopped_ && built_ && writer_.Flush();
