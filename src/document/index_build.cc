@@ -39,7 +39,7 @@ constexpr unsigned kSlotsPerThread = 2;
 // The bytes of the document that the slices in flight hold at most, on any number of threads.
 constexpr std::size_t kInFlight = std::size_t{8} << 20;
 // Records stored for every chunk whatever it holds, so that the count steers no branch: enough
-// for lines of 20 bytes or more, and a fourth store costs more on prose than it saves on code.
+// for lines of 22 bytes or more, and on wrapped prose a fourth cost more than it saved.
 constexpr std::size_t kStoresAhead = 3;
 
 // Bit i of each: byte i of a 64-byte chunk is an LF, a CR.
