@@ -4,7 +4,8 @@
 #    `wc -l` on the same file;
 #  - an F5 search for a word that occurs nowhere, from the first line down and from the last line
 #    up, until the "Text not found" box shows, beside `LC_ALL=C grep -c -i -F` for the same word;
-#  - on every core, on four (taskset -c 0-3) and on one (taskset -c 0), the peers pinned alike;
+#  - on every core, on four (taskset -c 0-3) and on one (taskset -c 0), the peers pinned alike
+#    (CORES_ALL, CORES4 and CORE1 name other processors, e.g. to keep clear of other work);
 #  - an F5 search of a UTF-8 document (accented Latin, Greek and Cyrillic words among the others)
 #    for an accented word that occurs nowhere in any case, beside `LC_ALL=C.UTF-8 grep -c -i -F`;
 #  - the peak resident memory of open, End, a search and a build on the 1 GB document, beside
@@ -18,9 +19,9 @@
 #
 # Environment: ROUNDS (7), WORD (interpretation: 14 letters, each of them common in the
 # documents, the word itself in none), UTF8_WORD (réinterprétation: 16 characters, 18 bytes, its
-# letters and its é common in the UTF-8 document), SIZES_MB (50 200 500 1000), CORE_SETS (the
-# pinnings of the 200 MB and 1 GB documents: all 0-3 0), HUGE=0 to leave out the
-# 2 GiB - 1 document. out-dir gets runs.tsv (every run), speed.tsv (time against document size,
+# letters and its é common in the UTF-8 document), SIZES_MB (50 200 500 1000), HUGE=0 to leave
+# out the 2 GiB - 1 document, CORES_ALL (every core, unpinned), CORES4 (0-3), CORE1 (0). out-dir
+# gets runs.tsv (every run), speed.tsv (time against document size,
 # the columns bench/chart.py draws) and summary.md (the tables).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,9 +30,11 @@ out=${2:-$build/bench-results}
 rounds=${ROUNDS:-7}
 word=${WORD:-interpretation}
 utf8_word=${UTF8_WORD:-réinterprétation}
-core_sets=${CORE_SETS:-all 0-3 0}
 sizes=${SIZES_MB:-50 200 500 1000}
 huge=${HUGE:-1}
+cores_all=${CORES_ALL:-all}
+cores4=${CORES4:-0-3}
+core1=${CORE1:-0}
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target velmorax >/dev/null
 program=$build/velmorax
@@ -67,7 +70,7 @@ printf 'document\tbytes\tlines\tcores\twork\tround\tvelmorax_ms\tpeer\tpeer_ms\n
 
 # One round of the build: wc -l, the open without an index, the open with one, in an order that
 # rotates with the round. The build is the difference of the two opens.
-build_round() {  # document, cores (all, 0-3, 0), round
+build_round() {  # document, cores (all or a taskset list), round
   local doc=$1 cores=$2 round=$3 pin=() no_index="" with_index="" wc_ms="" step
   [ "$cores" = all ] || pin=(--cpus "$cores")
   for step in $(printf 'wc\nbare\nindexed\n' | awk -v r="$round" '{ a[NR] = $0 } END { for (i = 0; i < 3; i++) print a[(i + r) % 3 + 1] }'); do
@@ -128,17 +131,17 @@ measure_utf8_search() {  # document, core sets...
 }
 
 repeat chunk-lf 200 lf-200MB.txt
-measure lf-200MB.txt all
+measure lf-200MB.txt "$cores_all"
 rm lf-200MB.txt lf-200MB.ARI
 repeat chunk-utf8 200 utf8-200MB.txt
-measure_utf8_search utf8-200MB.txt $core_sets
+measure_utf8_search utf8-200MB.txt "$cores_all" "$cores4" "$core1"
 rm utf8-200MB.txt utf8-200MB.ARI
 for size in $sizes; do
   repeat chunk-crlf "$size" "crlf-${size}MB.txt"
   if [ "$size" = 200 ] || [ "$size" = 1000 ]; then
-    measure "crlf-${size}MB.txt" $core_sets
+    measure "crlf-${size}MB.txt" "$cores_all" "$cores4" "$core1"
   else
-    measure "crlf-${size}MB.txt" all
+    measure "crlf-${size}MB.txt" "$cores_all"
   fi
   [ "$size" = 1000 ] || rm "crlf-${size}MB.txt" "crlf-${size}MB.ARI"
 done
@@ -188,12 +191,13 @@ machine="$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(nproc)
     END {
       for (i = 1; i <= n; i++) {
         split(order[i], part, "\t")
-        cores = part[2] == "all" ? "all" : "taskset -c " part[2]
+        cores = part[2] == "all" ? "all" : part[2] == all ? "all (taskset -c " all ")" : \
+                part[2] == one ? "1 (taskset -c " one ")" : "4 (taskset -c " part[2] ")"
         mo = median(ours[order[i]]); mp = median(peer[order[i]])
         printf "| %s | %s | %s | %.1f / %.1f | `%s` %.1f / %.1f | %.2f |\n", part[1], cores, part[3],
                first_ours[order[i]], mo, part[4], first_peer[order[i]], mp, mo / mp
       }
-    }' "$out/runs.tsv"
+    }' all="$cores_all" one="$core1" "$out/runs.tsv"
   echo
   echo "| Peak resident memory, 1 GB document (KiB) | velmorax | less -S |"
   echo "|---|---|---|"
@@ -201,7 +205,7 @@ machine="$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(nproc)
 } >"$out/summary.md"
 
 # Time against size on every core (medians), in the columns bench/chart.py reads.
-awk -F'\t' 'NR > 1 && $4 == "all" && $1 ~ /^crlf-/ {
+awk -F'\t' -v all="$cores_all" 'NR > 1 && $4 == all && $1 ~ /^crlf-/ {
     size[$1] = $2 / 1e6
     if ($5 == "build") { build[$1] = build[$1] " " $7; wc[$1] = wc[$1] " " $9 }
     if ($5 == "search down") { search[$1] = search[$1] " " $7; grep_ms[$1] = grep_ms[$1] " " $9 }

@@ -15,11 +15,13 @@ using StopTest = std::function<bool()>;
 // How a build divides its work. Tests make the pieces tiny, so that line ends fall on every
 // boundary.
 struct BuildShape {
-  // Bytes of the document read and scanned as one piece, by one thread; 0 for a size that keeps
+  // Bytes of the document scanned by one thread and handed on as one piece; 0 for a size that keeps
   // 8 MiB in flight, from 512 KiB on eight threads to 1 MiB on four or fewer.
   std::size_t slice_size = 0;
-  // Threads that scan slices while the calling thread writes their records in order; 0 for
-  // UsefulBuildThreads(), 1 to scan on the calling thread alone.
+  // Bytes of a slice read at once, into a buffer of each thread's own; 0 for 256 KiB.
+  std::size_t read_size = 0;
+  // Threads that scan slices, the calling thread among them; 0 for UsefulBuildThreads(), 1 to
+  // scan on the calling thread alone.
   unsigned threads = 0;
   // Scans 32 bytes at a time where the processor can (AVX2), else 16 (SSE2).
   bool wide_vectors = true;
@@ -29,9 +31,8 @@ struct BuildShape {
 // them. Throws std::system_error when no thread can be had.
 std::jthread StartQuietThread(std::function<void()> body);
 
-// One on a machine with one or two cores, where a thread of its own would only take turns with
-// the writer; otherwise one a core, up to the point where copying out of the page cache waits on
-// memory rather than on cores.
+// One a core that this process may run on, up to the point where copying out of the page cache
+// waits on memory rather than on cores.
 unsigned UsefulBuildThreads();
 
 // Reads the document from its start and hands sink its index: the record 0, then the offset

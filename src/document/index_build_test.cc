@@ -40,7 +40,7 @@ class IndexBuildTest : public ::testing::Test {
 };
 
 // Every mix of line ends, with lines of every length from 0 up, so that each kind of end lands
-// on every byte of a slice and of a 64-byte chunk, split across them too.
+// on every byte of a slice, of a read and of a 64-byte chunk, split across them too.
 std::vector<std::string> Documents() {
   std::vector<std::string> documents = {"", "\r", "\n", "\r\n", "x\r", "\r\r\n"};
   for (const char* end : {"\r", "\n", "\r\n", "\r\r\n", "\n\r"}) {
@@ -79,11 +79,17 @@ TEST_F(IndexBuildTest, EveryShapeGivesTheSameBytes) {
     Write(documents[d]);
     const std::string expected = IndexOfText(documents[d]);
     for (const Shape& shape : shapes) {
-      ASSERT_EQ(
-          Build({.slice_size = shape.slice, .threads = shape.threads, .wide_vectors = shape.wide}),
-          expected)
-          << "document " << d << ", slices of " << shape.slice << ", " << shape.threads
-          << " threads" << (shape.wide ? "" : ", 16 bytes at a time");
+      // Reads of 0 take a slice at once; smaller reads put boundaries inside the slices too.
+      for (const std::size_t read : {0, 7, 64}) {
+        ASSERT_EQ(Build({.slice_size = shape.slice,
+                         .read_size = read,
+                         .threads = shape.threads,
+                         .wide_vectors = shape.wide}),
+                  expected)
+            << "document " << d << ", slices of " << shape.slice << " read " << read
+            << " at a time, " << shape.threads << " threads"
+            << (shape.wide ? "" : ", 16 bytes at a time");
+      }
     }
   }
 }
@@ -99,7 +105,7 @@ TEST_F(IndexBuildTest, MachineShapeMatchesOnALargeDocument) {
 }
 
 TEST_F(IndexBuildTest, AFailedWriteOrAStopEndsTheBuild) {
-  const std::string text(5000, '\n');
+  const std::string text(20000, '\n');
   Write(text);
   for (unsigned threads : {1u, 4u}) {
     const BuildShape shape{.slice_size = 64, .threads = threads};
