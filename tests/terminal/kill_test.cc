@@ -6,6 +6,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -92,15 +93,18 @@ class KillTest : public ::testing::Test {
 
 TEST_F(KillTest, KilledWhileIndexingLeavesNoIndexTheOldOneOrAWholeOne) {
   dir_.Write("BIG.TXT", GeneratedDocument(std::size_t{100} << 20));
-  // A fresh build, timed from the start to the viewer.
+  // A fresh build, timed from the start to the viewer: the shorter of two, since the first
+  // also pays for a cold start, and kills drawn from a span much longer than the build would
+  // mostly come after it.
   std::string whole;
-  Clock::duration build_time;
-  {
+  Clock::duration build_time = Clock::duration::max();
+  for (int timing = 0; timing < 2; ++timing) {
+    fs::remove(Path("BIG.ARI"));
     const Clock::time_point start = Clock::now();
     TmuxSession session(dir_.path(), {VelmoraxBinary(), "BIG.TXT"});
     ASSERT_TRUE(
         session.WaitUntil([&] { return session.Shows(kViewerShown); }, std::chrono::seconds(60)));
-    build_time = Clock::now() - start;
+    build_time = std::min(build_time, Clock::now() - start);
     session.SendKeys({"C-p", "Y", "x"});  // leave without saving
     ASSERT_EQ(session.WaitForExit(), 0);
     whole = dir_.Read("BIG.ARI");
@@ -122,8 +126,8 @@ TEST_F(KillTest, KilledWhileIndexingLeavesNoIndexTheOldOneOrAWholeOne) {
     // Kills come at moments drawn from the build; the last once the viewer shows, so that a
     // whole index is tried however much slower than the timed build the machine runs now.
     if (run == kKillRuns - 1) {
-      ASSERT_TRUE(session.WaitUntil([&] { return session.Shows(kViewerShown); },
-                                    std::chrono::seconds(60)));
+      ASSERT_TRUE(
+          session.WaitUntil([&] { return session.Shows(kViewerShown); }, std::chrono::seconds(60)));
     } else {
       SleepUpTo(build_time * 13 / 10);
     }
