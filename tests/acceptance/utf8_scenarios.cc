@@ -1,5 +1,5 @@
-// UTF-8 documents in a UTF-8 terminal: characters in their columns, a wide one in two, a search
-// typed with an accent; and a code-page-437 document as it always showed.
+// UTF-8 documents in a UTF-8 terminal: characters in their columns, a wide one in two, searches
+// typed with accents, in either case; and a code-page-437 document as it always showed.
 #include <string>
 #include <vector>
 
@@ -33,6 +33,17 @@ std::vector<Scenario> Scenarios() {
                   .rows = {StatusLine(10), {.row = 2, .text = "la crème brûlée"}},
                   .cells = {{.row = 2, .first = 1, .last = 9, .fg = 15, .bg = 4},
                             {.row = 2, .first = 10, .last = 15, .fg = 11, .bg = 4},
+                            {.row = 2, .first = 16, .last = 79, .bg = 4}}}},
+       .files_after = {{"notes.ARD", "0/0/10/15/1/14\r\n/-1\r\n/-1\r\n"}}},
+      // Capitals typed with accents find the small letters, by their columns.
+      {.name = "Utf8_ACapitalSearchFindsTheSmallLetters",
+       .files = {{"notes.txt", DocumentOf(Utf8Lines())}},
+       .arguments = {"notes.txt"},
+       .steps = {{.keys = {"F5"}, .shows = {"Enter text to search for"}},
+                 {.keys = {"CRÈME BRÛLÉE", "Enter"},
+                  .rows = {StatusLine(10), {.row = 2, .text = "la crème brûlée"}},
+                  .cells = {{.row = 2, .first = 1, .last = 3, .fg = 15, .bg = 4},
+                            {.row = 2, .first = 4, .last = 15, .fg = 11, .bg = 4},
                             {.row = 2, .first = 16, .last = 79, .bg = 4}}}},
        .files_after = {{"notes.ARD", "0/0/10/15/1/14\r\n/-1\r\n/-1\r\n"}}},
       // Box-drawing bytes are no UTF-8: the document shows a glyph a byte.
