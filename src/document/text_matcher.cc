@@ -214,6 +214,18 @@ void ScanBackward(const Needle& n, const char* bytes, std::size_t lo, std::size_
 // The bytes from a base that the probes read.
 std::size_t ProbeSpan(const Needle& n) { return std::max(n.rare.at, n.other.at) + 1; }
 
+// For a text compared byte by byte: each place offered is its own base, and the first that holds
+// the text is the answer, kept in best.
+auto TakeFirstHolding(const Needle& n, const std::string_view& bytes, std::size_t& best) {
+  return [&n, &bytes, &best](std::size_t p) {
+    if (!n.BytesAt(bytes.data() + p)) {
+      return false;
+    }
+    best = p;
+    return true;
+  };
+}
+
 // The first of the places [from, to) where the text begins; the shortest occurrence fits at
 // each. Folded, a place p has its stretch at a base p + lead_min .. p + lead_max; where these
 // differ, bases are looked at until none can give a place before the best one found. Not
@@ -222,13 +234,7 @@ template <class Lanes, bool kFolded>
 std::size_t Forward(const Needle& n, std::string_view bytes, std::size_t from, std::size_t to) {
   std::size_t best = kNowhere;
   if constexpr (!kFolded) {
-    const auto accept = [&](std::size_t p) {
-      if (!n.BytesAt(bytes.data() + p)) {
-        return false;
-      }
-      best = p;
-      return true;
-    };
+    auto accept = TakeFirstHolding(n, bytes, best);
     ScanForward<Lanes>(n, bytes.data(), from, to, accept);
   } else {
     const auto accept = [&](std::size_t base) {
@@ -255,13 +261,7 @@ template <class Lanes, bool kFolded>
 std::size_t Backward(const Needle& n, std::string_view bytes, std::size_t before) {
   std::size_t best = kNowhere;
   if constexpr (!kFolded) {
-    const auto accept = [&](std::size_t p) {
-      if (!n.BytesAt(bytes.data() + p)) {
-        return false;
-      }
-      best = p;
-      return true;
-    };
+    auto accept = TakeFirstHolding(n, bytes, best);
     ScanBackward<Lanes>(n, bytes.data(), 0, before, accept);
   } else {
     const auto accept = [&](std::size_t base) {
