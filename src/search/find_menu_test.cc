@@ -57,6 +57,16 @@ TEST_F(FindMenuTest, ShowsFourItemsWithTheLastTextAndLeavesWithEsc) {
   EXPECT_EQ(console_.screen(), page);
 }
 
+TEST_F(FindMenuTest, ALastTextOfAUtf8DocumentShowsAsItsCharactersInAsManyColumns) {
+  console_.set_typing_utf8(true);
+  choices_.last_search_text = "café 中";
+  terminal_.Type("\x1b");
+  Run();
+  // The box is as wide as the longest item's 19 columns, from column 47, its margin and frame
+  // after them.
+  EXPECT_EQ(Frame(0).RowUtf8(4, 47, 67), "Last Find:  café 中 │");
+}
+
 TEST_F(FindMenuTest, FindTextAsksSearchesAndClosesTheBar) {
   terminal_.Type("F").Type("heart\r");
   Run();

@@ -11,6 +11,10 @@
 namespace velmorax {
 namespace {
 
+int ItemColumns(const MenuBox& box, int n) {
+  return static_cast<int>(TextColumns(box.items[n].view(), box.utf8_items).size());
+}
+
 bool IsPickListEdgeKey(std::uint8_t scan_code) {
   switch (scan_code) {
     case scan::kHome:
@@ -114,19 +118,6 @@ bool PlaceBox(Console& console, int x, int y, MenuBox& box) {
   return box.saved;
 }
 
-void DrawBoxAndItems(UiKit& ui, MenuBox& box) {
-  Console& console = ui.console;
-  const Attr colour = ui.colors.box_color;
-  DrawFrame(console, box.window, colour / 16, colour % 16, FrameStyle::kSingle);
-  // Cell by cell: items may hold text from outside (titles, names), never control characters.
-  const TextWindow& inside = console.window();
-  for (int i = 1; i <= box.count; ++i) {
-    WriteCells(console.screen(), inside.left, inside.top + i - 1, box.items[i].view(),
-               console.attr(), inside.right);
-  }
-  box.drawn = true;
-}
-
 struct BarSpacers {
   std::string lead = "  ";
   std::string trail = "  ";
@@ -202,6 +193,19 @@ void DrawBar(UiKit& ui, const BarSpacers& s, MenuBox& box) {
 
 }  // namespace
 
+void DrawBoxAndItems(UiKit& ui, MenuBox& box) {
+  Console& console = ui.console;
+  const Attr colour = ui.colors.box_color;
+  DrawFrame(console, box.window, colour / 16, colour % 16, FrameStyle::kSingle);
+  // Cell by cell: items may hold text from outside (titles, names), never control characters.
+  const TextWindow& inside = console.window();
+  for (int i = 1; i <= box.count; ++i) {
+    WriteColumns(console.screen(), inside.left, inside.top + i - 1,
+                 TextColumns(box.items[i].view(), box.utf8_items), console.attr(), inside.right);
+  }
+  box.drawn = true;
+}
+
 void ClearItems(MenuBox& box) {
   for (MenuItem& item : box.items) {
     item.clear();
@@ -247,11 +251,11 @@ void UpdateBoxSize(MenuBox& box) {
   }
   box.width = 0;
   for (int i = 1; i <= box.count; ++i) {
-    box.width = std::max(box.width, static_cast<int>(box.items[i].size()));
+    box.width = std::max(box.width, ItemColumns(box, i));
   }
   // A spare column when the last line is among the longest: writing it must not reach the
   // interior's last column, which would scroll the box.
-  if (static_cast<int>(box.items[box.count].size()) >= box.width) {
+  if (ItemColumns(box, box.count) >= box.width) {
     ++box.width;
   }
   box.width = std::max(box.min_width, box.width);
@@ -395,6 +399,8 @@ void CloseBox(UiKit& ui, MenuBox& box) {
 }
 
 bool RunPullDown(UiKit& ui, const MenuBox& parent, const PullDownTable& table, MenuBox& menu) {
+  // Labels may hold the reader's text (the last search), in the document's encoding.
+  menu.utf8_items = ui.console.typing_utf8();
   std::vector<PullDownItem> items;
   const auto set_items = [&] {
     items = table();

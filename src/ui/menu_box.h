@@ -38,8 +38,8 @@ struct MenuBox {
   int top = 1;         // row asked for; on the bar, its row
   std::array<MenuItem, kMaxItems + 1> items;  // 0 is the bar's title
   MenuKind kind = MenuKind::kPullDown;
-  // A pick list's entries are UTF-8 (texts of a UTF-8 document, names in a UTF-8 locale), not
-  // one code-page-437 glyph a byte.
+  // The items are UTF-8 (texts of a UTF-8 document, names in a UTF-8 locale), not one
+  // code-page-437 glyph a byte; widths count their columns.
   bool utf8_items = false;
   int selected = 1;
   // The key that ended the last selection, a character upper-cased; a space after a choice by
@@ -58,6 +58,8 @@ void SetItem(int n, std::string_view text, MenuBox& box);
 // count: the last non-empty item; width: the longest item, one more when that is the last, and
 // at least min_width.
 void UpdateBoxSize(MenuBox& box);
+// Frames the box and writes each item into its row, cut at the right margin.
+void DrawBoxAndItems(UiKit& ui, MenuBox& box);
 
 // Frames the lines at column x, row y (moved left or up to stay on the screen) with the
 // cursor hidden, until CloseBox. Returns whether the screen under it was saved.

@@ -30,13 +30,8 @@ void DrawEntry(Console& console, const MenuBox& box, int row, Attr attr) {
 void DrawPickList(UiKit& ui, MenuBox& box) {
   Console& console = ui.console;
   const Attr remembered = console.attr();
-  const Attr colour = ui.colors.box_color;
-  DrawFrame(console, box.window, colour / 16, colour % 16, FrameStyle::kSingle);
-  for (int row = 1; row <= box.count; ++row) {
-    DrawEntry(console, box, row, console.attr());
-  }
+  DrawBoxAndItems(ui, box);
   console.SetAttr(remembered);
-  box.drawn = true;
 }
 
 // Up on row 1: one entry back, the rows move down by one.

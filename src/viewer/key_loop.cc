@@ -68,11 +68,6 @@ LineNumber AtLeastLineOne(std::int64_t n) {
   return static_cast<LineNumber>(std::max<std::int64_t>(n, 1));
 }
 
-bool AskExitWithoutSave(UiKit& ui) {
-  const std::uint8_t answer = AskKey(ui, "Exit without save? Y/N").ch;
-  return answer == 'Y' || answer == 'y';
-}
-
 }  // namespace
 
 std::span<const KeyBinding> ViewerKeyTable() { return kKeyTable; }
@@ -211,7 +206,7 @@ ViewerExit ViewerKeyLoop(UiKit& ui, ReaderView& view, const ReaderChoices& choic
         exit = ViewerExit::kQuit;
         break;
       case KeyAction::ExitWithoutSave:
-        if (AskExitWithoutSave(ui)) {
+        if (AskYes(ui, "Exit without save? Y/N")) {
           exit = ViewerExit::kQuitWithoutSave;
         }
         break;
