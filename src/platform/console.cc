@@ -191,11 +191,8 @@ void Console::FollowTerminalRows() {
   if (window.top > window.bottom) {
     window = {1, 1, screen_.columns(), rows};
   }
-  const int column = cursor_column_;
-  const int row = std::min(cursor_row_, window.bottom);
   window_ = window;
-  cursor_column_ = column;
-  cursor_row_ = std::max(row, window.top);
+  cursor_row_ = std::clamp(cursor_row_, window.top, window.bottom);
 }
 
 DosKey Console::ReadKey() {

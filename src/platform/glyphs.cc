@@ -1,6 +1,9 @@
 #include "platform/glyphs.h"
 
+#include <algorithm>
+#include <array>
 #include <string_view>
+#include <utility>
 
 namespace velmorax {
 namespace {
@@ -71,10 +74,21 @@ std::optional<Cp437Byte> GlyphOfUnicode(char32_t c) {
   if (c >= 0x20 && c < 0x7F) {
     return static_cast<Cp437Byte>(c);
   }
-  for (int g = 1; g < 256; ++g) {
-    if (UnicodeOfGlyph(static_cast<Cp437Byte>(g)) == c) {
-      return static_cast<Cp437Byte>(g);
+  // Every glyph by its character, the lower byte first where two share one: looked up for each
+  // cell drawn in a locale that is not UTF-8.
+  static const auto kByUnicode = [] {
+    std::array<std::pair<char32_t, Cp437Byte>, 255> glyphs{};
+    for (int g = 1; g < 256; ++g) {
+      glyphs[static_cast<std::size_t>(g - 1)] = {UnicodeOfGlyph(static_cast<Cp437Byte>(g)),
+                                                 static_cast<Cp437Byte>(g)};
     }
+    std::sort(glyphs.begin(), glyphs.end());
+    return glyphs;
+  }();
+  const auto at =
+      std::lower_bound(kByUnicode.begin(), kByUnicode.end(), std::pair<char32_t, Cp437Byte>{c, 0});
+  if (at != kByUnicode.end() && at->first == c) {
+    return at->second;
   }
   return std::nullopt;
 }

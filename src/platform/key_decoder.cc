@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/glyphs.h"
+#include "platform/utf8.h"
 
 namespace velmorax {
 namespace {
@@ -223,21 +224,7 @@ std::optional<DosKey> DecodeSequence(char introducer, std::string_view body) {
 }
 
 bool IsUtf8Lead(std::uint8_t b) { return b >= 0xC2 && b <= 0xF4; }
-bool IsUtf8Continuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
 std::size_t Utf8Length(std::uint8_t lead) { return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
-
-// The code point of a whole UTF-8 character; 0 for an over-long form, a surrogate or beyond
-// U+10FFFF.
-char32_t DecodeUtf8(std::string_view bytes) {
-  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  static constexpr std::uint8_t kLeadBits[] = {0, 0, 0x1F, 0x0F, 0x07};
-  char32_t c = static_cast<std::uint8_t>(bytes[0]) & kLeadBits[bytes.size()];
-  for (std::size_t i = 1; i < bytes.size(); ++i) {
-    c = (c << 6) | (static_cast<std::uint8_t>(bytes[i]) & 0x3F);
-  }
-  bool valid = c >= kSmallest[bytes.size()] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-  return valid ? c : 0;
-}
 
 }  // namespace
 
@@ -307,7 +294,7 @@ std::optional<DosKey> KeyOfTypedCharacter(char32_t c, bool typing_utf8) {
 }
 
 void KeyDecoder::StepUtf8(std::uint8_t byte) {
-  if (!IsUtf8Continuation(byte)) {
+  if (!IsUtf8Continuation(static_cast<char>(byte))) {
     pending_.clear();  // a broken character is dropped; the byte starts afresh
     Step(byte);
     return;
@@ -316,9 +303,9 @@ void KeyDecoder::StepUtf8(std::uint8_t byte) {
   if (pending_.size() < Utf8Length(static_cast<std::uint8_t>(pending_[0]))) {
     return;
   }
-  const char32_t c = DecodeUtf8(pending_);
+  const Utf8Char c = DecodeUtf8At(pending_, 0);  // an over-long form or a surrogate is invalid
   pending_.clear();
-  if (const std::optional<DosKey> key = KeyOfTypedCharacter(c, utf8_)) {
+  if (const std::optional<DosKey> key = KeyOfTypedCharacter(c.valid ? c.code_point : 0, utf8_)) {
     events_.push_back(Event::Key(*key));
   }
 }

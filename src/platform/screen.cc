@@ -73,11 +73,8 @@ void CutColumns(std::vector<RowColumn>& columns, std::size_t max) {
   if (columns.size() <= max) {
     return;
   }
-  columns.resize(max);
-  if (!columns.empty() && columns.back().shown != kWideRightHalf &&
-      CodePointWidth(columns.back().shown) == 2) {
-    columns.pop_back();
-  }
+  // A wide character cut after its first half goes whole.
+  columns.resize(columns[max].shown == kWideRightHalf ? max - 1 : max);
 }
 
 void WriteColumns(Screen& screen, int column, int row, const std::vector<RowColumn>& columns,
