@@ -50,10 +50,8 @@ void WriteLineRow(Console& console, int row, std::string_view line, TextEncoding
     WriteCells(console.screen(), 1, row, line, console.attr(), kTextColumns);
     return;
   }
-  int column = 1;
-  for (const RowColumn& shown : CutToColumns(line, kTextColumns)) {
-    console.screen().Put(column++, row, {shown.shown, console.attr(), shown.marks});
-  }
+  WriteColumns(console.screen(), 1, row, CutToColumns(line, kTextColumns), console.attr(),
+               kTextColumns);
 }
 
 void WriteDocumentRow(Console& console, const Document& document, int row, LineNumber n) {
@@ -102,14 +100,14 @@ void DrawPage(Console& console, ReaderView& view, const ReaderChoices& choices,
   const ScreenLayout& layout = view.layout;
   SetTextWindow(console, layout);
   console.ClearWindow();
+  const MatchHighlight highlight(
+      view.highlight_search ? choices.last_search_text.view() : std::string_view(),
+      document.encoding());
   for (int r = 1; r <= layout.text_rows; ++r) {
     const int row = layout.first_text_row + r - 1;
     const std::string text = FetchRow(document, LineInTextRow(view, r));
     WriteLineRow(console, row, text, document.encoding());
-    if (view.highlight_search) {
-      HighlightMatch(console, choices.colors, row, text, choices.last_search_text.view(),
-                     document.encoding());
-    }
+    highlight.Show(console, choices.colors, row, text);
   }
   console.SetFullWindow();
   DrawStatusLines(console, view, choices, document_name);
@@ -172,22 +170,29 @@ void DrawStatusLines(Console& console, const ReaderView& view, const ReaderChoic
   SetMarkerCell(screen, view, {kCurrentLineMarker, HighlightAttr(choices.colors)});
 }
 
-void HighlightMatch(Console& console, const ColorSettings& colors, int row, std::string_view text,
-                    std::string_view pattern, TextEncoding encoding) {
-  if (pattern.empty()) {
+MatchHighlight::MatchHighlight(std::string_view pattern, TextEncoding encoding)
+    : pattern_(pattern) {
+  if (encoding == TextEncoding::kUtf8 && !pattern.empty()) {
+    matcher_.emplace(pattern, false, encoding);
+  }
+}
+
+void MatchHighlight::Show(Console& console, const ColorSettings& colors, int row,
+                          std::string_view text) const {
+  if (pattern_.empty()) {
     return;
   }
-  if (encoding == TextEncoding::kCp437) {
-    const std::size_t p = UpperCase(text).find(UpperCase(pattern));
+  if (!matcher_) {
+    const std::size_t p = UpperCase(text).find(UpperCase(pattern_));
     if (p != std::string::npos) {
-      WriteCells(console.screen(), static_cast<int>(p) + 1, row, text.substr(p, pattern.size()),
+      WriteCells(console.screen(), static_cast<int>(p) + 1, row, text.substr(p, pattern_.size()),
                  HighlightAttr(colors), kTextColumns);
     }
     return;
   }
   // The match as the search folds it, which may take other bytes than the pattern: the columns
   // whose characters begin inside it, both halves of a wide one.
-  const std::optional<TextSpan> match = TextMatcher(pattern, false, encoding).MatchIn(text);
+  const std::optional<TextSpan> match = matcher_->MatchIn(text);
   if (!match) {
     return;
   }

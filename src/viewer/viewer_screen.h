@@ -1,10 +1,13 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "document/line_access.h"
 #include "document/reader_choices.h"
 #include "document/reader_view.h"
+#include "document/text_matcher.h"
 #include "platform/console.h"
 #include "platform/screen.h"
 
@@ -50,11 +53,18 @@ void ScrollForward(Console& console, const ReaderView& view, const ReaderChoices
 // Both status lines, with the current line after "LINE = ", and the marker of the current line.
 void DrawStatusLines(Console& console, const ReaderView& view, const ReaderChoices& choices,
                      std::string_view document_name);
-// Shows the first occurrence of pattern in text in the highlight colour, with the letters of the
-// text, on the screen row where text was written from column 1: a..z folded, the columns of its
-// bytes in code-page-437 mode; folded as a search folds it, the columns of its characters in
-// UTF-8 mode.
-void HighlightMatch(Console& console, const ColorSettings& colors, int row, std::string_view text,
-                    std::string_view pattern, TextEncoding encoding);
+// The first occurrence of the last search text in a row, shown in the highlight colour with the
+// letters of the row: a..z folded, the columns of its bytes in code-page-437 mode; folded as a
+// search folds it, the columns of its characters in UTF-8 mode. Made once for all rows of a page.
+class MatchHighlight {
+ public:
+  MatchHighlight(std::string_view pattern, TextEncoding encoding);
+  // On the screen row where text was written from column 1.
+  void Show(Console& console, const ColorSettings& colors, int row, std::string_view text) const;
+
+ private:
+  std::string pattern_;
+  std::optional<TextMatcher> matcher_;  // in UTF-8 mode
+};
 
 }  // namespace velmorax
