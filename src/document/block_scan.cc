@@ -44,11 +44,12 @@ HitScanner::HitScanner(const Document& document, LineNumber first, LineNumber li
     return;  // nothing to examine: start_ == end_
   }
   struct stat st {};
-  const bool fits = matcher.longest() > 0 && fstat(document.document_fd(), &st) == 0 &&
+  size_ = fstat(document.document_fd(), &st) == 0 ? st.st_size : -1;
+  const bool fits = matcher.longest() > 0 && size_ >= 0 &&
                     IndexFitsDocument(document.document_fd(), document.index_fd());
   start_ = fits ? StartOf(lo_) : -1;
   end_ = fits ? EndOf(hi_) : -1;
-  if (start_ < 0 || end_ < start_ || end_ > st.st_size) {
+  if (start_ < 0 || end_ < start_ || end_ > size_) {
     start_ = end_ = 0;
     ByLines();
     return;
@@ -250,8 +251,7 @@ std::int64_t HitScanner::EndOf(LineNumber n) {
   if (n <= document_.line_count()) {
     return Record(n);
   }
-  struct stat st {};
-  return fstat(document_.document_fd(), &st) == 0 ? st.st_size : -1;
+  return size_;
 }
 
 std::int64_t HitScanner::Record(std::int64_t r) {
@@ -272,9 +272,7 @@ bool HitScanner::BeginsLine(std::int64_t offset) {
   if (offset > block_start_ && offset < block_end) {
     return FollowsLineEnd(block_[offset - 1 - block_start_], block_[offset - block_start_]);
   }
-  struct stat st {};
-  return fstat(document_.document_fd(), &st) == 0 &&
-         velmorax::BeginsLine(document_.document_fd(), offset, st.st_size);
+  return velmorax::BeginsLine(document_.document_fd(), offset, size_);
 }
 
 bool HitScanner::Holds(LineNumber n, std::int64_t start, std::string_view& text) {

@@ -75,6 +75,7 @@ class HitScanner {
   const std::size_t row_bytes_;  // the most bytes of a line that its row can show
   LineNumber lo_ = 1;            // the range of lines, lo_ > hi_ when empty
   LineNumber hi_ = 0;
+  std::int64_t size_ = -1;  // the document's, as the scan began
   std::int64_t start_ = 0;  // the range's bytes: where lo_ begins and hi_ ends
   std::int64_t end_ = 0;
   // Forward, the first place still to be looked at; backward, the end of the places still to
