@@ -109,15 +109,4 @@ TextEncoding DecideTextEncoding(int fd) {
   return TextEncoding::kUtf8;
 }
 
-TextEncoding DecideTextEncoding(const std::string& path) {
-  // Non-blocking, so that a FIFO given as the name is not waited for. A name that cannot be
-  // opened leaves fd at -1, which fstat refuses.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  const TextEncoding encoding = DecideTextEncoding(fd);
-  if (fd >= 0) {
-    close(fd);
-  }
-  return encoding;
-}
-
 }  // namespace velmorax

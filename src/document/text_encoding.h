@@ -30,6 +30,5 @@ std::vector<SampleWindow> EncodingSample(std::int64_t size);
 // character that begins in a sampled window is well-formed UTF-8 (plain ASCII is), else kCp437.
 // A document that cannot be read is kCp437. The file offset of fd is not moved.
 TextEncoding DecideTextEncoding(int fd);
-TextEncoding DecideTextEncoding(const std::string& path);
 
 }  // namespace velmorax

@@ -13,11 +13,21 @@
 namespace velmorax {
 namespace {
 
+// The encoding of the document a name gives; non-blocking, so that a FIFO is not waited for.
+TextEncoding DecideByName(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const TextEncoding encoding = DecideTextEncoding(fd);
+  if (fd >= 0) {
+    close(fd);
+  }
+  return encoding;
+}
+
 // Not forced, whatever the environment of the test run says.
 class TextEncodingTest : public ::testing::Test {
  protected:
   TextEncoding Decide(std::string_view bytes) const {
-    return DecideTextEncoding(dir_.Write("doc.txt", bytes).string());
+    return DecideByName(dir_.Write("doc.txt", bytes).string());
   }
 
   const testing::ScopedEnv unforced_{kEncodingVariable, ""};
@@ -133,8 +143,8 @@ TEST_F(TextEncodingTest, TheVariableForcesEitherEncoding) {
   };
   for (const Case& c : cases) {
     const testing::ScopedEnv forced(kEncodingVariable, c.value);
-    EXPECT_EQ(DecideTextEncoding(utf8), c.utf8) << c.value;
-    EXPECT_EQ(DecideTextEncoding(cp437), c.cp437) << c.value;
+    EXPECT_EQ(DecideByName(utf8), c.utf8) << c.value;
+    EXPECT_EQ(DecideByName(cp437), c.cp437) << c.value;
   }
 }
 
@@ -146,9 +156,9 @@ TEST_F(TextEncodingTest, ByDescriptorAsByNameLeavingTheOffset) {
   EXPECT_EQ(DecideTextEncoding(fd), TextEncoding::kCp437);
   EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 5);
   close(fd);
-  EXPECT_EQ(DecideTextEncoding(path), TextEncoding::kCp437);
+  EXPECT_EQ(DecideByName(path), TextEncoding::kCp437);
   // What cannot be read keeps the behaviour of code page 437.
-  EXPECT_EQ(DecideTextEncoding((dir_.path() / "missing.txt").string()), TextEncoding::kCp437);
+  EXPECT_EQ(DecideByName((dir_.path() / "missing.txt").string()), TextEncoding::kCp437);
   EXPECT_EQ(DecideTextEncoding(-1), TextEncoding::kCp437);
 }
 
