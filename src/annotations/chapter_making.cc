@@ -1,7 +1,9 @@
 #include "annotations/chapter_making.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,18 +36,21 @@ ShortString<40> MadeTitle(std::string_view text, TextEncoding encoding) {
   return CutText(UpperCaseText(text, encoding), kChapterTitleLength, encoding);
 }
 
-// The heading test over the characters of a line, whatever their encoding.
-template <typename Chars, typename C>
-bool IsHeadingIn(const Chars& chars, bool (*is_capital)(C), bool (*is_small)(C)) {
-  if (chars.size() < 4) {
-    return false;
+// The heading test over the characters that next gives, one a call until none, whatever their
+// encoding: 4 or more, no small letter but maybe the last, and the 3 before the last capitals
+// (a letter, then, among them). Every line of a scan is tested: nothing is kept but the last 4.
+template <typename C, typename Next>
+bool IsHeadingOf(Next next, bool (*is_capital)(C), bool (*is_small)(C)) {
+  std::array<C, 4> recent{};
+  std::size_t count = 0;
+  for (std::optional<C> c = next(); c; c = next()) {
+    if (count > 0 && is_small(recent[(count - 1) % 4])) {
+      return false;
+    }
+    recent[count++ % 4] = *c;
   }
-  // The last character is not examined.
-  const auto body_end = chars.end() - 1;
-  const auto first_letter =
-      std::find_if(chars.begin(), body_end, [&](C c) { return is_capital(c) || is_small(c); });
-  return first_letter != body_end && std::none_of(first_letter, body_end, is_small) &&
-         std::all_of(body_end - 3, body_end, is_capital);
+  return count >= 4 && is_capital(recent[(count - 4) % 4]) && is_capital(recent[(count - 3) % 4]) &&
+         is_capital(recent[(count - 2) % 4]);
 }
 
 // The scan both heading finds share: lines 1 up to the line before the last; depth_of answers
@@ -195,17 +200,24 @@ int CountSectionDots(std::string_view text) {
 }
 
 bool IsUpperCaseHeading(std::string_view text, TextEncoding encoding) {
-  const bool ascii = std::none_of(text.begin(), text.end(), [](char c) { return c & 0x80; });
-  if (encoding == TextEncoding::kCp437 || ascii) {
-    return IsHeadingIn(text, IsCapital, IsSmall);
+  std::size_t i = 0;
+  if (encoding == TextEncoding::kCp437) {
+    return IsHeadingOf(
+        [&]() -> std::optional<char> {
+          return i < text.size() ? std::optional(text[i++]) : std::nullopt;
+        },
+        IsCapital, IsSmall);
   }
-  std::u32string chars;
-  for (std::size_t i = 0; i < text.size();) {
-    const Utf8Char c = DecodeUtf8At(text, i);
-    chars.push_back(c.code_point);
-    i += c.length;
-  }
-  return IsHeadingIn(chars, IsUpperCaseLetter, IsLowerCaseLetter);
+  return IsHeadingOf(
+      [&]() -> std::optional<char32_t> {
+        if (i >= text.size()) {
+          return std::nullopt;
+        }
+        const Utf8Char c = DecodeUtf8At(text, i);
+        i += c.length;
+        return c.code_point;
+      },
+      IsUpperCaseLetter, IsLowerCaseLetter);
 }
 
 }  // namespace velmorax

@@ -1,6 +1,5 @@
 #include "document/text_encoding.h"
 
-#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
