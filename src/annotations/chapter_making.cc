@@ -31,11 +31,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // A full table takes nothing more, so the makers need not title the headings they find then.
 bool HasRoom(const Annotations& notes) { return notes.chapter_count < kMaxChapters; }
 
-// A title as the makers make it: the first 39 bytes, in capitals.
-ShortString<40> MadeTitle(std::string_view text, TextEncoding encoding) {
-  return CutText(UpperCaseText(text, encoding), kChapterTitleLength, encoding);
-}
-
 // The heading test over the characters that next gives, one a call until none, whatever their
 // encoding: 4 or more, no small letter but maybe the last, and the 3 before the last capitals
 // (a letter, then, among them). Every line of a scan is tested: nothing is kept but the last 4.
@@ -127,7 +122,7 @@ void MakeTextualChapters(UiKit& ui, ChapterSortMode mode, Annotations& notes,
     if (HasRoom(notes) && stop >= 1 && stop <= line_count) {
       const auto t = static_cast<LineNumber>(stop);
       const std::string title = std::string(prefix) + TrimSpaces(FetchLine(document, t)).str();
-      AddChapter(notes, t, MadeTitle(title, document.encoding()).view());
+      AddChapter(notes, t, CapitalTitle(title, kChapterTitleLength, document.encoding()));
     }
     return ScanStep::kContinue;
   });
@@ -136,17 +131,17 @@ void MakeTextualChapters(UiKit& ui, ChapterSortMode mode, Annotations& notes,
 
 void MakeProceduralChapters(UiKit& ui, ChapterSortMode mode, Annotations& notes,
                             const Document& document, Numbering numbering) {
-  FindNumberedHeadings(ui, document, numbering,
-                       [&](LineNumber n, int depth, std::string_view text) {
-                         if (!HasRoom(notes)) {
-                           return;
-                         }
-                         std::string title(text);
-                         if (depth >= 2) {
-                           title = RepeatChar('-', depth - 1).str() + " " + title;
-                         }
-                         AddChapter(notes, n, MadeTitle(title, document.encoding()).view());
-                       });
+  FindNumberedHeadings(
+      ui, document, numbering, [&](LineNumber n, int depth, std::string_view text) {
+        if (!HasRoom(notes)) {
+          return;
+        }
+        std::string title(text);
+        if (depth >= 2) {
+          title = RepeatChar('-', depth - 1).str() + " " + title;
+        }
+        AddChapter(notes, n, CapitalTitle(title, kChapterTitleLength, document.encoding()));
+      });
   SortAllChapters(notes, mode);
 }
 
@@ -156,7 +151,7 @@ void MakeUpperCaseChapters(UiKit& ui, ChapterSortMode mode, Annotations& notes,
   FindUpperCaseHeadings(ui, document, [&](LineNumber n, int, std::string_view text) {
     if (HasRoom(notes)) {
       // cut to 40 as the table does, not to 39
-      AddChapter(notes, n, CutText(UpperCaseText(text, encoding), 40, encoding));
+      AddChapter(notes, n, CapitalTitle(text, 40, encoding));
     }
   });
   SortAllChapters(notes, mode);

@@ -24,8 +24,7 @@ constexpr std::string_view kTitlePrompt = "Text for chapter stop";
 ShortString<40> EditTitle(UiKit& ui, const ShortString<40>& start, TextEncoding encoding) {
   ShortString<80> text(start);
   EditText(ui, kTitlePrompt, text, kChapterTitleLength);
-  // A capital may take more bytes than its small letter.
-  return CutText(UpperCaseText(text.view(), encoding), 40, encoding);
+  return CapitalTitle(text.view(), 40, encoding);
 }
 
 void RemoveEntry(Annotations& notes, int k) {
@@ -116,7 +115,7 @@ bool AddChapter(Annotations& notes, LineNumber line, std::string_view title) {
 ShortString<40> DefaultChapterTitle(const Document& document, LineNumber n) {
   const ShortString<120> trimmed = TrimSpaces(FetchLine(document, n).view());
   const TextEncoding encoding = document.encoding();
-  return CutText(UpperCaseText(trimmed.view(), encoding), kChapterTitleLength, encoding);
+  return CapitalTitle(trimmed.view(), kChapterTitleLength, encoding);
 }
 
 void SortAllChapters(Annotations& notes, ChapterSortMode mode) {

@@ -19,4 +19,10 @@ std::string_view CutText(std::string_view text, std::size_t max_bytes, TextEncod
       0, encoding == TextEncoding::kCp437 ? max_bytes : CharBoundaryWithin(text, max_bytes));
 }
 
+std::string CapitalTitle(std::string_view text, std::size_t max_bytes, TextEncoding encoding) {
+  std::string title = UpperCaseText(text, encoding);
+  title.resize(CutText(title, max_bytes, encoding).size());
+  return title;
+}
+
 }  // namespace velmorax

@@ -17,4 +17,8 @@ std::string UpperCaseText(std::string_view text, TextEncoding encoding);
 // At most max_bytes of text; in UTF-8 never the first bytes of a character alone.
 std::string_view CutText(std::string_view text, std::size_t max_bytes, TextEncoding encoding);
 
+// text in capitals, then cut to max_bytes as CutText cuts: a capital may take more bytes than its
+// small letter.
+std::string CapitalTitle(std::string_view text, std::size_t max_bytes, TextEncoding encoding);
+
 }  // namespace velmorax
