@@ -8,6 +8,7 @@
 
 #include "document/index_record.h"
 #include "document/line_index.h"
+#include "platform/files.h"
 
 namespace velmorax {
 namespace {
@@ -188,19 +189,9 @@ HitStep HitScanner::ByLines() {
 bool HitScanner::ReadBlock(std::int64_t from, std::int64_t to) {
   block_start_ = std::max<std::int64_t>(0, from - kMargin);
   const auto wanted = static_cast<std::size_t>(to + kMargin - block_start_);
-  block_bytes_ = 0;
-  while (block_bytes_ < wanted) {
-    const ssize_t n =
-        pread(document_.document_fd(), block_.get() + block_bytes_, wanted - block_bytes_,
-              block_start_ + static_cast<std::int64_t>(block_bytes_));
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      break;
-    }
-    block_bytes_ += static_cast<std::size_t>(n);
-  }
+  // A failed read counts as the end: the range is then not reached, and the lines take over.
+  block_bytes_ = static_cast<std::size_t>(std::max<std::int64_t>(
+      ReadFullyAt(document_.document_fd(), block_.get(), wanted, block_start_), 0));
   block_at_end_ = block_bytes_ < wanted;
   owned_start_ = from;
   owned_end_ = to;

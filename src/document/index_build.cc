@@ -23,6 +23,7 @@
 #endif
 
 #include "document/index_record.h"
+#include "platform/files.h"
 
 namespace velmorax {
 namespace {
@@ -175,10 +176,11 @@ class SliceScanner {
     for (std::size_t done = 0; done < slice_size_;) {
       const std::size_t wanted = std::min(read_size_, slice_size_ - done);
       const std::int64_t at = start + static_cast<std::int64_t>(done);
-      std::size_t got = 0;
-      if (!Read(fd, at, wanted + 1, got)) {
+      const std::int64_t read = ReadFullyAt(fd, text_.get(), wanted + 1, at);
+      if (read < 0) {
         return {out, false, false};
       }
+      const auto got = static_cast<std::size_t>(read);
       const std::size_t size = std::min(got, wanted);
       if (at + static_cast<std::int64_t>(size) > kMaxDocumentSize) {
         return {out, false, false};
@@ -194,25 +196,6 @@ class SliceScanner {
   }
 
  private:
-  // Reads up to wanted bytes from offset at; false on a failed read.
-  bool Read(int fd, std::int64_t at, std::size_t wanted, std::size_t& got) const {
-    while (got < wanted) {
-      const ssize_t n =
-          pread(fd, text_.get() + got, wanted - got, at + static_cast<std::int64_t>(got));
-      if (n < 0 && errno == EINTR) {
-        continue;
-      }
-      if (n < 0) {
-        return false;
-      }
-      if (n == 0) {
-        break;
-      }
-      got += static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-
   const std::size_t slice_size_;
   const std::size_t read_size_;
   const ScanFunction scan_;

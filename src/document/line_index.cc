@@ -17,6 +17,7 @@
 #include "document/companion_store.h"
 #include "document/index_build.h"
 #include "document/index_record.h"
+#include "platform/files.h"
 #include "platform/program_exit.h"
 #include "ui/prompts.h"
 #include "ui/windows.h"
@@ -27,17 +28,6 @@ namespace {
 
 // The widest text that a one-row prompt box shows without scrolling it away.
 constexpr std::size_t kProgressTextLimit = 75;
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno != EINTR) {
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-  }
-  return true;
-}
 
 void ReportCannotOpen(UiKit& ui, const std::string& name) {
   Console& console = ui.console;

@@ -76,19 +76,6 @@ int CreateCopy(std::string& path, std::string& failure) {
   return -1;
 }
 
-bool WriteAll(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, bytes, size);
-    if (n < 0 && errno != EINTR) {
-      return false;
-    }
-    const std::size_t written = static_cast<std::size_t>(std::max<ssize_t>(n, 0));
-    bytes += written;
-    size -= written;
-  }
-  return true;
-}
-
 struct CopyEnd {
   bool too_large = false;
   std::string failure;  // empty when the copy is whole
@@ -120,7 +107,7 @@ CopyEnd Pour(Console& console, int input, int output, const std::string& output_
       if (total > kMaxDocumentSize) {
         return {true, ""};
       }
-      if (n > 0 && !WriteAll(output, block.get(), static_cast<std::size_t>(n))) {
+      if (n > 0 && !WriteAll(output, {block.get(), static_cast<std::size_t>(n)})) {
         return {false,
                 "could not copy standard input to " + output_name + ": " + std::strerror(errno)};
       }

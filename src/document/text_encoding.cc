@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/files.h"
 #include "platform/utf8.h"
 
 namespace velmorax {
@@ -36,19 +37,8 @@ std::optional<TextEncoding> ForcedEncoding() {
 }
 
 bool ReadAt(int fd, std::string& buffer, std::int64_t offset) {
-  std::size_t got = 0;
-  while (got < buffer.size()) {
-    const ssize_t n = pread(fd, buffer.data() + got, buffer.size() - got,
-                            static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return false;
-    }
-    got += static_cast<std::size_t>(n);
-  }
-  return true;
+  return ReadFullyAt(fd, buffer.data(), buffer.size(), offset) ==
+         static_cast<std::int64_t>(buffer.size());
 }
 
 // Whether every character that begins in the window is well formed; buffer is for the bytes.

@@ -259,6 +259,35 @@ TargetKind ClassifyTarget(const std::string& target) {
   return destination.kind;
 }
 
+std::int64_t ReadFullyAt(int fd, char* bytes, std::size_t size, std::int64_t offset) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = pread(fd, bytes + got, size - got, offset + static_cast<std::int64_t>(got));
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0) {
+      return -1;
+    }
+    if (n == 0) {
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  return static_cast<std::int64_t>(got);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno != EINTR) {
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+  }
+  return true;
+}
+
 void RemoveFilesOfGoneProcesses(int dir, std::string_view prefix) {
   const int listing = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* stream = listing < 0 ? nullptr : fdopendir(listing);

@@ -36,6 +36,12 @@ enum class TargetKind {
 // it; a read-only file system refuses.
 TargetKind ClassifyTarget(const std::string& target);
 
+// Reads size bytes at offset into bytes, again after an interruption or a short read, until
+// they are all there or the file ends: how many came, or -1 on an error (errno says which).
+std::int64_t ReadFullyAt(int fd, char* bytes, std::size_t size, std::int64_t offset);
+// Writes all of bytes, again after an interruption; false on an error (errno says which).
+bool WriteAll(int fd, std::string_view bytes);
+
 // Removes the files in the directory dir whose names are prefix, a process number and "-" (and
 // anything after it) and whose process no longer runs: what writers killed outright left behind,
 // which nothing else would ever remove.
