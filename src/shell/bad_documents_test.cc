@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,7 +17,6 @@
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/scripted_terminal.h"
-#include "shell/program.h"
 #include "testing/fixture_document.h"
 #include "testing/guarded_run.h"
 #include "testing/scripted_run.h"
@@ -31,9 +29,6 @@ namespace fs = std::filesystem;
 constexpr std::uint8_t kAltX = 0x2D;
 
 using testing::Outcome;
-using testing::RunGuarded;
-
-bool Shows(const Outcome& outcome, const std::string& text) { return outcome.Shows(text); }
 
 class BadDocumentTest : public ::testing::Test {
  protected:
@@ -103,7 +98,7 @@ TEST_F(BadDocumentTest, OddContentsAreIndexedShownAndDumpedAsTheyAre) {
     ASSERT_FALSE(outcome.hung);
     EXPECT_EQ(outcome.code, 0);
     EXPECT_EQ(outcome.bells, 1);  // the search's only; document text never rings
-    EXPECT_TRUE(Shows(outcome, "Text not found"));
+    EXPECT_TRUE(outcome.Shows("Text not found"));
     const IndexCase indexed{d.text, IndexOfText(d.text)};
     EXPECT_TRUE(run_.Read("GUIDE.ARI") == indexed.index);
     EXPECT_EQ(run_.Read("DUMP.TXT"), ExpectedDump(indexed));
@@ -123,7 +118,7 @@ TEST_F(BadDocumentTest, WhatIsNoFileIsNotFoundAndNothingWaits) {
     const Outcome outcome = run_.RunGuarded({name});
     ASSERT_FALSE(outcome.hung);
     EXPECT_EQ(outcome.code, 1);
-    EXPECT_TRUE(Shows(outcome, "Could not find text file!"));
+    EXPECT_TRUE(outcome.Shows("Could not find text file!"));
   }
   EXPECT_EQ(fs::status(Path("PIPE")).type(), fs::file_type::fifo);
 }
@@ -139,7 +134,7 @@ TEST_F(BadDocumentTest, DocumentOf2GiBOrMoreIsRefusedClearly) {
     const Outcome outcome = run_.RunGuarded({Path("HUGE.TXT")});
     ASSERT_FALSE(outcome.hung);
     EXPECT_EQ(outcome.code, 1);
-    EXPECT_TRUE(Shows(outcome, "Text file is too large (2 GiB or more)!"));
+    EXPECT_TRUE(outcome.Shows("Text file is too large (2 GiB or more)!"));
     EXPECT_FALSE(fs::exists(Path("HUGE.ARI")));
     EXPECT_FALSE(fs::exists(Path("HUGE.ARD")));
   }
@@ -177,8 +172,8 @@ TEST_F(FailingDiskTest, WithAnIndexReadingWorksAndTheFailedSaveIsSaidAfterwards)
   ASSERT_FALSE(outcome.hung);
   EXPECT_EQ(outcome.code, 1);
   EXPECT_EQ(outcome.bells, 0);
-  EXPECT_TRUE(Shows(outcome, "Line 3"));
-  EXPECT_FALSE(Shows(outcome, "Could not"));
+  EXPECT_TRUE(outcome.Shows("Line 3"));
+  EXPECT_FALSE(outcome.Shows("Could not"));
   EXPECT_EQ(outcome.message.rfind("could not save annotations to " + Path("GUIDE.ARD"), 0), 0u)
       << outcome.message;
   EXPECT_EQ(run_.Read("GUIDE.ARD"), saved);
@@ -220,10 +215,10 @@ TEST_F(BadDocumentTest, DocumentCutShortWhileReadShowsEmptyLinesPastTheNewEnd) {
           "dsf")
       .Type(Path("DUMP.TXT") + "\r");
   terminal.Press(kAltX).Type("k");
-  const Outcome outcome = RunGuarded(terminal, {Path("GUIDE.TXT")});
+  const Outcome outcome = testing::RunGuarded(terminal, {Path("GUIDE.TXT")});
   ASSERT_FALSE(outcome.hung);
   EXPECT_EQ(outcome.code, 0);
-  EXPECT_TRUE(Shows(outcome, "Text not found"));
+  EXPECT_TRUE(outcome.Shows("Text not found"));
   std::string empty_lines;
   for (int k = 0; k < 24; ++k) {
     empty_lines += "\r\n";
