@@ -170,8 +170,8 @@ TEST(MenuBarRunTest, AFindInAUtf8DocumentFoldsCaseAndHighlightsTheColumnsOfTheMa
   std::string text = testing::NumberedLines(100);
   text.replace(text.find("Line 60\r"), 7, "漢字 un CAFÉ noir");
   text.replace(text.find("Line 70\r"), 7, "0 \u212AELVIN");
-  const testing::TempDir dir;
-  const std::string document = dir.Write("GUIDE.TXT", text).string();
+  testing::ScriptedRun run;
+  run.WriteDocument(text);
   struct Case {
     std::string_view typed;
     std::string_view row;
@@ -183,11 +183,10 @@ TEST(MenuBarRunTest, AFindInAUtf8DocumentFoldsCaseAndHighlightsTheColumnsOfTheMa
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    ScriptedTerminal terminal;
-    terminal.Press(0x3F).TypeUtf8(c.typed).Type("\r").Press(scan::kDown).Press(0x2D).Type("k");
-    ASSERT_EQ(RunProgram(terminal, {document}).exit_code, 0);
-    const auto& frames = terminal.frames();
-    const Screen& found = frames[frames.size() - 3].screen;
+    run.keys().Press(scan::F(5)).TypeUtf8(c.typed).Type("\r").Press(scan::kDown);
+    run.keys().Press(0x2D).Type("k");
+    ASSERT_EQ(run.RunDocument().exit_code, 0);
+    const Screen& found = run.Frame(run.terminal().frames().size() - 3);
     EXPECT_EQ(found.RowUtf8(2).substr(0, c.row.size()), c.row);
     EXPECT_EQ(HighlightedColumns(found, 2), c.columns);
   }
@@ -196,22 +195,14 @@ TEST(MenuBarRunTest, AFindInAUtf8DocumentFoldsCaseAndHighlightsTheColumnsOfTheMa
 TEST(MenuBarRunTest, ACodePage437DocumentFoldsOnlyAToZ) {
   std::string text = testing::NumberedLines(100);
   text.replace(text.find("Line 60\r"), 7, "un CAF\x90 noir \xB3");  // É and a frame: not UTF-8
-  const testing::TempDir dir;
-  const std::string document = dir.Write("GUIDE.TXT", text).string();
+  testing::ScriptedRun run;
+  run.WriteDocument(text);
   for (const std::string_view typed : {"caf\x82", "caf\x90"}) {  // é, É
     SCOPED_TRACE(typed);
-    ScriptedTerminal terminal;
-    terminal.Press(0x3F).Type(typed).Type("\r").Type("\r").Press(scan::kDown).Press(0x2D).Type("k");
-    ASSERT_EQ(RunProgram(terminal, {document}).exit_code, 0);
-    const auto& frames = terminal.frames();
-    bool not_found = false;
-    for (const auto& frame : frames) {
-      for (int row = 1; row <= 25; ++row) {
-        not_found =
-            not_found || frame.screen.RowText(row).find("Text not found") != std::string::npos;
-      }
-    }
-    EXPECT_EQ(not_found, typed == "caf\x82");
+    run.keys().Press(scan::F(5)).Type(typed).Type("\r").Type("\r").Press(scan::kDown);
+    run.keys().Press(0x2D).Type("k");
+    ASSERT_EQ(run.RunDocument().exit_code, 0);
+    EXPECT_EQ(run.Shown().find("Text not found") != std::string::npos, typed == "caf\x82");
   }
 }
 
