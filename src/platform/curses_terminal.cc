@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/key_decoder.h"
 #include "platform/screen_painter.h"
 // The terminal description's functions; their macros (clear, erase, timeout ...) must reach none
@@ -50,8 +51,6 @@ constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,   SIGQUIT,
                                  SIGTRAP, SIGSYS,  SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM,
                                  SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
-// Ignored, so that the write fails and says why: a pipe without a reader, a file at its size limit.
-constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 // Cancel whatever sequence was cut off, then attributes off, scrolling region back, cursor shown,
 // mouse reports off, out of the alternate screen: what every terminal this program drives
 // understands, written without looking anything up.

@@ -230,12 +230,13 @@ int SpawnReading(const std::vector<std::string>& command, int fd, pid_t& pid) {
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  // The signals this program ignores would stay ignored in the spooler.
+  // The signals this program ignores would stay ignored in the spooler otherwise.
   sigset_t none, ignored;
   sigemptyset(&none);
   sigemptyset(&ignored);
-  sigaddset(&ignored, SIGPIPE);
-  sigaddset(&ignored, SIGXFSZ);
+  for (const int s : kIgnoredSignals) {
+    sigaddset(&ignored, s);
+  }
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &ignored);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,6 +23,10 @@ struct WriteResult {
 
   explicit operator bool() const { return ok; }
 };
+
+// Ignored while the program runs, so that a write they would stop fails and says why: a pipe
+// without a reader, a file at its size limit. Programs it starts get them back at their defaults.
+inline constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 
 // What a write of a name would do. Only a regular file is ever replaced, and only when its owner
 // may write it (root included); a character device, such as /dev/null, means "keep nothing".
