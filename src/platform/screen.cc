@@ -39,20 +39,24 @@ std::string Screen::RowText(int row) const {
   return text;
 }
 
+void AppendCellUtf8(char32_t ch, const std::array<char32_t, kMaxMarks>& marks, std::string& out) {
+  if (ch == kWideRightHalf) {
+    return;
+  }
+  AppendUtf8(ch, out);
+  for (const char32_t mark : marks) {
+    if (mark != 0) {
+      AppendUtf8(mark, out);
+    }
+  }
+}
+
 std::string Screen::RowUtf8(int row, int first_column, int last_column) const {
   std::string text;
   for (int column = std::max(first_column, 1); column <= std::min(last_column, columns_);
        ++column) {
     const Cell& cell = at(column, row);
-    if (cell.ch == kWideRightHalf) {
-      continue;
-    }
-    AppendUtf8(cell.ch, text);
-    for (char32_t mark : cell.marks) {
-      if (mark != 0) {
-        AppendUtf8(mark, text);
-      }
-    }
+    AppendCellUtf8(cell.ch, cell.marks, text);
   }
   return text;
 }

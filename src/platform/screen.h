@@ -28,6 +28,9 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
+// Appends a cell's character and its marks as UTF-8; nothing for the second half of a wide one.
+void AppendCellUtf8(char32_t ch, const std::array<char32_t, kMaxMarks>& marks, std::string& out);
+
 // The text video memory: columns × rows cells, addressed 1-based as (column, row).
 class Screen {
  public:

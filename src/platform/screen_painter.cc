@@ -132,15 +132,7 @@ bool ScreenPainter::SameLook(const Shown& a, const Shown& b) {
 }
 
 void ScreenPainter::AppendShown(const Shown& cell, std::string& out) {
-  if (cell.ch == kWideRightHalf) {
-    return;
-  }
-  AppendUtf8(cell.ch, out);
-  for (char32_t mark : cell.marks) {
-    if (mark != 0) {
-      AppendUtf8(mark, out);
-    }
-  }
+  AppendCellUtf8(cell.ch, cell.marks, out);
 }
 
 ScreenPainter::Shown ScreenPainter::Render(const Cell& cell) const {
