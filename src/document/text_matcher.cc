@@ -23,15 +23,12 @@ constexpr std::size_t kNowhere = std::string_view::npos;
 // case.
 int Commonness(char c) {
   static constexpr std::string_view kRising = "zqjx9876543210kv.,bpygfwmucldrhsnioate ";
-  const char small = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-  const std::size_t at = kRising.find(small);
+  const std::size_t at = kRising.find(LowerChar(c));
   return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
 }
 
 // A broken byte of a UTF-8 text as a folded character: outside Unicode, equal only to itself.
 constexpr char32_t kBrokenByte = 0x110100;
-
-constexpr char32_t AsciiFolded(unsigned char c) { return c >= 'A' && c <= 'Z' ? c | 0x20 : c; }
 
 struct FoldedChar {
   char32_t unit;
@@ -42,7 +39,7 @@ struct FoldedChar {
 FoldedChar FoldedAt(std::string_view bytes, std::size_t position) {
   const auto lead = static_cast<unsigned char>(bytes[position]);
   if (lead < 0x80) {
-    return {AsciiFolded(lead), 1};
+    return {static_cast<unsigned char>(LowerChar(static_cast<char>(lead))), 1};
   }
   const Utf8Char ch = DecodeUtf8At(bytes, position);
   return {ch.valid ? FoldCase(ch.code_point) : kBrokenByte + lead, ch.length};

@@ -27,7 +27,13 @@ ShortString<80> FitToWidth(std::string_view text, int w);
 // a..z become A..Z; every other byte, 80h and up included, stays.
 std::string UpperCase(std::string_view text);
 // One byte upper-cased the same way.
-constexpr char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
+constexpr char UpperChar(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c;
+}
+// One byte lower-cased: A..Z become a..z.
+constexpr char LowerChar(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c;
+}
 
 }  // namespace velmorax
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/glyphs.h"
+#include "platform/string_utils.h"
 
 // The Unicode tables are the C library's, not ours: they follow each Unicode version as the
 // system updates, and they are the ones curses measures with in a UTF-8 locale, so rows line up
@@ -74,11 +75,6 @@ Showing ShowingOf(char32_t c, WidthLookup& widths) {
   // C1 controls, separators of lines and paragraphs, unassigned code points: never sent to the
   // terminal, which might act on them or give them a width of its own.
   return width < 0 ? Showing{kReplacementCharacter, 1} : Showing{c, width};
-}
-
-constexpr char AsciiFold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; }
-constexpr char AsciiUpper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c & ~0x20) : c;
 }
 
 // The one loop of AppendFoldedCase and AppendUpperCase: runs of ASCII are copied whole and mapped
@@ -244,7 +240,7 @@ std::vector<RowColumn> CutToColumns(std::string_view line, int max_columns) {
 
 char32_t FoldCase(char32_t c) {
   if (c < 0x80) {
-    return static_cast<char32_t>(AsciiFold(static_cast<char>(c)));
+    return static_cast<char32_t>(LowerChar(static_cast<char>(c)));
   }
   // The dotted capital I and the dotless small i pair with i and I only in Turkic languages,
   // which simple folding leaves out; the C library pairs them anyway.
@@ -300,17 +296,17 @@ std::vector<char32_t> CaseVariantsOf(char32_t folded) {
 
 char32_t UpperCaseOf(char32_t c) {
   if (c < 0x80) {
-    return static_cast<char32_t>(AsciiUpper(static_cast<char>(c)));
+    return static_cast<char32_t>(UpperChar(static_cast<char>(c)));
   }
   return static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), UnicodeLocale()));
 }
 
 void AppendFoldedCase(std::string_view text, std::string& out) {
-  AppendMapped<AsciiFold, FoldCase>(text, out);
+  AppendMapped<LowerChar, FoldCase>(text, out);
 }
 
 void AppendUpperCase(std::string_view text, std::string& out) {
-  AppendMapped<AsciiUpper, UpperCaseOf>(text, out);
+  AppendMapped<UpperChar, UpperCaseOf>(text, out);
 }
 
 bool IsUpperCaseLetter(char32_t c) {
