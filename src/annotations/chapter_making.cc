@@ -88,10 +88,7 @@ std::vector<PullDownItem> MakeChaptersItems(UiKit& ui, ChapterSortMode mode, Ann
                                             const Document& document) {
   // One choice makes its stops and closes the menu.
   const auto once = [](std::function<void()> make) {
-    return [make = std::move(make)] {
-      make();
-      return MenuStep::kBackToBar;
-    };
+    return AndThen(std::move(make), MenuStep::kBackToBar);
   };
   return {
       {"Textual",

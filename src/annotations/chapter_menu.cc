@@ -34,14 +34,6 @@ void RemoveEntry(Annotations& notes, int k) {
   --notes.chapter_count;
 }
 
-// An item that stays in the menu after its action.
-std::function<MenuStep()> Staying(std::function<void()> act) {
-  return [act = std::move(act)] {
-    act();
-    return MenuStep::kStay;
-  };
-}
-
 }  // namespace
 
 std::vector<PullDownItem> ChapterMenuItems(UiKit& ui, ReaderView& view, ReaderChoices& choices,
@@ -57,26 +49,26 @@ std::vector<PullDownItem> ChapterMenuItems(UiKit& ui, ReaderView& view, ReaderCh
          return MenuStep::kCloseBar;
        }},
       {"Add      F7",
-       Staying([&] { AddChapterAtLine(ui, sort_mode, notes, document, view.current_line); })},
-      {"Edit", Staying([&] { EditChapter(ui, notes, document.encoding(), menu); })},
-      {"Delete", Staying([&] {
+       AndThen([&] { AddChapterAtLine(ui, sort_mode, notes, document, view.current_line); })},
+      {"Edit", AndThen([&] { EditChapter(ui, notes, document.encoding(), menu); })},
+      {"Delete", AndThen([&] {
          if (const int k = PickChapter(ui, notes, &menu); k > 0) {
            DeleteChapter(ui, notes, k);
          }
        })},
-      {"Sort " + choices.chapter_sort_names[NameIndex(sort_mode)].str(), Staying([&] {
+      {"Sort " + choices.chapter_sort_names[NameIndex(sort_mode)].str(), AndThen([&] {
          sort_mode = sort_mode == ChapterSortMode::ByLine ? ChapterSortMode::ByTitle
                                                           : ChapterSortMode::ByLine;
          SortAllChapters(notes, sort_mode);
        })},
       {"--------", {}},
-      {"Clear", Staying([&] {
+      {"Clear", AndThen([&] {
          if (AskYes(ui, "Clear all chapter stops? Y/N")) {
            notes.chapter_count = 0;
          }
        })},
-      {"Make", Staying([&] { MakeChaptersMenu(ui, sort_mode, notes, document, menu); })},
-      {"Remove", Staying([&] {
+      {"Make", AndThen([&] { MakeChaptersMenu(ui, sort_mode, notes, document, menu); })},
+      {"Remove", AndThen([&] {
          RemoveDuplicateChapters(sort_mode, notes);
          ConfirmTones(ui.console);
        })},

@@ -43,26 +43,18 @@ std::vector<PullDownItem> MarkMenuItems(UiKit& ui, ReaderView& view, BookmarkTab
          }
          return MenuStep::kStay;
        }},
-      {"Add Current",
-       [&] {
+      {"Add Current", AndThen([&] {
          const LineNumber current = view.current_line;
          if (AskYes(ui, "Add line " + WordToText(current).str() + " as bookmark? Y/N")) {
            AskSlotFor(ui, bookmarks, current);
          }
-         return MenuStep::kStay;
-       }},
-      {"Enter",
-       [&] {
-         EnterBookmark(ui, bookmarks, document);
-         return MenuStep::kStay;
-       }},
-      {"Delete",
-       [&] {
+       })},
+      {"Enter", AndThen([&] { EnterBookmark(ui, bookmarks, document); })},
+      {"Delete", AndThen([&] {
          if (const int k = PickBookmark(ui, bookmarks, &menu); k > 0) {
            DeleteBookmark(ui, bookmarks, k);
          }
-         return MenuStep::kStay;
-       }},
+       })},
   };
 }
 

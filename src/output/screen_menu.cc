@@ -67,12 +67,11 @@ std::vector<PullDownItem> ScreenMenuItems(UiKit& ui, ReaderView& view, ColorSett
                                           const MenuBox& menu) {
   // Esc in a colour list chooses nothing, and the colour stays.
   const auto color_item = [&ui, &menu](std::string_view label, int& setting, int max_color) {
-    return PullDownItem{ColorItem(label, setting), [&ui, &menu, &setting, max_color] {
+    return PullDownItem{ColorItem(label, setting), AndThen([&ui, &menu, &setting, max_color] {
                           if (const std::optional<int> color = PickColor(ui, max_color, menu)) {
                             setting = *color;
                           }
-                          return MenuStep::kStay;
-                        }};
+                        })};
   };
   return {
       color_item("Foreground ", colors.viewer_foreground, kLastColor),
@@ -80,10 +79,7 @@ std::vector<PullDownItem> ScreenMenuItems(UiKit& ui, ReaderView& view, ColorSett
       color_item("Highlights ", colors.viewer_highlight, kLastColor),
       {"-------------", {}},
       {"Screen Offset: " + IntToText(view.screen_offset).str(),
-       [&ui, &view] {
-         AskScreenOffset(ui, view);
-         return MenuStep::kStay;
-       }},
+       AndThen([&ui, &view] { AskScreenOffset(ui, view); })},
   };
 }
 

@@ -60,17 +60,12 @@ std::vector<PullDownItem> GoMenuItems(UiKit& ui, ReaderView& view, ReaderChoices
              PageFind(ui, choices.search_mode, notes, document, view.current_line);
          return GoTo(view, line.value_or(view.current_line));
        }},
-      {"Odd Page Set",
-       [&] {
+      {"Odd Page Set", AndThen([&] {
          SetPageFind(ui, document, view.current_line, notes.odd_page_find);
          notes.even_page_find = notes.odd_page_find;
-         return MenuStep::kStay;
-       }},
+       })},
       {"Even Page Set",
-       [&] {
-         SetPageFind(ui, document, view.current_line, notes.even_page_find);
-         return MenuStep::kStay;
-       }},
+       AndThen([&] { SetPageFind(ui, document, view.current_line, notes.even_page_find); })},
       SearchModeItem(choices),
   };
 }

@@ -26,18 +26,12 @@ std::vector<PullDownItem> KeywordMenuItems(UiKit& ui, ReaderView& view, ReaderCh
          return FindKeyword(ui, view, choices, notes, document, &menu) ? MenuStep::kCloseBar
                                                                        : MenuStep::kStay;
        }},
-      {"Add",
-       [&] {
-         AddKeyword(ui, notes, document.encoding());
-         return MenuStep::kStay;
-       }},
-      {"Delete",
-       [&] {
+      {"Add", AndThen([&] { AddKeyword(ui, notes, document.encoding()); })},
+      {"Delete", AndThen([&] {
          if (const int k = PickKeyword(ui, notes, &menu); k > 0) {
            DeleteKeyword(ui, notes, k);
          }
-         return MenuStep::kStay;
-       }},
+       })},
       {"--------", {}},
       SearchModeItem(choices),
   };

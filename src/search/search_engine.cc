@@ -44,10 +44,8 @@ void CycleSearchMode(SearchMode& mode) {
 }
 
 PullDownItem SearchModeItem(ReaderChoices& choices) {
-  return {"Search " + choices.search_mode_names[NameIndex(choices.search_mode)].str(), [&choices] {
-            CycleSearchMode(choices.search_mode);
-            return MenuStep::kStay;
-          }};
+  return {"Search " + choices.search_mode_names[NameIndex(choices.search_mode)].str(),
+          AndThen([&choices] { CycleSearchMode(choices.search_mode); })};
 }
 
 }  // namespace velmorax

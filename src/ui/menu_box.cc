@@ -398,6 +398,13 @@ void CloseBox(UiKit& ui, MenuBox& box) {
   ShowCursor(ui.console);
 }
 
+std::function<MenuStep()> AndThen(std::function<void()> act, MenuStep step) {
+  return [act = std::move(act), step] {
+    act();
+    return step;
+  };
+}
+
 bool RunPullDown(UiKit& ui, const MenuBox& parent, const PullDownTable& table, MenuBox& menu) {
   // Labels may hold the reader's text (the last search), in the document's encoding.
   menu.utf8_items = ui.console.typing_utf8();

@@ -99,6 +99,9 @@ struct PullDownItem {
   std::function<MenuStep()> act;
 };
 
+// An item's action that does act and then takes step: most items stay in their menu.
+std::function<MenuStep()> AndThen(std::function<void()> act, MenuStep step = MenuStep::kStay);
+
 // The items of a pull-down in their order, made again after each choice so that the texts
 // follow what the choice changed. The one place where a pull-down's items are written.
 using PullDownTable = std::function<std::vector<PullDownItem>()>;
