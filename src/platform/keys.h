@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace velmorax {
 
@@ -54,7 +55,21 @@ constexpr std::uint8_t ShiftF(int n) { return static_cast<std::uint8_t>(kShiftF1
 constexpr std::uint8_t CtrlF(int n) { return static_cast<std::uint8_t>(kCtrlF1 + n - 1); }
 constexpr std::uint8_t AltF(int n) { return static_cast<std::uint8_t>(kAltF1 + n - 1); }
 // Scan code of Alt with a letter, 0 for a character that has none.
-std::uint8_t AltLetter(char letter);
+constexpr std::uint8_t AltLetter(char letter) {
+  // Letters by row of the PC keyboard, with the scan code of each row's first key.
+  struct Row {
+    std::string_view letters;
+    std::uint8_t first;
+  };
+  constexpr Row kRows[] = {{"QWERTYUIOP", 0x10}, {"ASDFGHJKL", 0x1E}, {"ZXCVBNM", 0x2C}};
+  const char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 0x20) : letter;
+  for (const Row& row : kRows) {
+    if (const std::size_t at = row.letters.find(upper); at != std::string_view::npos) {
+      return static_cast<std::uint8_t>(row.first + at);
+    }
+  }
+  return 0;
+}
 }  // namespace scan
 
 }  // namespace velmorax

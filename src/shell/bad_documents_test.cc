@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint8_t kAltX = 0x2D;
+constexpr std::uint8_t kAltX = scan::AltLetter('x');
 
 using testing::Outcome;
 

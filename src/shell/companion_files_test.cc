@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 using testing::Outcome;
 using testing::RunAs;
 
-constexpr std::uint8_t kAltX = 0x2D;
+constexpr std::uint8_t kAltX = scan::AltLetter('x');
 
 std::size_t EntriesOf(const fs::path& dir) {
   std::error_code error;

@@ -12,6 +12,7 @@
 
 #include "document/index_fixture.h"
 #include "platform/files.h"
+#include "platform/keys.h"
 #include "platform/scripted_terminal.h"
 #include "testing/fixture_document.h"
 #include "testing/scripted_run.h"
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 using Point = FileFaults::Point;
 using Names = std::set<std::string>;
 
-constexpr std::uint8_t kAltX = 0x2D;
+constexpr std::uint8_t kAltX = scan::AltLetter('x');
 constexpr std::uint8_t kDown = 0x50;
 
 struct Fault {

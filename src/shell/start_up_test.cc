@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::PipedText;
 
-constexpr std::uint8_t kAltX = 0x2D;
+constexpr std::uint8_t kAltX = scan::AltLetter('x');
 
 class PipedTextTest : public ::testing::Test {
  protected:

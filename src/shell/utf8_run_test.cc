@@ -17,7 +17,7 @@
 namespace velmorax {
 namespace {
 
-constexpr std::uint8_t kAltX = 0x2D;
+constexpr std::uint8_t kAltX = scan::AltLetter('x');
 using testing::Repeated;
 
 // Accented Latin, Greek, Cyrillic, wide CJK, an emoji, a combining accent, a tab, control bytes,

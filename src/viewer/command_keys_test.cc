@@ -20,7 +20,7 @@ namespace {
 
 using testing::TrimmedRow;
 
-constexpr std::uint8_t kAltM = 0x32, kAltX = 0x2D;
+constexpr std::uint8_t kAltM = scan::AltLetter('m'), kAltX = scan::AltLetter('x');
 using Tone = struct ScriptedTerminal::Tone;
 
 // The three-tone signal, times times over.

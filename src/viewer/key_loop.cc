@@ -15,8 +15,11 @@ namespace {
 constexpr ViewerKey Command(ViewerCommand command) { return {KeyAction::Command, command}; }
 
 // Scan codes of Alt with a letter.
-constexpr std::uint8_t kAltW = 0x11, kAltQ = 0x10, kAltX = 0x2D, kAltC = 0x2E, kAltK = 0x25,
-                       kAltM = 0x32, kAltF = 0x21, kAltL = 0x26, kAltJ = 0x24, kAltA = 0x1E;
+constexpr std::uint8_t kAltW = scan::AltLetter('W'), kAltQ = scan::AltLetter('Q'),
+                       kAltX = scan::AltLetter('X'), kAltC = scan::AltLetter('C'),
+                       kAltK = scan::AltLetter('K'), kAltM = scan::AltLetter('M'),
+                       kAltF = scan::AltLetter('F'), kAltL = scan::AltLetter('L'),
+                       kAltJ = scan::AltLetter('J'), kAltA = scan::AltLetter('A');
 
 // In the order the codes are tested, after the digits.
 constexpr auto kKeyTable = std::to_array<KeyBinding>({

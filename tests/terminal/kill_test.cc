@@ -129,7 +129,7 @@ TEST_F(KillTest, KilledWhileIndexingLeavesNoIndexTheOldOneOrAWholeOne) {
       ASSERT_TRUE(
           session.WaitUntil([&] { return session.Shows(kViewerShown); }, std::chrono::seconds(60)));
     } else {
-      SleepUpTo(build_time);
+      SleepUpTo(build_time * 13 / 10);
     }
     session.SignalProgram(SIGKILL);
     ASSERT_TRUE(session.WaitForExit().has_value());
