@@ -66,8 +66,7 @@ class FilePickerTest : public ::testing::Test {
   static std::vector<std::string> ListRows(const Screen& screen, int rows) {
     std::vector<std::string> names;
     for (int row = 6; row < 6 + rows; ++row) {
-      std::string text = screen.RowUtf8(row, 22, 34);
-      names.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+      names.push_back(testing::TrimmedRow(screen, row, 22, 34));
     }
     return names;
   }

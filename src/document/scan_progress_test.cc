@@ -10,6 +10,7 @@
 #include "platform/keys.h"
 #include "platform/scripted_terminal.h"
 #include "testing/fixture_document.h"
+#include "testing/screen_text.h"
 
 namespace velmorax {
 namespace {
@@ -42,8 +43,7 @@ class ScanProgressTest : public ::testing::Test {
   // The text in the progress box of a screen, read while the box is the text window.
   std::string ProgressText(const Screen& screen) const {
     const TextWindow& w = console_.window();
-    std::string text = screen.RowUtf8(w.top, w.left, w.left + w.width() - 1);
-    return text.erase(text.find_last_not_of(' ') + 1);
+    return testing::TrimmedRow(screen, w.top, w.left, w.left + w.width() - 1);
   }
 
   ScriptedTerminal terminal_;

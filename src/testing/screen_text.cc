@@ -2,8 +2,8 @@
 
 namespace velmorax::testing {
 
-std::string TrimmedRow(const Screen& screen, int row, int first_column) {
-  std::string text = screen.RowUtf8(row, first_column, screen.columns());
+std::string TrimmedRow(const Screen& screen, int row, int first_column, int last_column) {
+  std::string text = screen.RowUtf8(row, first_column, last_column);
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }

@@ -11,7 +11,8 @@ namespace velmorax::testing {
 
 // The characters of a screen row from first_column on, as UTF-8 without the trailing blanks: a
 // row reads as the screen shows it ("│ Add │").
-std::string TrimmedRow(const Screen& screen, int row, int first_column = 1);
+std::string TrimmedRow(const Screen& screen, int row, int first_column = 1,
+                       int last_column = Screen::kColumns);
 // Rows first..last, each as TrimmedRow.
 std::vector<std::string> TrimmedRows(const Screen& screen, int first_row, int last_row);
 // A glyph times times over, as a frame's side shows it: Repeated("─", 15).

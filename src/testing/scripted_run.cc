@@ -52,8 +52,7 @@ std::string ScriptedRun::Row(std::size_t frame, int row) const {
 }
 
 std::string ScriptedRun::TextRow(std::size_t frame, int row) const {
-  std::string text = Frame(frame).RowUtf8(row, 1, Screen::kColumns - 1);
-  return text.erase(text.find_last_not_of(' ') + 1);
+  return TrimmedRow(Frame(frame), row, 1, Screen::kColumns - 1);
 }
 
 std::string ScriptedRun::Shown() const { return ShownText(last_); }

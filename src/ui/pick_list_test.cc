@@ -7,6 +7,7 @@
 
 #include "platform/keys.h"
 #include "platform/scripted_terminal.h"
+#include "testing/screen_text.h"
 
 namespace velmorax {
 namespace {
@@ -33,8 +34,7 @@ class PickListTest : public ::testing::Test {
   std::vector<std::string> Shown(std::size_t frame) const {
     std::vector<std::string> rows;
     for (int row = 3; row <= 17; ++row) {
-      std::string text = terminal_.frames().at(frame).screen.RowUtf8(row, 22, 31);
-      rows.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+      rows.push_back(testing::TrimmedRow(terminal_.frames().at(frame).screen, row, 22, 31));
     }
     return rows;
   }
@@ -231,8 +231,7 @@ TEST(ChooseFromListTest, Utf8EntriesShowAsCharactersInTheirColumns) {
     UiKit ui(console);
     const ItemFormatter entries = [](int) { return MenuItem("中文 Ελλάδα"); };
     EXPECT_EQ(ChooseFromList(ui, entries, 1, 15, 5, {nullptr, 1, 2, c.entries}), 1);
-    const std::string row = terminal.frames().front().screen.RowUtf8(3);
-    EXPECT_EQ(row.substr(0, row.find_last_not_of(' ') + 1), c.row);
+    EXPECT_EQ(testing::TrimmedRow(terminal.frames().front().screen, 3), c.row);
   }
 }
 

@@ -160,8 +160,7 @@ TEST_F(ViewerScreenTest, StatusLineKeepsTheFileNameOfAPathTooLong) {
     state_.open.files.document_name = path;
     state_.view.current_line = 1;
     DrawStatusLines(console_, state_.view, state_.choices, state_.open.files.document_name);
-    const std::string row = console_.screen().RowUtf8(25);
-    EXPECT_EQ(row.substr(0, row.find_last_not_of(' ') + 1), start + shown) << path;
+    EXPECT_EQ(testing::TrimmedRow(console_.screen(), 25), start + shown) << path;
   }
 }
 
@@ -232,8 +231,7 @@ class Utf8DocumentTest : public ForcedUtf8, public ViewerScreenTest {
   Utf8DocumentTest() : ViewerScreenTest(Text()) {}
   // A row as UTF-8, without the marker column and the blanks at its end.
   std::string Utf8Row(int row) const {
-    std::string text = screen().RowUtf8(row, 1, 79);
-    return text.erase(text.find_last_not_of(' ') + 1);
+    return testing::TrimmedRow(screen(), row, 1, Screen::kColumns - 1);
   }
 };
 
