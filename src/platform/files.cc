@@ -50,6 +50,7 @@ int WriteUpToLimit(int fd, std::string_view bytes, const FileFaults& faults,
 }
 
 constexpr const char* kNotRegular = "not a regular file";
+constexpr const char* kForeignLink = "a link owned by another user";
 
 // True for no error; otherwise keeps the system's words for it in failure.
 bool NoError(int error, std::string& failure) {
@@ -88,10 +89,20 @@ void Refuse(Destination& destination, int error) {
   NoError(error, destination.failure);
 }
 
-// Writable when this user may add the temporary file to the directory and rename it there.
-void RefuseUnlessDirectoryWritable(Destination& destination) {
+// Writable when this user may add the temporary file to the directory and rename it there, over
+// the file st describes when it exists: in a sticky folder (/tmp) only its owner, the folder's
+// owner and root may.
+void RefuseUnlessDirectoryWritable(Destination& destination, const struct stat* existing) {
   if (faccessat(destination.dir, ".", W_OK | X_OK, AT_EACCESS) != 0) {
     Refuse(destination, errno);
+    return;
+  }
+  struct stat folder {};
+  const uid_t reader = geteuid();
+  if (existing != nullptr && reader != 0 && existing->st_uid != reader &&
+      fstat(destination.dir, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+      folder.st_uid != reader) {
+    Refuse(destination, EPERM);
     return;
   }
   destination.kind = TargetKind::kWritable;
@@ -142,11 +153,17 @@ void Resolve(const std::string& target, Destination& destination) {
       if (errno != ENOENT || links > 0) {
         Refuse(destination, errno);
       } else {
-        RefuseUnlessDirectoryWritable(destination);
+        RefuseUnlessDirectoryWritable(destination, nullptr);
       }
       return;
     }
     if (S_ISLNK(st.st_mode)) {
+      // Another user's link could lead the write to any file this user may write.
+      if (!OwnedByReaderOrRoot(st)) {
+        destination.kind = TargetKind::kRefused;
+        destination.failure = kForeignLink;
+        return;
+      }
       if (links == kMaxLinks) {
         Refuse(destination, ELOOP);
         return;
@@ -169,7 +186,7 @@ void Resolve(const std::string& target, Destination& destination) {
     } else {
       destination.exists = true;
       destination.mode = st.st_mode & 0777;
-      RefuseUnlessDirectoryWritable(destination);
+      RefuseUnlessDirectoryWritable(destination, &st);
     }
     return;
   }
@@ -253,6 +270,19 @@ int SpawnReading(const std::vector<std::string>& command, int fd, pid_t& pid) {
 }
 
 }  // namespace
+
+bool OwnedByReaderOrRoot(const struct stat& st) { return st.st_uid == geteuid() || st.st_uid == 0; }
+
+std::optional<struct stat> TrustedStatus(const std::string& name) {
+  Destination destination;
+  Resolve(name, destination);
+  struct stat st {};
+  if (destination.failure == kForeignLink || destination.dir < 0 ||
+      fstatat(destination.dir, destination.base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::nullopt;
+  }
+  return st;
+}
 
 TargetKind ClassifyTarget(const std::string& target) {
   Destination destination;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +36,17 @@ inline constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 enum class TargetKind {
   kWritable,  // a regular file is created or replaced, where the links lead
   kDiscard,   // a character device, itself or through links: nothing is written or created
-  kRefused,   // a directory, FIFO, socket, block device, dangling link or read-only file
+  kRefused,   // a directory, FIFO, socket, block device, dangling link, read-only file, another
+              // user's link, or another user's file in a sticky folder (/tmp)
 };
+
+// Links are followed only when this holds for them: a link another user made could lead a write
+// anywhere this user may write, whatever folder it is in.
+bool OwnedByReaderOrRoot(const struct stat& st);
+
+// What name leads to, its links followed as a write would follow them: nothing when it does not
+// exist or another user's link is on the way, which reads do not follow either.
+std::optional<struct stat> TrustedStatus(const std::string& name);
 
 // Decides without writing anything, by the same rules as AtomicFile::Create and OutputFile::Open.
 // Writable also needs the directory the links lead to to let this user add and rename names in
