@@ -157,6 +157,7 @@ void StandardInputCopy::CopyFrom(UiKit& ui, int input) {
   if (fd_ < 0) {
     ReportFatalError(ui, kFailedBox, failure);
   }
+  removal_.emplace(path_);
   SavedWindow box;
   OpenPromptBox(ui, static_cast<int>(kProgressText.size()) + 2, 1, box);
   ui.console.Write(kProgressText);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -271,7 +272,26 @@ int SpawnReading(const std::vector<std::string>& command, int fd, pid_t& pid) {
   return result;
 }
 
+// Where RemovedOnFatalSignal keeps its name: a signal handler can reach only static storage.
+char g_removed_on_signal[PATH_MAX];
+volatile std::sig_atomic_t g_remove_on_signal = 0;
+
 }  // namespace
+
+RemovedOnFatalSignal::RemovedOnFatalSignal(const std::string& path) {
+  if (path.size() < sizeof g_removed_on_signal) {
+    std::memcpy(g_removed_on_signal, path.c_str(), path.size() + 1);
+    g_remove_on_signal = 1;
+  }
+}
+
+RemovedOnFatalSignal::~RemovedOnFatalSignal() { g_remove_on_signal = 0; }
+
+void RemoveFileOnFatalSignal() {
+  if (g_remove_on_signal != 0) {
+    unlink(g_removed_on_signal);
+  }
+}
 
 bool OwnedByReaderOrRoot(const struct stat& st) { return st.st_uid == geteuid() || st.st_uid == 0; }
 
@@ -351,8 +371,11 @@ void RemoveFilesOfGoneProcesses(int dir, std::string_view prefix) {
     pid_t pid = 0;
     const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
     rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
+    struct stat st {};
     if (error != std::errc() || pid <= 0 || !rest.starts_with('-') ||
-        (kill(pid, 0) == 0 || errno != ESRCH)) {
+        (kill(pid, 0) == 0 || errno != ESRCH) ||
+        fstatat(dirfd(stream), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        st.st_uid != geteuid()) {
       continue;
     }
     unlinkat(dirfd(stream), entry->d_name, 0);

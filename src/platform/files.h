@@ -63,10 +63,22 @@ std::int64_t ReadFullyAt(int fd, char* bytes, std::size_t size, std::int64_t off
 // Writes all of bytes, again after an interruption; false on an error (errno says which).
 bool WriteAll(int fd, std::string_view bytes);
 
-// Removes the files in the directory dir whose names are prefix, a process number and "-" (and
-// anything after it) and whose process no longer runs: what writers killed outright left behind,
-// which nothing else would ever remove.
+// Removes the files of this user in the directory dir whose names are prefix, a process number
+// and "-" (and anything after it) and whose process no longer runs: what writers killed outright
+// left behind, which nothing else would ever remove. Another user's files are theirs to remove.
 void RemoveFilesOfGoneProcesses(int dir, std::string_view prefix);
+
+// Names a file to remove when a signal ends the program at once, where no destructor runs: the
+// copy of standard input, which nothing else would remove. One at a time, until the object goes.
+class RemovedOnFatalSignal {
+ public:
+  explicit RemovedOnFatalSignal(const std::string& path);
+  ~RemovedOnFatalSignal();
+  RemovedOnFatalSignal(const RemovedOnFatalSignal&) = delete;
+  RemovedOnFatalSignal& operator=(const RemovedOnFatalSignal&) = delete;
+};
+// For the handler of such a signal: removes that file, with async-signal-safe calls only.
+void RemoveFileOnFatalSignal();
 
 // Writes a file so that readers only ever see the old or the complete new contents: the bytes
 // go to a temporary file in the same directory, which replaces the target when committed.

@@ -157,7 +157,7 @@ TEST(AtomicFileTest, TemporariesOfKilledWritersGoAtTheNextWrite) {
   ASSERT_GT(gone, 0);
   waitpid(gone, nullptr, 0);
   const std::string dead = ".a.ard.tmp" + std::to_string(gone);
-  const Names kept = {
+  Names kept = {
       ".a.ard.tmp" + std::to_string(getpid()) + "-9",  // a writer that still runs
       ".b.ard.tmp" + std::to_string(gone) + "-0",      // another file's
       dead,
@@ -169,6 +169,12 @@ TEST(AtomicFileTest, TemporariesOfKilledWritersGoAtTheNextWrite) {
   }
   dir.Write(dead + "-0", "left");
   dir.Write(dead + "-3.old", "left");
+  if (geteuid() == 0) {
+    // Another user's leftover in a shared folder is theirs to remove.
+    const std::string theirs = dead + "-7";
+    ASSERT_EQ(chown(dir.Write(theirs, "theirs").c_str(), 65534, 65534), 0);
+    kept.insert(theirs);
+  }
   AtomicFile file((dir.path() / "a.ard").string());
   ASSERT_TRUE(file.Create() && file.Write("new") && file.Commit());
   Names names = Entries(dir.path());
