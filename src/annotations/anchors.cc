@@ -12,7 +12,6 @@
 #include <memory>
 #include <utility>
 
-#include "annotations/annotation_file.h"
 #include "document/companion_store.h"
 #include "document/index_record.h"
 #include "platform/hash.h"
@@ -515,6 +514,17 @@ void FollowChapterMoves(Annotations& notes, const std::vector<ChapterMove>& move
     if (move != moves.end()) {
       stop.line = move->to;
     }
+  }
+}
+
+void ComposeChapterMoves(std::vector<ChapterMove>& moves, const std::vector<ChapterMove>& later) {
+  for (const ChapterMove& next : later) {
+    for (ChapterMove& move : moves) {
+      if (move.to == next.from && move.title == next.title) {
+        move.to = next.to;
+      }
+    }
+    moves.push_back(next);
   }
 }
 

@@ -107,5 +107,8 @@ std::string ReanchorNotice(const ReanchorResult& result);
 
 // Gives entries of the table at a moved stop's old line, with its title, the line it moved to.
 void FollowChapterMoves(Annotations& notes, const std::vector<ChapterMove>& moves);
+// Adds the moves of a later re-anchoring to moves: a stop moved twice goes from either of its
+// old lines to its last.
+void ComposeChapterMoves(std::vector<ChapterMove>& moves, const std::vector<ChapterMove>& later);
 
 }  // namespace velmorax

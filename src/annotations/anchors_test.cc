@@ -176,10 +176,15 @@ TEST(AnchorsTest, MovesFollowedInAnotherTableMakeOneStop) {
   theirs.chapters[++theirs.chapter_count] = {"HEART", 300};
   theirs.chapters[++theirs.chapter_count] = {"LUNGS", 300};
   theirs.chapters[++theirs.chapter_count] = {"HEART", 200};
-  FollowChapterMoves(theirs, {{"HEART", 300, 332}});
-  EXPECT_EQ(theirs.chapters[1].line, 332u);
+  theirs.chapters[++theirs.chapter_count] = {"HEART", 332};
+  // Moved once at start-up, again while open.
+  std::vector<ChapterMove> moves = {{"HEART", 300, 332}};
+  ComposeChapterMoves(moves, {{"HEART", 332, 340}});
+  FollowChapterMoves(theirs, moves);
+  EXPECT_EQ(theirs.chapters[1].line, 340u);
   EXPECT_EQ(theirs.chapters[2].line, 300u);
   EXPECT_EQ(theirs.chapters[3].line, 200u);
+  EXPECT_EQ(theirs.chapters[4].line, 340u);
 }
 
 }  // namespace

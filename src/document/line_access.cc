@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include "document/index_build.h"
 #include "document/index_record.h"
@@ -16,6 +17,24 @@
 namespace velmorax {
 
 Document::~Document() { Close(); }
+
+Document& Document::operator=(Document&& other) noexcept {
+  if (this != &other) {
+    Close();
+    name_ = std::move(other.name_);
+    document_fd_ = std::exchange(other.document_fd_, -1);
+    index_fd_ = std::exchange(other.index_fd_, -1);
+    line_count_ = std::exchange(other.line_count_, 0);
+    file_records_ = std::exchange(other.file_records_, 0);
+    added_records_ = std::move(other.added_records_);
+    fingerprint_ = std::exchange(other.fingerprint_, std::nullopt);
+    device_ = other.device_;
+    inode_ = other.inode_;
+    encoding_ = other.encoding_;
+    closing_ = std::move(other.closing_);
+  }
+  return *this;
+}
 
 bool Document::Open(const std::string& document_name, const std::string& index_name) {
   return Open(document_name, open(index_name.c_str(), O_RDONLY | O_CLOEXEC));

@@ -28,6 +28,9 @@ class Document {
   ~Document();
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
+  // Takes the other's files, closing its own: a document read again replaces the one in use only
+  // once it is open.
+  Document& operator=(Document&& other) noexcept;
 
   // Opens both files for reading and decides how the document's text is shown; false (and
   // nothing open) when either fails.

@@ -104,7 +104,7 @@ TEST(KeyDocsTest, TheReadmeListsEveryBindingWithTheCharactersThatShareItsCode) {
     ASSERT_NE(row, nullptr) << binding.name << " is not in the README's table";
     // Typed-only keys share their codes with nothing.
     const std::vector<std::string> shared_names =
-        i < table_size ? SharedNames(binding) : std::vector<std::string>{};
+        i < table_size && !binding.plain_only ? SharedNames(binding) : std::vector<std::string>{};
     for (const std::string& shared : shared_names) {
       const std::string keys_and_also = row->also + " " + ::testing::PrintToString(row->keys);
       EXPECT_NE(keys_and_also.find(shared), std::string::npos)

@@ -35,6 +35,7 @@ constexpr auto kKeyTable = std::to_array<KeyBinding>({
     {kAltW, "Alt-W", {KeyAction::Quit}},  // also Ctrl-Q
     {kAltX, "Alt-X", {KeyAction::Quit}},
     {kAltQ, "Alt-Q", {KeyAction::ExitWithoutSave}},  // also Ctrl-P
+    {key::Ctrl('R'), "Ctrl-R", {KeyAction::ReadAgain}, true},  // not Alt-E
     {scan::F(1), "F1", Command(ViewerCommand::Help)},
     {kAltC, "Alt-C", Command(ViewerCommand::ChapterFind)},
     {scan::F(2), "F2", Command(ViewerCommand::ChapterFind)},
@@ -83,8 +84,10 @@ ViewerKey ClassifyViewerKey(DosKey dos_key) {
   if (!extended && code >= '0' && code <= '9') {
     return {KeyAction::Scroll, ViewerCommand::Help, code - '0'};
   }
-  const auto* binding = std::find_if(kKeyTable.begin(), kKeyTable.end(),
-                                     [code](const KeyBinding& b) { return b.code == code; });
+  const auto* binding =
+      std::find_if(kKeyTable.begin(), kKeyTable.end(), [code, extended](const KeyBinding& b) {
+        return b.code == code && !(b.plain_only && extended);
+      });
   if (binding != kKeyTable.end()) {
     return binding->key;
   }
@@ -109,32 +112,47 @@ CommandResult CommandKeys::Run(ViewerCommand /*command*/, int /*number*/,
   return {};
 }
 
+bool DocumentWatch::Follow(ReaderView& /*view*/, FollowScope /*scope*/) const { return false; }
+
 void AutoScroll(Console& console, ReaderView& view, const ReaderChoices& choices,
-                const OpenDocument& open, const Document& document, int rate) {
-  const std::int64_t rows = view.layout.text_rows;
-  // The position of End: the last line in the bottom row.
-  const std::int64_t end = std::int64_t{open.line_count} + ShownScreenOffset(view);
-  // One past the bottom row's position.
-  std::int64_t bottom = std::int64_t{view.current_line} + rows;
-  if (bottom >= end) {
+                const OpenDocument& open, const Document& document, int rate,
+                const DocumentWatch& watch) {
+  const std::string_view name = open.files.document_name;
+  // Whether the bottom row can show one line more: at the position of End (the last line in the
+  // bottom row) only once the document has grown.
+  const auto more = [&] {
+    const auto before_end = [&] {
+      return std::int64_t{view.current_line} + view.layout.text_rows <
+             std::int64_t{open.line_count} + ShownScreenOffset(view);
+    };
+    if (before_end()) {
+      return true;
+    }
+    if (!watch.Follow(view, FollowScope::kAll)) {
+      return false;
+    }
+    DrawPage(console, view, choices, name, document);
+    return before_end();
+  };
+  if (!more()) {
     return;
   }
   do {
-    view.current_line = static_cast<LineNumber>(bottom - rows + 1);
-    ScrollForward(console, view, choices, open.files.document_name, document);
-    ++bottom;
+    ++view.current_line;
+    ScrollForward(console, view, choices, name, document);
     console.Delay(kSlowestPauseMs - kPauseStepMs * rate);
-  } while (!console.KeyWaiting() && bottom < end);
+  } while (!console.KeyWaiting() && more());
 }
 
 ViewerExit ViewerKeyLoop(UiKit& ui, ReaderView& view, const ReaderChoices& choices,
                          const OpenDocument& open, const Document& document,
-                         const CommandKeys& commands) {
+                         const CommandKeys& commands, const DocumentWatch& watch) {
   Console& console = ui.console;
   // The loop moves view.current_line itself, so that a hangup between keys saves the line the
   // reader was looking at.
   LineNumber& c = view.current_line;
-  const std::int64_t lines = open.line_count;
+  // Changes as the document grows or is read again.
+  const auto lines = [&open] { return std::int64_t{open.line_count}; };
   const std::string_view name = open.files.document_name;
   std::optional<ViewerExit> exit;
   HideCursor(console);
@@ -149,11 +167,22 @@ ViewerExit ViewerKeyLoop(UiKit& ui, ReaderView& view, const ReaderChoices& choic
       ScrollBack(console, view, choices, name, document);
     }
   };
+  // At the last line, only once the document has grown.
   const auto line_down = [&] {
-    if (c <= lines - view.layout.text_rows + ShownScreenOffset(view)) {
-      ++c;
-      ScrollForward(console, view, choices, name, document);
+    const auto before_end = [&] {
+      return c <= lines() - view.layout.text_rows + ShownScreenOffset(view);
+    };
+    if (!before_end()) {
+      if (!watch.Follow(view, FollowScope::kAll)) {
+        return;
+      }
+      draw_page();
+      if (!before_end()) {
+        return;
+      }
     }
+    ++c;
+    ScrollForward(console, view, choices, name, document);
   };
   std::optional<DosKey> next_key;
   while (!exit) {
@@ -177,15 +206,15 @@ ViewerExit ViewerKeyLoop(UiKit& ui, ReaderView& view, const ReaderChoices& choic
       case KeyAction::Ignore:
         break;
       case KeyAction::Scroll:
-        AutoScroll(console, view, choices, open, document, key.number);
+        AutoScroll(console, view, choices, open, document, key.number, watch);
         break;
       case KeyAction::PageUp:
         c = c >= rows ? static_cast<LineNumber>(c - rows) : 0;
         draw_page();
         break;
       case KeyAction::PageDown:
-        c = c <= lines - 2 * rows + offset ? static_cast<LineNumber>(c + rows)
-                                           : AtLeastLineOne(lines - rows);
+        c = c <= lines() - 2 * rows + offset ? static_cast<LineNumber>(c + rows)
+                                             : AtLeastLineOne(lines() - rows);
         draw_page();
         break;
       case KeyAction::LineUp:
@@ -199,7 +228,12 @@ ViewerExit ViewerKeyLoop(UiKit& ui, ReaderView& view, const ReaderChoices& choic
         draw_page();
         break;
       case KeyAction::End:
-        c = AtLeastLineOne(lines - rows + offset);
+        watch.Follow(view, FollowScope::kAll);
+        c = AtLeastLineOne(lines() - rows + offset);
+        draw_page();
+        break;
+      case KeyAction::ReadAgain:
+        watch.Follow(view, FollowScope::kAll);
         draw_page();
         break;
       case KeyAction::Menu:
@@ -214,6 +248,10 @@ ViewerExit ViewerKeyLoop(UiKit& ui, ReaderView& view, const ReaderChoices& choic
         }
         break;
       case KeyAction::Command: {
+        if (key.command == ViewerCommand::FindNewText || key.command == ViewerCommand::RepeatFind ||
+            key.command == ViewerCommand::KeywordFind) {
+          watch.Follow(view, FollowScope::kGrowth);  // a search reaches lines added since
+        }
         const CommandResult result = commands.Run(key.command, key.number, view);
         if (result.redraw) {
           draw_page();

@@ -40,6 +40,7 @@ enum class KeyAction {
   Menu,
   Quit,
   ExitWithoutSave,
+  ReadAgain,  // the document as it stands now
   Command,
 };
 
@@ -56,6 +57,7 @@ struct KeyBinding {
   std::uint8_t code;
   std::string_view name;
   ViewerKey key;
+  bool plain_only = false;  // a typed character, not the extended key of the same code
 };
 
 // The viewer's key table, in the order its codes are tested (after the digits 0..9, which scroll
@@ -87,6 +89,22 @@ class CommandKeys {
   virtual CommandResult Run(ViewerCommand command, int number, ReaderView& view) const;
 };
 
+// How far a look at the document goes.
+enum class FollowScope : std::uint8_t {
+  kGrowth,  // before a search: lines added since are searched too
+  kAll,     // at the end of the document and on Ctrl-R: a rewritten document is read again
+};
+
+// Where the key loop asks, when the view reaches the end of the document, before a search and
+// on Ctrl-R, whether the document changed. The default sees no change.
+class DocumentWatch {
+ public:
+  virtual ~DocumentWatch() = default;
+  // Looks once: true when the document's lines changed (it grew, or it was read again with the
+  // view's lines following its text), so that the page must be drawn again.
+  virtual bool Follow(ReaderView& view, FollowScope scope) const;
+};
+
 // How the key loop was left.
 enum class ViewerExit : std::uint8_t {
   kMenu,             // Esc: the menu bar
@@ -97,13 +115,16 @@ enum class ViewerExit : std::uint8_t {
 // Shows the page from view.current_line and moves it by the reader's keys and the mouse wheel
 // (3 lines a notch) until Esc or a quit. The page follows the screen's size and is drawn again
 // after a resize or a resume.
+// End, Down at the last line, steady scrolling at the end and the searches first ask watch.
 ViewerExit ViewerKeyLoop(UiKit& ui, ReaderView& view, const ReaderChoices& choices,
                          const OpenDocument& open, const Document& document,
-                         const CommandKeys& commands = CommandKeys());
+                         const CommandKeys& commands = CommandKeys(),
+                         const DocumentWatch& watch = DocumentWatch());
 
 // Scrolls one line after each pause of 4500 - 450 * rate ms, until a key is waiting (it is left
-// for the caller to read) or the last line reaches the bottom row.
+// for the caller to read) or the last line reaches the bottom row and watch sees no more.
 void AutoScroll(Console& console, ReaderView& view, const ReaderChoices& choices,
-                const OpenDocument& open, const Document& document, int rate);
+                const OpenDocument& open, const Document& document, int rate,
+                const DocumentWatch& watch = DocumentWatch());
 
 }  // namespace velmorax
