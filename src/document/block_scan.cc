@@ -271,7 +271,7 @@ std::optional<TextSpan> FirstMatchInLine(const Document& document, LineNumber n,
   if (matcher.longest() == 0) {
     return std::nullopt;
   }
-  LineReader line(document, n);
+  LineBytes line(document, n);
   // Each read holds three bytes before its places, for the start of a character, and the rest of
   // a text that begins at its last place.
   constexpr std::int64_t kBefore = 3;
@@ -280,7 +280,7 @@ std::optional<TextSpan> FirstMatchInLine(const Document& document, LineNumber n,
     const std::int64_t from = std::max<std::int64_t>(0, pos - kBefore);
     const std::size_t wanted =
         static_cast<std::size_t>(pos - from) + kLineBlock + static_cast<std::size_t>(after);
-    const std::string_view bytes = line.Bytes(from, wanted);
+    const std::string_view bytes = line.Read(from, wanted);
     const auto first = static_cast<std::size_t>(pos - from);
     const std::int64_t read = bytes.size() < wanted ? static_cast<std::int64_t>(bytes.size())
                                                     : static_cast<std::int64_t>(first + kLineBlock);

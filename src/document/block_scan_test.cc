@@ -26,7 +26,7 @@ std::vector<LineNumber> LineByLine(const Document& document, LineNumber first, L
   for (LineNumber n = first;
        (forward ? n < limit : n > limit) && n >= 1 && n <= document.line_count() + 1;
        n = forward ? n + 1 : n - 1) {
-    if (matcher.FoundIn(LineReader(document, n).Bytes(0, std::size_t{1} << 20))) {
+    if (matcher.FoundIn(LineBytes(document, n).Read(0, std::size_t{1} << 20))) {
       found.push_back(n);
     }
   }

@@ -152,7 +152,7 @@ std::string FetchRow(const Document& document, LineNumber n) {
   return bytes;
 }
 
-LineReader::LineReader(const Document& document, LineNumber n) : document_(document) {
+LineBytes::LineBytes(const Document& document, LineNumber n) : document_(document) {
   const std::int64_t offset = LineOffset(document, n);
   if (offset == kUnreadableRecord) {
     fixed_ = kIndexReadError;
@@ -161,7 +161,7 @@ LineReader::LineReader(const Document& document, LineNumber n) : document_(docum
   }
 }
 
-std::string_view LineReader::Bytes(std::int64_t from, std::size_t count) {
+std::string_view LineBytes::Read(std::int64_t from, std::size_t count) {
   if (start_ < 0) {
     const auto at = static_cast<std::size_t>(
         std::clamp<std::int64_t>(from, 0, static_cast<std::int64_t>(fixed_.size())));

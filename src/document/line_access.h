@@ -79,13 +79,13 @@ std::string FetchRow(const Document& document, LineNumber n);
 // One line of the document, read piece by piece from its start and never past its end, so that
 // a line of any length costs only the bytes asked for. A line outside 1..line_count + 1 reads as
 // empty, one whose record cannot be read as kIndexReadError.
-class LineReader {
+class LineBytes {
  public:
-  LineReader(const Document& document, LineNumber n);
+  LineBytes(const Document& document, LineNumber n);
 
   // Up to count bytes of the line from its byte from, fewer where the line ends; valid until
   // the next call.
-  std::string_view Bytes(std::int64_t from, std::size_t count);
+  std::string_view Read(std::int64_t from, std::size_t count);
 
  private:
   const Document& document_;

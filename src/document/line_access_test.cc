@@ -122,7 +122,7 @@ TEST_F(LineAccessTest, UnreadableRecordGivesTheErrorText) {
   EXPECT_EQ(FetchLine(document_, 1), kIndexReadError);
 }
 
-TEST_F(LineAccessTest, LineReaderGivesAnyPartOfALineAndNothingPastItsEnd) {
+TEST_F(LineAccessTest, LineBytesGivesAnyPartOfALineAndNothingPastItsEnd) {
   const std::string long_line = std::string(5000, 'x') + "end";
   OpenIndexed("a\tb\r\n" + long_line + "\rnext\r\nlast");
   dir_.Write("guide.ARI", IndexBytes({0, 5, 5009}));  // line 4's record is missing now
@@ -146,11 +146,11 @@ TEST_F(LineAccessTest, LineReaderGivesAnyPartOfALineAndNothingPastItsEnd) {
       {0, 0, 100, ""},
   };
   for (const Case& c : cases) {
-    LineReader line(document_, c.n);
+    LineBytes line(document_, c.n);
     // Read twice, so that what the first read learnt of the line's end is used too.
     for (int round = 0; round < 2; ++round) {
-      EXPECT_EQ(line.Bytes(c.from, c.count), c.bytes) << "line " << c.n << " from " << c.from;
-      line.Bytes(0, 1 << 20);
+      EXPECT_EQ(line.Read(c.from, c.count), c.bytes) << "line " << c.n << " from " << c.from;
+      line.Read(0, 1 << 20);
     }
   }
 }
