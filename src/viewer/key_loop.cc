@@ -31,6 +31,8 @@ constexpr auto kKeyTable = std::to_array<KeyBinding>({
     {scan::kCtrlHome, "Ctrl-Home", {KeyAction::Home}},
     {scan::kEnd, "End", {KeyAction::End}},
     {scan::kCtrlEnd, "Ctrl-End", {KeyAction::End}},
+    {scan::kRight, "Right", {KeyAction::ViewRight}, KeyOrigin::kExtended},  // M stays free
+    {scan::kLeft, "Left", {KeyAction::ViewLeft}, KeyOrigin::kExtended},     // K stays free
     {key::kEsc, "Esc", {KeyAction::Menu}},
     {kAltW, "Alt-W", {KeyAction::Quit}},  // also Ctrl-Q
     {kAltX, "Alt-X", {KeyAction::Quit}},
@@ -83,8 +85,11 @@ ViewerKey ClassifyViewerKey(DosKey dos_key) {
   if (!extended && code >= '0' && code <= '9') {
     return {KeyAction::Scroll, ViewerCommand::Help, code - '0'};
   }
-  const auto* binding = std::find_if(kKeyTable.begin(), kKeyTable.end(),
-                                     [code](const KeyBinding& b) { return b.code == code; });
+  const KeyOrigin origin = extended ? KeyOrigin::kExtended : KeyOrigin::kTyped;
+  const auto* binding =
+      std::find_if(kKeyTable.begin(), kKeyTable.end(), [code, origin](const KeyBinding& b) {
+        return b.code == code && (b.origin == KeyOrigin::kEither || b.origin == origin);
+      });
   if (binding != kKeyTable.end()) {
     return binding->key;
   }
@@ -201,6 +206,18 @@ ViewerExit ViewerKeyLoop(UiKit& ui, ReaderView& view, const ReaderChoices& choic
       case KeyAction::End:
         c = AtLeastLineOne(lines - rows + offset);
         draw_page();
+        break;
+      case KeyAction::ViewRight:
+        if (PageGoesOnRight(view, document)) {
+          view.first_column += SideStep(view.layout);
+          draw_page();
+        }
+        break;
+      case KeyAction::ViewLeft:
+        if (view.first_column > 0) {
+          view.first_column = std::max<std::int64_t>(view.first_column - SideStep(view.layout), 0);
+          draw_page();
+        }
         break;
       case KeyAction::Menu:
         exit = ViewerExit::kMenu;
