@@ -117,7 +117,7 @@ void MakeTextualChapters(UiKit& ui, ChapterSortMode mode, Annotations& notes,
   const LineNumber line_count = document.line_count();
   const ScanRequest request{.first = 2, .limit = line_count, .box_width = kSearchBoxWidth};
   WorkRunner work(ui);
-  FindLinesWithProgress(work, document, request, wanted, [&](LineNumber n, std::string_view) {
+  FindLinesWithProgress(work, document, request, wanted, [&](LineNumber n) {
     const std::int64_t stop = std::int64_t{n} + offset;
     if (HasRoom(notes) && stop >= 1 && stop <= line_count) {
       const auto t = static_cast<LineNumber>(stop);

@@ -28,18 +28,21 @@ class EveryLine {
 
   bool Finished() const { return forward_ ? next_ >= limit_ : next_ <= limit_; }
   LineNumber Reached() const { return next_; }
-  HitStep Next(LineNumber& n, std::string_view& text) {
+  HitStep Next(LineNumber& n) {
     LineNumber read = 0;
-    if (!lines_.Next(read, text)) {
+    if (!lines_.Next(read, text_)) {
       return HitStep::kDone;
     }
     n = next_;
     next_ = forward_ ? next_ + 1 : next_ - 1;
     return HitStep::kFound;
   }
+  // The row of the line Next gave.
+  std::string_view text() const { return text_; }
 
  private:
   LineScanner lines_;
+  std::string_view text_;
   const bool forward_;
   const LineNumber limit_;
   LineNumber next_;
@@ -53,24 +56,23 @@ LineNumber FirstLine(const Document& document, const ScanRequest& request) {
 }
 
 // The loop every scan shares: the progress box, the stop test before each step, the lines that
-// the source offers handed to the test.
-template <typename Source>
+// the source offers handed to the test (ScanStep test(LineNumber)).
+template <typename Source, typename Test>
 ScanResult ScanWithProgress(WorkControl& work, const ScanRequest& request, LineNumber first,
-                            Source& source, const LineTest& test) {
+                            Source& source, const Test& test) {
   work.Begin({TextColumns(request.progress_text, false), ProgressWidth(request, first), true});
   ScanResult result;
   LineNumber n = 0;
-  std::string_view text;
   while (!source.Finished()) {
     if (work.ShouldStop(source.Reached())) {
       result.stopped_by_key = true;
       break;
     }
-    const HitStep step = source.Next(n, text);
+    const HitStep step = source.Next(n);
     if (step == HitStep::kDone) {
       break;
     }
-    if (step == HitStep::kFound && test(n, text) == ScanStep::kStop) {
+    if (step == HitStep::kFound && test(n) == ScanStep::kStop) {
       result.stopped = true;
       result.line = n;
       break;
@@ -82,15 +84,17 @@ ScanResult ScanWithProgress(WorkControl& work, const ScanRequest& request, LineN
 
 }  // namespace
 
-ScanResult ScanLinesWithProgress(WorkControl& work, const Document& document, const ScanRequest& request,
-                                 const LineTest& test) {
+ScanResult ScanLinesWithProgress(WorkControl& work, const Document& document,
+                                 const ScanRequest& request, const LineTest& test) {
   const LineNumber first = FirstLine(document, request);
   EveryLine lines(document, request, first);
-  return ScanWithProgress(work, request, first, lines, test);
+  return ScanWithProgress(work, request, first, lines,
+                          [&](LineNumber n) { return test(n, lines.text()); });
 }
 
-ScanResult FindLinesWithProgress(WorkControl& work, const Document& document, const ScanRequest& request,
-                                 const TextMatcher& matcher, const LineTest& found) {
+ScanResult FindLinesWithProgress(WorkControl& work, const Document& document,
+                                 const ScanRequest& request, const TextMatcher& matcher,
+                                 const HitTest& found) {
   const LineNumber first = FirstLine(document, request);
   HitScanner hits(document, first, request.limit, request.direction, matcher);
   return ScanWithProgress(work, request, first, hits, found);

@@ -33,8 +33,8 @@ std::optional<LineNumber> SearchLines(UiKit& ui, const Document& document, Searc
       break;
   }
   WorkRunner work(ui);
-  const ScanResult result = FindLinesWithProgress(
-      work, document, request, matcher, [](LineNumber, std::string_view) { return ScanStep::kStop; });
+  const ScanResult result = FindLinesWithProgress(work, document, request, matcher,
+                                                  [](LineNumber) { return ScanStep::kStop; });
   if (!result.stopped) {
     return std::nullopt;
   }
