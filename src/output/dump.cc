@@ -15,6 +15,7 @@
 #include "document/document_names.h"
 #include "document/scan_progress.h"
 #include "ui/prompts.h"
+#include "ui/work_runner.h"
 
 namespace velmorax {
 namespace {
@@ -157,8 +158,9 @@ bool WriteLines(UiKit& ui, const Document& document, LineRange range, OutputFile
   request.first = range.first;
   request.limit = static_cast<LineNumber>(std::max<std::uint64_t>(range.first, in_document + 1));
   request.progress_text = "Writing line ";
+  WorkRunner work(ui);
   const ScanResult scan =
-      ScanLinesWithProgress(ui, document, request, [&](LineNumber, std::string_view text) {
+      ScanLinesWithProgress(work, document, request, [&](LineNumber, std::string_view text) {
         return add(text) ? ScanStep::kContinue : ScanStep::kStop;
       });
   if (scan.stopped_by_key || output.stopped()) {

@@ -16,7 +16,9 @@
 #include <csignal>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "platform/threads.h"
@@ -318,6 +320,18 @@ TargetKind ClassifyTarget(const std::string& target) {
   Destination destination;
   Resolve(target, destination);
   return destination.kind;
+}
+
+std::string FullPath(const std::string& name) {
+  std::error_code error;
+  // "." makes an empty name the current directory.
+  std::filesystem::path full = std::filesystem::absolute(name.empty() ? "." : name, error);
+  // A full path longer than the system takes cannot be opened; below a working directory that
+  // deep only the relative name can.
+  if (error || full.native().size() >= PATH_MAX) {
+    full = name;
+  }
+  return full.lexically_normal().string();
 }
 
 std::int64_t ReadFullyAt(int fd, char* bytes, std::size_t size, std::int64_t offset) {

@@ -59,6 +59,10 @@ std::optional<struct stat> TrustedStatus(const std::string& name);
 // it; a read-only file system refuses.
 TargetKind ClassifyTarget(const std::string& target);
 
+// The full path of name: absolute, "." and ".." resolved, case kept. An empty name is the
+// current directory, ending in "/". A path longer than the system takes stays as given.
+std::string FullPath(const std::string& name);
+
 // Reads size bytes at offset into bytes, again after an interruption or a short read, until
 // they are all there or the file ends: how many came, or -1 on an error (errno says which).
 std::int64_t ReadFullyAt(int fd, char* bytes, std::size_t size, std::int64_t offset);
