@@ -3,8 +3,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "document/line_number.h"
+#include "document/reader_choices.h"
 #include "platform/short_string.h"
 
 namespace velmorax {
@@ -12,6 +14,8 @@ namespace velmorax {
 inline constexpr int kMaxChapters = 500;
 inline constexpr int kMaxKeywords = 500;
 inline constexpr int kBookmarkCount = 10;
+// Titles typed or proposed for a chapter stop; the table holds one character more.
+inline constexpr int kChapterTitleLength = 39;
 
 // A fixed table whose entries are numbered 1..N, as the menus and the annotation file number
 // them. An index outside 1..N is a programming error and throws std::out_of_range.
@@ -58,5 +62,18 @@ struct Annotations {
   PageFindSetting odd_page_find;
   PageFindSetting even_page_find;
 };
+
+// Appends a stop without sorting; the title is cut to 40. False, and nothing added, when the
+// table is full.
+bool AddChapter(Annotations& notes, LineNumber line, std::string_view title);
+
+// Removes stop k; the others keep their order.
+void RemoveChapter(Annotations& notes, int k);
+
+// Sorts stops 1..chapter_count in the given order.
+void SortAllChapters(Annotations& notes, ChapterSortMode mode);
+
+// Sorts by line (the mode stays ByLine) and keeps the first stop of each line.
+void RemoveDuplicateChapters(ChapterSortMode& mode, Annotations& notes);
 
 }  // namespace velmorax

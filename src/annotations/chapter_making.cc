@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "annotations/chapter_menu.h"
+#include "annotations/annotation_tables.h"
 #include "annotations/title_text.h"
 #include "document/scan_progress.h"
 #include "document/text_matcher.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "annotations/chapter_menu.h"
+#include "menus/chapter_menu.h"
 #include "platform/scripted_terminal.h"
 #include "testing/fixture_document.h"
 #include "testing/menu_fixture.h"

@@ -1,5 +1,6 @@
 #include "annotations/title_text.h"
 
+#include "annotations/annotation_tables.h"
 #include "platform/string_utils.h"
 #include "platform/utf8.h"
 
@@ -23,6 +24,12 @@ std::string CapitalTitle(std::string_view text, std::size_t max_bytes, TextEncod
   std::string title = UpperCaseText(text, encoding);
   title.resize(CutText(title, max_bytes, encoding).size());
   return title;
+}
+
+ShortString<40> DefaultChapterTitle(const Document& document, LineNumber n) {
+  const ShortString<120> trimmed = TrimSpaces(FetchLine(document, n).view());
+  const TextEncoding encoding = document.encoding();
+  return CapitalTitle(trimmed.view(), kChapterTitleLength, encoding);
 }
 
 }  // namespace velmorax

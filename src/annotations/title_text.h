@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "document/line_access.h"
 #include "document/text_encoding.h"
+#include "platform/short_string.h"
 
 namespace velmorax {
 
@@ -20,5 +22,9 @@ std::string_view CutText(std::string_view text, std::size_t max_bytes, TextEncod
 // text in capitals, then cut to max_bytes as CutText cuts: a capital may take more bytes than its
 // small letter.
 std::string CapitalTitle(std::string_view text, std::size_t max_bytes, TextEncoding encoding);
+
+// The proposed title of line n: its text trimmed, in capitals, cut to 39 bytes (on a character
+// boundary in UTF-8).
+ShortString<40> DefaultChapterTitle(const Document& document, LineNumber n);
 
 }  // namespace velmorax

@@ -66,6 +66,34 @@ std::string StoredCompanionName(StorePlace place, const std::string& document,
   return directory + "/" + path.stem().string() + "-" + hash + std::string(extension);
 }
 
+bool StoreDirectoryTrusted(const std::string& stored_name) {
+  const std::filesystem::path directory = std::filesystem::path(stored_name).parent_path();
+  const uid_t reader = geteuid();
+  const auto trusted = [reader](const std::filesystem::path& folder, bool own) {
+    struct stat st {};
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           (st.st_uid == reader || (!own && st.st_uid == 0)) && (st.st_mode & 022) == 0;
+  };
+  if (directory.empty() || !trusted(directory, true)) {
+    return false;
+  }
+  // Up to the home directory; a store outside it (XDG_CACHE_HOME elsewhere), up to its base.
+  std::string home = std::filesystem::path(HomeDirectory()).lexically_normal().string();
+  while (home.size() > 1 && home.back() == '/') {
+    home.pop_back();
+  }
+  const bool below_home = home.size() > 1 && directory.string().starts_with(home + "/");
+  const std::filesystem::path last = below_home ? std::filesystem::path(home) : directory.parent_path();
+  for (std::filesystem::path up = directory.parent_path();; up = up.parent_path()) {
+    if (!trusted(up, false)) {
+      return false;
+    }
+    if (up == last || up == up.parent_path()) {
+      return true;
+    }
+  }
+}
+
 bool MakeStoreDirectory(const std::string& stored_name) {
   const std::filesystem::path directory = std::filesystem::path(stored_name).parent_path();
   std::filesystem::path made;
@@ -75,22 +103,42 @@ bool MakeStoreDirectory(const std::string& stored_name) {
       return false;
     }
   }
+  if (StoreDirectoryTrusted(stored_name)) {
+    return true;
+  }
   struct stat st {};
-  return !directory.empty() && stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  errno = stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? EPERM : ENOTDIR;
+  return false;
+}
+
+bool MayReadBeside(const std::string& beside, const std::string& stored) {
+  const std::optional<struct stat> st = TrustedStatus(beside);
+  if (!st) {
+    return false;
+  }
+  const std::optional<struct stat> kept =
+      !stored.empty() && StoreDirectoryTrusted(stored) ? TrustedStatus(stored) : std::nullopt;
+  return st->st_uid == geteuid() || !kept || !S_ISREG(kept->st_mode);
 }
 
 std::string AnnotationFileToRead(const DocumentFiles& files) {
   const std::string& beside = files.annotation_file_name;
   const std::string& stored = files.stored_annotation_file_name;
-  struct stat b {};
-  struct stat s {};
-  const bool beside_ordinary = stat(beside.c_str(), &b) == 0 && S_ISREG(b.st_mode);
-  const bool stored_ordinary =
-      !stored.empty() && stat(stored.c_str(), &s) == 0 && S_ISREG(s.st_mode);
+  const auto ordinary = [](const std::string& name) {
+    std::optional<struct stat> st = TrustedStatus(name);
+    return st && S_ISREG(st->st_mode) ? st : std::nullopt;
+  };
+  const std::optional<struct stat> b =
+      MayReadBeside(beside, stored) ? ordinary(beside) : std::nullopt;
+  const std::optional<struct stat> s =
+      !stored.empty() && StoreDirectoryTrusted(stored) ? ordinary(stored) : std::nullopt;
   const auto later = [](const timespec& x, const timespec& y) {
     return x.tv_sec != y.tv_sec ? x.tv_sec > y.tv_sec : x.tv_nsec > y.tv_nsec;
   };
-  return stored_ordinary && (!beside_ordinary || later(s.st_mtim, b.st_mtim)) ? stored : beside;
+  if (s && (!b || later(s->st_mtim, b->st_mtim))) {
+    return stored;
+  }
+  return b ? beside : "";
 }
 
 std::optional<std::string> AnnotationFileToWrite(const DocumentFiles& files) {

@@ -23,12 +23,23 @@ std::string StoreDirectory(StorePlace place);
 std::string StoredCompanionName(StorePlace place, const std::string& document,
                                 std::string_view extension);
 
+// Whether the directory of a stored companion is one to read and write, as ssh's strict modes
+// judge: this user's own, and neither it nor a folder above it (up to the home directory, or for
+// a store outside the home up to the store's base) writable by others. Another user could
+// otherwise put links or annotations there.
+bool StoreDirectoryTrusted(const std::string& stored_name);
+
 // Makes the directory of a stored companion, and any missing parent, readable by this user only.
-// True when it is a directory afterwards.
+// True when it is a trusted directory afterwards; else errno says why (EPERM: not trusted).
 bool MakeStoreDirectory(const std::string& stored_name);
 
+// Whether the companion beside the document may be read: not through another user's link, and
+// not when it is another user's file while this user keeps one in the store (a newer foreign
+// file would hide this user's own).
+bool MayReadBeside(const std::string& beside, const std::string& stored);
+
 // The annotation file to read: of the one beside the document and the stored one, the ordinary
-// file modified last; the one beside when neither is one.
+// file modified last that may be read; empty when neither may.
 std::string AnnotationFileToRead(const DocumentFiles& files);
 
 // Where the annotations are saved: beside the document when that place can take them, else in

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -15,10 +14,8 @@
 #include <utility>
 
 #include "document/companion_store.h"
-#include "document/file_picker.h"
-#include "platform/program_exit.h"
+#include "platform/files.h"
 #include "platform/string_utils.h"
-#include "ui/prompts.h"
 
 namespace velmorax {
 
@@ -69,8 +66,8 @@ std::string CompanionName(const std::string& path) { return FindInAnyCase(path).
 constexpr std::string_view kAnnotationExtension = ".ARD";
 constexpr std::string_view kIndexExtension = ".ARI";
 
-// The document that name names (as given, with .DOC, with .TXT, each in any case of its
-// letters), with the companion names beside it in files; nothing when there is none.
+}  // namespace
+
 std::optional<std::string> FindDocument(std::string name, DocumentFiles& files) {
   files.annotation_file_name = CompanionName(SiblingName(name, kAnnotationExtension));
   files.index_file_name = CompanionName(SiblingName(name, kIndexExtension));
@@ -90,18 +87,8 @@ std::optional<std::string> FindDocument(std::string name, DocumentFiles& files) 
   return std::nullopt;
 }
 
-}  // namespace
-
 std::string SiblingName(std::string& name, std::string_view extension) {
-  std::error_code error;
-  // "." makes an empty name the current directory.
-  std::filesystem::path full = std::filesystem::absolute(name.empty() ? "." : name, error);
-  // A full path longer than the system takes cannot be opened; below a working directory that
-  // deep only the relative name can.
-  if (error || full.native().size() >= PATH_MAX) {
-    full = name;
-  }
-  name = full.lexically_normal().string();
+  name = FullPath(name);
   std::filesystem::path sibling = name;
   if (sibling.has_filename()) {
     sibling.replace_extension(extension);
@@ -130,27 +117,10 @@ bool FileExists(const std::string& name) {
   return ordinary;
 }
 
-void LocateDocument(UiKit& ui, const std::vector<std::string>& args, DocumentFiles& files) {
-  const std::string given = args.empty() ? "*.*" : args.front();
-  std::optional<std::string> found = FindDocument(given, files);
-  // A pattern is for choosing among the files it matches, unless it names one itself.
-  if (!found && given.find_first_of("*?[") != std::string::npos) {
-    if (std::string chosen = PickFile(ui, 20, 5, 12, given); !chosen.empty()) {
-      found = FindDocument(chosen, files);
-    }
-  }
-  if (!found) {
-    ReportFatalError(ui, "Could not find text file!", "could not find text file " + given);
-  }
-  const int fd = open(found->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    ReportFatalError(ui, "Could not open text file!",
-                     "could not open text file " + *found + ": " + std::strerror(errno));
-  }
-  close(fd);
-  files.document_name = *found;
+void SetDocumentName(const std::string& found, DocumentFiles& files) {
+  files.document_name = found;
   std::error_code error;
-  const std::string absolute = std::filesystem::absolute(*found, error).lexically_normal();
+  const std::string absolute = std::filesystem::absolute(found, error).lexically_normal();
   files.stored_annotation_file_name =
       StoredCompanionName(StorePlace::kState, absolute, kAnnotationExtension);
   files.stored_index_file_name = StoredCompanionName(StorePlace::kCache, absolute, kIndexExtension);

@@ -239,7 +239,8 @@ struct IndexPlace {
 
 IndexPlace ChooseIndexPlace(const DocumentFiles& files) {
   const std::string& beside = files.index_file_name;
-  if (IndexIsCurrent(files.document_name, beside)) {
+  const std::string& stored = files.stored_index_file_name;
+  if (MayReadBeside(beside, stored) && IndexIsCurrent(files.document_name, beside)) {
     return {beside, false};
   }
   switch (ClassifyTarget(beside)) {
@@ -250,11 +251,10 @@ IndexPlace ChooseIndexPlace(const DocumentFiles& files) {
     case TargetKind::kRefused:
       break;
   }
-  const std::string& stored = files.stored_index_file_name;
   if (stored.empty()) {
     return {"", true};
   }
-  if (IndexIsCurrent(files.document_name, stored)) {
+  if (StoreDirectoryTrusted(stored) && IndexIsCurrent(files.document_name, stored)) {
     return {stored, false};
   }
   const bool keepable =

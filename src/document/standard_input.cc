@@ -31,14 +31,19 @@ constexpr int kInputWaitMs = 2;
 constexpr std::string_view kProgressText = "Please wait... reading standard input";
 constexpr std::string_view kFailedBox = "Could not copy standard input!";
 
+struct CopyDirectory {
+  std::string path;
+  bool store = false;  // the per-user cache, which must be made and trusted first
+};
+
 // The per-user cache, else the temporary directory.
-std::vector<std::string> CopyDirectories() {
-  std::vector<std::string> directories;
+std::vector<CopyDirectory> CopyDirectories() {
+  std::vector<CopyDirectory> directories;
   if (std::string cache = StoreDirectory(StorePlace::kCache); !cache.empty()) {
-    directories.push_back(std::move(cache));
+    directories.push_back({std::move(cache), true});
   }
   const char* temporary = std::getenv("TMPDIR");
-  directories.emplace_back(temporary != nullptr && temporary[0] == '/' ? temporary : "/tmp");
+  directories.push_back({temporary != nullptr && temporary[0] == '/' ? temporary : "/tmp"});
   return directories;
 }
 
@@ -53,12 +58,11 @@ std::string CreateFailure(const std::string& directory, int error) {
 // A new file, readable by this user only, in the first directory that takes one; -1 with why
 // the last one did not when none does.
 int CreateCopy(std::string& path, std::string& failure) {
-  for (const std::string& directory : CopyDirectories()) {
+  for (const auto& [directory, store] : CopyDirectories()) {
     std::string name =
         directory + "/" + std::string(kCopyPrefix) + std::to_string(getpid()) + "-XXXXXX";
-    if (!MakeStoreDirectory(name)) {
-      // A name in the directory's way that is no directory leaves "exists" as the last error.
-      failure = CreateFailure(directory, errno == EEXIST ? ENOTDIR : errno);
+    if (store && !MakeStoreDirectory(name)) {
+      failure = CreateFailure(directory, errno);
       continue;
     }
     if (const int folder = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -153,6 +157,7 @@ void StandardInputCopy::CopyFrom(UiKit& ui, int input) {
   if (fd_ < 0) {
     ReportFatalError(ui, kFailedBox, failure);
   }
+  removal_.emplace(path_);
   SavedWindow box;
   OpenPromptBox(ui, static_cast<int>(kProgressText.size()) + 2, 1, box);
   ui.console.Write(kProgressText);

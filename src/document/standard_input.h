@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/files.h"
 
 #include "ui/ui_kit.h"
 
@@ -12,8 +15,9 @@ inline constexpr std::string_view kStandardInputName = "standard input";
 
 // The text that came through standard input, copied into a new file of its own in the per-user
 // cache ($TMPDIR or /tmp where there is none): the document is read at offsets, a pipe can be
-// read only once. The file is removed when the object goes; one left by a reader killed outright
-// is removed by the next reader of standard input.
+// read only once. The file is removed when the object goes, or when a signal ends the program at
+// once; one left by a reader killed outright (SIGKILL) is removed by that user's next reader of
+// standard input.
 class StandardInputCopy {
  public:
   StandardInputCopy() = default;
@@ -30,6 +34,7 @@ class StandardInputCopy {
 
  private:
   std::string path_;
+  std::optional<RemovedOnFatalSignal> removal_;
   int fd_ = -1;  // the copy, open for writing
 };
 

@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "annotations/chapter_menu.h"
+#include "annotations/annotation_tables.h"
+#include "annotations/title_text.h"
 #include "document/document_names.h"
 #include "document/scan_progress.h"
 #include "ui/prompts.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "annotations/chapter_menu.h"
+#include "annotations/annotation_tables.h"
 #include "document/document_names.h"
 #include "platform/keys.h"
 #include "platform/scripted_terminal.h"

@@ -67,6 +67,7 @@ void OnContinue(int /*signal_number*/) { g_continued = 1; }
 
 void OnFatalSignal(int signal_number) {
   // Only async-signal-safe calls here; the handler was reset to the default on entry.
+  RemoveFileOnFatalSignal();
   tcsetattr(STDIN_FILENO, TCSANOW, &g_startup_tty);
   [[maybe_unused]] ssize_t written = write(STDOUT_FILENO, kFatalReset, sizeof kFatalReset - 1);
   raise(signal_number);

@@ -12,9 +12,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 extern char** environ;
@@ -50,6 +53,7 @@ int WriteUpToLimit(int fd, std::string_view bytes, const FileFaults& faults,
 }
 
 constexpr const char* kNotRegular = "not a regular file";
+constexpr const char* kForeignLink = "a link owned by another user";
 
 // True for no error; otherwise keeps the system's words for it in failure.
 bool NoError(int error, std::string& failure) {
@@ -88,10 +92,20 @@ void Refuse(Destination& destination, int error) {
   NoError(error, destination.failure);
 }
 
-// Writable when this user may add the temporary file to the directory and rename it there.
-void RefuseUnlessDirectoryWritable(Destination& destination) {
+// Writable when this user may add the temporary file to the directory and rename it there, over
+// the file st describes when it exists: in a sticky folder (/tmp) only its owner, the folder's
+// owner and root may.
+void RefuseUnlessDirectoryWritable(Destination& destination, const struct stat* existing) {
   if (faccessat(destination.dir, ".", W_OK | X_OK, AT_EACCESS) != 0) {
     Refuse(destination, errno);
+    return;
+  }
+  struct stat folder {};
+  const uid_t reader = geteuid();
+  if (existing != nullptr && reader != 0 && existing->st_uid != reader &&
+      fstat(destination.dir, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+      folder.st_uid != reader) {
+    Refuse(destination, EPERM);
     return;
   }
   destination.kind = TargetKind::kWritable;
@@ -142,11 +156,17 @@ void Resolve(const std::string& target, Destination& destination) {
       if (errno != ENOENT || links > 0) {
         Refuse(destination, errno);
       } else {
-        RefuseUnlessDirectoryWritable(destination);
+        RefuseUnlessDirectoryWritable(destination, nullptr);
       }
       return;
     }
     if (S_ISLNK(st.st_mode)) {
+      // Another user's link could lead the write to any file this user may write.
+      if (!OwnedByReaderOrRoot(st)) {
+        destination.kind = TargetKind::kRefused;
+        destination.failure = kForeignLink;
+        return;
+      }
       if (links == kMaxLinks) {
         Refuse(destination, ELOOP);
         return;
@@ -169,7 +189,7 @@ void Resolve(const std::string& target, Destination& destination) {
     } else {
       destination.exists = true;
       destination.mode = st.st_mode & 0777;
-      RefuseUnlessDirectoryWritable(destination);
+      RefuseUnlessDirectoryWritable(destination, &st);
     }
     return;
   }
@@ -252,12 +272,56 @@ int SpawnReading(const std::vector<std::string>& command, int fd, pid_t& pid) {
   return result;
 }
 
+// Where RemovedOnFatalSignal keeps its name: a signal handler can reach only static storage.
+char g_removed_on_signal[PATH_MAX];
+volatile std::sig_atomic_t g_remove_on_signal = 0;
+
 }  // namespace
+
+RemovedOnFatalSignal::RemovedOnFatalSignal(const std::string& path) {
+  if (path.size() < sizeof g_removed_on_signal) {
+    std::memcpy(g_removed_on_signal, path.c_str(), path.size() + 1);
+    g_remove_on_signal = 1;
+  }
+}
+
+RemovedOnFatalSignal::~RemovedOnFatalSignal() { g_remove_on_signal = 0; }
+
+void RemoveFileOnFatalSignal() {
+  if (g_remove_on_signal != 0) {
+    unlink(g_removed_on_signal);
+  }
+}
+
+bool OwnedByReaderOrRoot(const struct stat& st) { return st.st_uid == geteuid() || st.st_uid == 0; }
+
+std::optional<struct stat> TrustedStatus(const std::string& name) {
+  Destination destination;
+  Resolve(name, destination);
+  struct stat st {};
+  if (destination.failure == kForeignLink || destination.dir < 0 ||
+      fstatat(destination.dir, destination.base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::nullopt;
+  }
+  return st;
+}
 
 TargetKind ClassifyTarget(const std::string& target) {
   Destination destination;
   Resolve(target, destination);
   return destination.kind;
+}
+
+std::string FullPath(const std::string& name) {
+  std::error_code error;
+  // "." makes an empty name the current directory.
+  std::filesystem::path full = std::filesystem::absolute(name.empty() ? "." : name, error);
+  // A full path longer than the system takes cannot be opened; below a working directory that
+  // deep only the relative name can.
+  if (error || full.native().size() >= PATH_MAX) {
+    full = name;
+  }
+  return full.lexically_normal().string();
 }
 
 std::int64_t ReadFullyAt(int fd, char* bytes, std::size_t size, std::int64_t offset) {
@@ -307,8 +371,11 @@ void RemoveFilesOfGoneProcesses(int dir, std::string_view prefix) {
     pid_t pid = 0;
     const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
     rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
+    struct stat st {};
     if (error != std::errc() || pid <= 0 || !rest.starts_with('-') ||
-        (kill(pid, 0) == 0 || errno != ESRCH)) {
+        (kill(pid, 0) == 0 || errno != ESRCH) ||
+        fstatat(dirfd(stream), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        st.st_uid != geteuid()) {
       continue;
     }
     unlinkat(dirfd(stream), entry->d_name, 0);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,13 +36,26 @@ inline constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 enum class TargetKind {
   kWritable,  // a regular file is created or replaced, where the links lead
   kDiscard,   // a character device, itself or through links: nothing is written or created
-  kRefused,   // a directory, FIFO, socket, block device, dangling link or read-only file
+  kRefused,   // a directory, FIFO, socket, block device, dangling link, read-only file, another
+              // user's link, or another user's file in a sticky folder (/tmp)
 };
+
+// Links are followed only when this holds for them: a link another user made could lead a write
+// anywhere this user may write, whatever folder it is in.
+bool OwnedByReaderOrRoot(const struct stat& st);
+
+// What name leads to, its links followed as a write would follow them: nothing when it does not
+// exist or another user's link is on the way, which reads do not follow either.
+std::optional<struct stat> TrustedStatus(const std::string& name);
 
 // Decides without writing anything, by the same rules as AtomicFile::Create and OutputFile::Open.
 // Writable also needs the directory the links lead to to let this user add and rename names in
 // it; a read-only file system refuses.
 TargetKind ClassifyTarget(const std::string& target);
+
+// The full path of name: absolute, "." and ".." resolved, case kept. An empty name is the
+// current directory, ending in "/". A path longer than the system takes stays as given.
+std::string FullPath(const std::string& name);
 
 // Reads size bytes at offset into bytes, again after an interruption or a short read, until
 // they are all there or the file ends: how many came, or -1 on an error (errno says which).
@@ -47,10 +63,22 @@ std::int64_t ReadFullyAt(int fd, char* bytes, std::size_t size, std::int64_t off
 // Writes all of bytes, again after an interruption; false on an error (errno says which).
 bool WriteAll(int fd, std::string_view bytes);
 
-// Removes the files in the directory dir whose names are prefix, a process number and "-" (and
-// anything after it) and whose process no longer runs: what writers killed outright left behind,
-// which nothing else would ever remove.
+// Removes the files of this user in the directory dir whose names are prefix, a process number
+// and "-" (and anything after it) and whose process no longer runs: what writers killed outright
+// left behind, which nothing else would ever remove. Another user's files are theirs to remove.
 void RemoveFilesOfGoneProcesses(int dir, std::string_view prefix);
+
+// Names a file to remove when a signal ends the program at once, where no destructor runs: the
+// copy of standard input, which nothing else would remove. One at a time, until the object goes.
+class RemovedOnFatalSignal {
+ public:
+  explicit RemovedOnFatalSignal(const std::string& path);
+  ~RemovedOnFatalSignal();
+  RemovedOnFatalSignal(const RemovedOnFatalSignal&) = delete;
+  RemovedOnFatalSignal& operator=(const RemovedOnFatalSignal&) = delete;
+};
+// For the handler of such a signal: removes that file, with async-signal-safe calls only.
+void RemoveFileOnFatalSignal();
 
 // Writes a file so that readers only ever see the old or the complete new contents: the bytes
 // go to a temporary file in the same directory, which replaces the target when committed.

@@ -157,7 +157,7 @@ TEST(AtomicFileTest, TemporariesOfKilledWritersGoAtTheNextWrite) {
   ASSERT_GT(gone, 0);
   waitpid(gone, nullptr, 0);
   const std::string dead = ".a.ard.tmp" + std::to_string(gone);
-  const Names kept = {
+  Names kept = {
       ".a.ard.tmp" + std::to_string(getpid()) + "-9",  // a writer that still runs
       ".b.ard.tmp" + std::to_string(gone) + "-0",      // another file's
       dead,
@@ -169,6 +169,12 @@ TEST(AtomicFileTest, TemporariesOfKilledWritersGoAtTheNextWrite) {
   }
   dir.Write(dead + "-0", "left");
   dir.Write(dead + "-3.old", "left");
+  if (geteuid() == 0) {
+    // Another user's leftover in a shared folder is theirs to remove.
+    const std::string theirs = dead + "-7";
+    ASSERT_EQ(chown(dir.Write(theirs, "theirs").c_str(), 65534, 65534), 0);
+    kept.insert(theirs);
+  }
   AtomicFile file((dir.path() / "a.ard").string());
   ASSERT_TRUE(file.Create() && file.Write("new") && file.Commit());
   Names names = Entries(dir.path());
@@ -265,6 +271,27 @@ TEST(FileTargetTest, LinksAreFollowedToTheFileWhichIsReplacedInItsOwnDirectory) 
     EXPECT_TRUE(fs::is_symlink(link)) << link;
   }
   EXPECT_EQ(PermissionsOf(real), 0640);
+}
+
+TEST(FileTargetTest, AnotherUsersLinkIsNeverFollowedWhateverTheFolder) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "only root gives a link to another user";
+  }
+  testing::TempDir dir;
+  const fs::path& d = dir.path();
+  dir.Write("root.ard", "root's");
+  fs::create_directory(d / "theirs");
+  for (const fs::path& link : {d / "foreign", d / "theirs" / "foreign", d / "theirs" / "chain"}) {
+    fs::create_symlink(link.filename() == "chain" ? d / "mine" : d / "root.ard", link);
+    ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+  }
+  fs::create_symlink(d / "theirs" / "foreign", d / "mine");  // root's own link to theirs
+  ASSERT_EQ(chown((d / "theirs").c_str(), 65534, 65534), 0);
+  for (const char* name : {"foreign", "theirs/foreign", "theirs/chain", "mine"}) {
+    ExpectRefusedAndUntouched(d, d / name, "a link owned by another user");
+    EXPECT_FALSE(TrustedStatus((d / name).string())) << name;
+  }
+  EXPECT_TRUE(TrustedStatus((d / "root.ard").string()));
 }
 
 void MakeSocket(const fs::path& name) {
@@ -430,6 +457,29 @@ std::string AsOrdinaryUser(const std::function<std::string()>& check) {
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : "the check did not end well";
+}
+
+TEST(FileTargetTest, AnotherUsersFileInAStickyFolderIsRefused) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "the test's user would own every file";
+  }
+  testing::TempDir dir;
+  const fs::path& d = dir.path();
+  fs::permissions(d, fs::perms::all | fs::perms::sticky_bit);
+  fs::permissions(dir.Write("theirs.ard", "theirs"), fs::perms(0666));
+  EXPECT_EQ(AsOrdinaryUser([&] {
+              std::string wrong;
+              if (WriteEveryWay((d / "theirs.ard").string(), "new") !=
+                  EveryWay("Operation not permitted")) {
+                wrong += "replaced; ";
+              }
+              if (WriteEveryWay((d / "mine.ard").string(), "new") != EveryWay(kWritten)) {
+                wrong += "own file refused; ";
+              }
+              return wrong;
+            }),
+            "");
+  EXPECT_EQ(dir.Read("theirs.ard"), "theirs");
 }
 
 TEST(FileTargetTest, ADirectoryThisUserCannotWriteIsRefused) {

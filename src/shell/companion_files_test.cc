@@ -8,6 +8,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,6 +31,7 @@ namespace velmorax {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::AsOtherUser;
 using testing::Outcome;
 using testing::RunAs;
 
@@ -265,6 +268,153 @@ TEST_F(CompanionFilesTest, AnUnreadableDocumentIsSaidToBeUnreadable) {
   EXPECT_EQ(outcome.message,
             "could not open text file " + Path("GUIDE.TXT") + ": Permission denied");
   EXPECT_EQ(EntriesOf(run_.dir().path()), 1u);
+}
+
+
+// What another user does to the files of root's run; only root can be attacked by another user
+// here, or attack as one.
+class HostileUserTest : public CompanionFilesTest {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) {
+      GTEST_SKIP() << "needs root, to be another user's victim";
+    }
+  }
+  // Root's own files, which no run may change.
+  std::string Victim(const std::string& name) {
+    return (victims_.path() / name).string();
+  }
+  void WriteVictims() {
+    for (const char* name : {"index", "annotations", "stored-index", "stored-annotations"}) {
+      victims_.Write(name, std::string("root's own ") + name + "\n");
+    }
+  }
+  void ExpectVictimsUntouched() {
+    for (const char* name : {"index", "annotations", "stored-index", "stored-annotations"}) {
+      EXPECT_EQ(Read(Victim(name)), std::string("root's own ") + name + "\n") << name;
+    }
+  }
+  // The document's folder, given to the other user, who puts links in root's way there.
+  void PlantLinksBeside() {
+    ASSERT_EQ(chown(run_.dir().path().c_str(), testing::kOtherUserId, testing::kOtherUserId), 0);
+    ASSERT_TRUE(AsOtherUser([&] {
+      return symlink(Victim("annotations").c_str(), Path("GUIDE.ARD").c_str()) == 0 &&
+             symlink(Victim("index").c_str(), Path("GUIDE.ARI").c_str()) == 0;
+    }));
+  }
+
+  testing::TempDir victims_;
+};
+
+TEST_F(HostileUserTest, AnotherUsersLinksAreNotFollowedAndTheStoreIsUsed) {
+  WriteVictims();
+  PlantLinksBeside();
+  const Outcome outcome = RunTour(RunAs::kSelf);
+  ASSERT_FALSE(outcome.hung);
+  EXPECT_EQ(outcome.code, 0) << outcome.message;
+  ExpectVictimsUntouched();
+  EXPECT_TRUE(fs::is_symlink(Path("GUIDE.ARD")));
+  EXPECT_TRUE(fs::is_symlink(Path("GUIDE.ARI")));
+  EXPECT_EQ(Read(Stored(StorePlace::kCache, ".ARI")), IndexOfText(text_));
+  EXPECT_EQ(Read(Stored(StorePlace::kState, ".ARD")),
+            "1/0/3/15/1/14\r\nLINE 3/3\r\n/-1\r\n/-1\r\n");
+}
+
+TEST_F(HostileUserTest, AnotherUsersNewerAnnotationsDoNotHideTheStoredOnes) {
+  fs::create_directories(fs::path(Stored(StorePlace::kState, ".ARD")).parent_path());
+  { std::ofstream(Stored(StorePlace::kState, ".ARD")) << "0/0/20/15/1/14\r\n/-1\r\n/-1\r\n"; }
+  const timespec older[2] = {{0, UTIME_OMIT}, {1600000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, Stored(StorePlace::kState, ".ARD").c_str(), older, 0), 0);
+  ASSERT_EQ(chown(run_.dir().path().c_str(), testing::kOtherUserId, testing::kOtherUserId), 0);
+  ASSERT_TRUE(AsOtherUser([&] {
+    std::ofstream(Path("GUIDE.ARD")) << "0/0/40/15/1/14\r\n/-1\r\n/-1\r\n";
+    return true;
+  }));
+  run_.keys().Press(kAltX).Type("k");
+  const Outcome outcome = run_.RunGuarded({run_.document(), "-Q"});
+  EXPECT_EQ(outcome.code, 0);
+  EXPECT_TRUE(outcome.Shows("LINE = 20"));
+}
+
+TEST_F(HostileUserTest, AStoreThatOthersMayWriteIsNotUsed) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"a folder another user made, open to all",
+       [&] {
+         for (const StorePlace place : {StorePlace::kCache, StorePlace::kState}) {
+           const fs::path folder = fs::path(Stored(place, ".ARD")).parent_path();
+           fs::create_directories(folder);
+           ASSERT_EQ(chown(folder.c_str(), testing::kOtherUserId, testing::kOtherUserId), 0);
+           fs::permissions(folder, fs::perms::all);
+         }
+         ASSERT_TRUE(AsOtherUser([&] {
+           return symlink(Victim("stored-index").c_str(),
+                          Stored(StorePlace::kCache, ".ARI").c_str()) == 0 &&
+                  symlink(Victim("stored-annotations").c_str(),
+                          Stored(StorePlace::kState, ".ARD").c_str()) == 0;
+         }));
+       }},
+      {"root's folder below a parent open to all",
+       [&] {
+         for (const StorePlace place : {StorePlace::kCache, StorePlace::kState}) {
+           const fs::path folder = fs::path(Stored(place, ".ARD")).parent_path();
+           fs::create_directories(folder);
+           fs::permissions(folder.parent_path(), fs::perms::all);
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(home_.path() / "cache");
+    fs::remove_all(home_.path() / "state");
+    fs::remove_all(run_.dir().path() / "GUIDE.ARD");
+    fs::remove_all(run_.dir().path() / "GUIDE.ARI");
+    WriteVictims();
+    PlantLinksBeside();
+    c.make();
+    const Outcome outcome = RunTour(RunAs::kSelf);
+    ASSERT_FALSE(outcome.hung);
+    EXPECT_TRUE(outcome.Shows("Line 3"));
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_EQ(outcome.message, "could not save annotations to " + Path("GUIDE.ARD") +
+                                   ": a link owned by another user");
+    ExpectVictimsUntouched();
+    for (const std::string& stored :
+         {Stored(StorePlace::kCache, ".ARI"), Stored(StorePlace::kState, ".ARD")}) {
+      EXPECT_NE(fs::symlink_status(stored).type(), fs::file_type::regular) << stored;
+    }
+  }
+}
+
+TEST_F(HostileUserTest, AnotherUsersFileInAStickyFolderSendsTheSaveToTheStore) {
+  fs::permissions(run_.dir().path(), fs::perms::all | fs::perms::sticky_bit);
+  const std::string roots = "0/0/9/15/1/14\r\n/-1\r\n/-1\r\n";
+  fs::permissions(run_.dir().Write("GUIDE.ARD", roots), fs::perms(0666));
+  const Outcome outcome = RunTour(RunAs::kOtherUser);
+  ASSERT_FALSE(outcome.hung);
+  EXPECT_EQ(outcome.code, 0) << outcome.message;
+  EXPECT_EQ(run_.Read("GUIDE.ARD"), roots);
+  EXPECT_EQ(Read(Stored(StorePlace::kState, ".ARD")),
+            "1/0/11/15/1/14\r\nLINE 11/11\r\n/-1\r\n/-1\r\n");
+}
+
+TEST_F(HostileUserTest, ACharacterDeviceAtACompanionsNameMeansDoNotKeep) {
+  // The zero device: reading it would never end.
+  for (const char* name : {"GUIDE.ARI", "GUIDE.ARD"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(Path("GUIDE.ARI"));
+    fs::remove_all(Path("GUIDE.ARD"));
+    ASSERT_EQ(mknod(Path(name).c_str(), S_IFCHR | 0666, makedev(1, 5)), 0);
+    const Outcome outcome = RunTour(RunAs::kSelf);
+    ASSERT_FALSE(outcome.hung);
+    EXPECT_EQ(outcome.code, 0) << outcome.message;
+    EXPECT_TRUE(outcome.Shows("Line 3"));
+    EXPECT_EQ(fs::symlink_status(Path(name)).type(), fs::file_type::character);
+    EXPECT_FALSE(fs::exists(home_.path() / "cache/velmorax")) << "nothing kept in the store";
+    EXPECT_FALSE(fs::exists(home_.path() / "state/velmorax"));
+  }
 }
 
 }  // namespace

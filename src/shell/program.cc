@@ -8,10 +8,10 @@
 
 #include "annotations/annotation_file.h"
 #include "document/companion_store.h"
-#include "document/document_names.h"
 #include "document/line_index.h"
 #include "document/standard_input.h"
 #include "platform/program_exit.h"
+#include "shell/document_start.h"
 #include "shell/options.h"
 #include "ui/cursor.h"
 #include "ui/prompts.h"

@@ -34,6 +34,16 @@ void WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
+bool AsOtherUser(const std::function<bool()>& act) {
+  const pid_t child = fork();
+  if (child == 0) {
+    _exit(BecomeOtherUser() && act() ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
 Outcome RunGuarded(ScriptedTerminal& terminal, const std::vector<std::string>& args,
                    const FileFaults& faults, RunAs as) {
   int report[2];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ enum class RunAs { kSelf, kOtherUser };
 inline constexpr int kScriptRanOut = 200;
 // The user and group of kOtherUser under root.
 inline constexpr unsigned kOtherUserId = 65534;
+
+// Does act in a child process as kOtherUser, as a hostile user would; whether act returned true.
+bool AsOtherUser(const std::function<bool()>& act);
 
 Outcome RunGuarded(ScriptedTerminal& terminal, const std::vector<std::string>& args,
                    const FileFaults& faults = {}, RunAs as = RunAs::kSelf);

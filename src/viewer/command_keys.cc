@@ -1,10 +1,12 @@
 #include "viewer/command_keys.h"
 
-#include "annotations/chapter_menu.h"
-#include "annotations/mark_menu.h"
+#include "annotations/annotation_tables.h"
+#include "annotations/title_text.h"
+#include "menus/chapter_menu.h"
+#include "menus/find_menu.h"
+#include "menus/keyword_menu.h"
+#include "menus/mark_menu.h"
 #include "platform/signals.h"
-#include "search/find_menu.h"
-#include "search/keyword_menu.h"
 #include "viewer/info_boxes.h"
 
 namespace velmorax {

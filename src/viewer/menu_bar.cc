@@ -4,13 +4,13 @@
 #include <functional>
 #include <string_view>
 
-#include "annotations/chapter_menu.h"
-#include "annotations/mark_menu.h"
+#include "menus/chapter_menu.h"
+#include "menus/find_menu.h"
+#include "menus/go_menu.h"
+#include "menus/keyword_menu.h"
+#include "menus/mark_menu.h"
+#include "menus/screen_menu.h"
 #include "output/dump.h"
-#include "output/screen_menu.h"
-#include "search/find_menu.h"
-#include "search/go_menu.h"
-#include "search/keyword_menu.h"
 #include "ui/menu_box.h"
 #include "viewer/info_boxes.h"
 

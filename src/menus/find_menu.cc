@@ -1,4 +1,4 @@
-#include "search/find_menu.h"
+#include "menus/find_menu.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "search/keyword_menu.h"
+#include "menus/keyword_menu.h"
 
 #include <optional>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "document/file_picker.h"
+#include "ui/file_picker.h"
 
 #include <dirent.h>
 #include <fnmatch.h>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "document/document_names.h"
+#include "platform/files.h"
 #include "ui/pick_list.h"
 #include "ui/prompts.h"
 
@@ -66,7 +66,7 @@ std::vector<std::string> MatchingNames(const std::string& directory,
 }  // namespace
 
 std::string PickFile(UiKit& ui, int column, int row, int rows, std::string pattern) {
-  SiblingName(pattern, "");  // only for the full path it leaves in pattern
+  pattern = FullPath(pattern);
   const std::size_t slash = pattern.rfind('/');
   const std::string directory = pattern.substr(0, slash + 1);
   const FileNameList list{MatchingNames(directory, pattern.substr(slash + 1))};

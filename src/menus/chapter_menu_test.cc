@@ -1,4 +1,4 @@
-#include "annotations/chapter_menu.h"
+#include "menus/chapter_menu.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "annotations/annotation_tables.h"
+#include "annotations/title_text.h"
 #include "platform/keys.h"
 #include "platform/scripted_terminal.h"
 #include "testing/fixture_document.h"

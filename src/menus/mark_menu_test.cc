@@ -1,4 +1,4 @@
-#include "annotations/mark_menu.h"
+#include "menus/mark_menu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "document/file_picker.h"
+#include "ui/file_picker.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,13 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "document/document_names.h"
 #include "platform/keys.h"
-#include "platform/program_exit.h"
 #include "platform/scripted_terminal.h"
-#include "testing/fixture_document.h"
 #include "testing/screen_text.h"
-#include "testing/scripted_run.h"
 #include "testing/temp_dir.h"
 
 namespace velmorax {
@@ -267,66 +263,6 @@ TEST_F(FilePickerTest, ControlCharactersInANameAreShownAsQuestionMarks) {
   EXPECT_EQ(Pick(Full("*.txt")), Full("bell\a\n.txt"));
   EXPECT_EQ(ListRows(terminal_.frames().front().screen, 1), std::vector<std::string>{"bell??.txt"});
   EXPECT_EQ(terminal_.bells(), 0);
-}
-
-TEST_F(FilePickerTest, LocateDocumentPicksForAPatternOrNoName) {
-  WriteFiles({"guide.txt", "README"});
-  fs::create_directory(dir_.path() / "folder");
-  WorkingDirectory cwd(dir_.path());
-  struct Case {
-    std::vector<std::string> args;
-    std::string keys;
-    std::vector<std::string> listed;
-    int exit_code;
-    std::string document;
-  } cases[] = {
-      // "*.*" takes names without a dot too, in byte order.
-      {{}, "\r", {"README", "guide.txt"}, 0, "README"},
-      {{}, "\x1b ", {"README", "guide.txt"}, 1, ""},
-      {{"*.txt", "-Q"}, "\r", {"guide.txt"}, 0, "guide.txt"},
-      {{"*.doc"}, "  ", {}, 1, ""},  // no match, then no document
-  };
-  for (const Case& c : cases) {
-    terminal_ = ScriptedTerminal();
-    terminal_.Type(c.keys);
-    Console console(terminal_);
-    UiKit ui(console);
-    DocumentFiles files;
-    int exit_code = 0;
-    try {
-      LocateDocument(ui, c.args, files);
-    } catch (const ProgramExit& exit) {
-      exit_code = exit.code;
-    }
-    const std::string label = c.args.empty() ? "no name" : c.args.front();
-    EXPECT_EQ(exit_code, c.exit_code) << label;
-    EXPECT_EQ(terminal_.keys_left(), 0u) << label;
-    if (!c.listed.empty()) {
-      EXPECT_EQ(ListRows(terminal_.frames().front().screen, static_cast<int>(c.listed.size())),
-                c.listed)
-          << label;
-    }
-    if (exit_code == 0) {
-      EXPECT_EQ(files.document_name, Full(c.document)) << label;
-    } else {
-      EXPECT_NE(Shown().find("Could not find text file!"), std::string::npos) << label;
-    }
-  }
-}
-
-TEST_F(FilePickerTest, WholeRunWithAPattern) {
-  testing::ScriptedRun run;
-  run.WriteDocument(testing::NumberedLines(50), "GUIDE.TXT");
-  run.WriteDocument(testing::NumberedLines(80), "OTHER.TXT");
-  run.keys().Press(scan::kDown).Type("\r").Press(0x2D).Type("k");
-  EXPECT_EQ(run.Run({run.Path("*.TXT")}).exit_code, 0);
-  EXPECT_TRUE(run.Exists("OTHER.ARD"));
-  EXPECT_TRUE(run.Exists("OTHER.ARI"));
-  EXPECT_FALSE(run.Exists("GUIDE.ARD"));
-  EXPECT_EQ(ListRows(run.Frame(0), 2), (std::vector<std::string>{"GUIDE.TXT", "OTHER.TXT"}));
-  const Screen& viewer = run.Frame(2);  // waiting for Alt-X
-  EXPECT_EQ(viewer.RowUtf8(2, 1, 7), "Line 1 ");
-  EXPECT_NE(viewer.RowUtf8(25).find("FILE = " + run.Path("OTHER.TXT")), std::string::npos);
 }
 
 }  // namespace

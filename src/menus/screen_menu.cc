@@ -1,4 +1,4 @@
-#include "output/screen_menu.h"
+#include "menus/screen_menu.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "search/go_menu.h"
+#include "menus/go_menu.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
-#include "annotations/chapter_menu.h"
+#include "menus/chapter_menu.h"
 
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "annotations/annotation_tables.h"
 #include "annotations/chapter_making.h"
-#include "annotations/sorting.h"
 #include "annotations/title_text.h"
 #include "platform/signals.h"
 #include "platform/string_utils.h"
@@ -25,13 +25,6 @@ ShortString<40> EditTitle(UiKit& ui, const ShortString<40>& start, TextEncoding 
   ShortString<80> text(start);
   EditText(ui, kTitlePrompt, text, kChapterTitleLength);
   return CapitalTitle(text.view(), 40, encoding);
-}
-
-void RemoveEntry(Annotations& notes, int k) {
-  for (int i = k; i < notes.chapter_count; ++i) {
-    notes.chapters[i] = notes.chapters[i + 1];
-  }
-  --notes.chapter_count;
 }
 
 }  // namespace
@@ -95,25 +88,6 @@ ShortString<40> FormatChapterItem(const Annotations& notes, int n) {
   return notes.chapters[n].title;
 }
 
-bool AddChapter(Annotations& notes, LineNumber line, std::string_view title) {
-  if (notes.chapter_count >= kMaxChapters) {
-    return false;
-  }
-  ++notes.chapter_count;
-  notes.chapters[notes.chapter_count] = {ShortString<40>(title), line};
-  return true;
-}
-
-ShortString<40> DefaultChapterTitle(const Document& document, LineNumber n) {
-  const ShortString<120> trimmed = TrimSpaces(FetchLine(document, n).view());
-  const TextEncoding encoding = document.encoding();
-  return CapitalTitle(trimmed.view(), kChapterTitleLength, encoding);
-}
-
-void SortAllChapters(Annotations& notes, ChapterSortMode mode) {
-  SortChapters(notes.chapters, 1, notes.chapter_count, mode);
-}
-
 void AddChapterAtLine(UiKit& ui, ChapterSortMode mode, Annotations& notes, const Document& document,
                       LineNumber n) {
   if (notes.chapter_count >= kMaxChapters ||
@@ -133,17 +107,7 @@ void EditChapter(UiKit& ui, Annotations& notes, TextEncoding encoding, const Men
 
 void DeleteChapter(UiKit& ui, Annotations& notes, int k) {
   if (AskYes(ui, "Delete chapter stop " + notes.chapters[k].title.str() + "?")) {
-    RemoveEntry(notes, k);
-  }
-}
-
-void RemoveDuplicateChapters(ChapterSortMode& mode, Annotations& notes) {
-  mode = ChapterSortMode::ByLine;
-  SortAllChapters(notes, mode);
-  for (int i = 1; i < notes.chapter_count; ++i) {
-    while (i < notes.chapter_count && notes.chapters[i + 1].line == notes.chapters[i].line) {
-      RemoveEntry(notes, i + 1);
-    }
+    RemoveChapter(notes, k);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "search/go_menu.h"
+#include "menus/go_menu.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -13,9 +13,6 @@
 
 namespace velmorax {
 
-// Titles typed or proposed for a chapter stop; the table holds one character more.
-inline constexpr int kChapterTitleLength = 39;
-
 // The Chapter pull-down's items in their order: find, add, edit, delete, sort, clear, make stops
 // automatically and remove duplicates; the lists cascade from menu, the box they are shown in.
 std::vector<PullDownItem> ChapterMenuItems(UiKit& ui, ReaderView& view, ReaderChoices& choices,
@@ -34,17 +31,6 @@ int PickChapter(UiKit& ui, const Annotations& notes, const MenuBox* menu);
 // The title of entry n; empty outside 1..chapter_count.
 ShortString<40> FormatChapterItem(const Annotations& notes, int n);
 
-// Appends a stop without sorting; the title is cut to 40. False, and nothing added, when the
-// table is full.
-bool AddChapter(Annotations& notes, LineNumber line, std::string_view title);
-
-// The proposed title of line n: its text trimmed, in capitals, cut to 39 bytes (on a character
-// boundary in UTF-8).
-ShortString<40> DefaultChapterTitle(const Document& document, LineNumber n);
-
-// Sorts stops 1..chapter_count in the given order.
-void SortAllChapters(Annotations& notes, ChapterSortMode mode);
-
 // Asks whether to add a stop at line n and for its title, then adds and sorts.
 void AddChapterAtLine(UiKit& ui, ChapterSortMode mode, Annotations& notes, const Document& document,
                       LineNumber n);
@@ -55,8 +41,5 @@ void EditChapter(UiKit& ui, Annotations& notes, TextEncoding encoding, const Men
 
 // Deletes entry k after a question; the others keep their order.
 void DeleteChapter(UiKit& ui, Annotations& notes, int k);
-
-// Sorts by line (the mode stays ByLine) and keeps the first stop of each line.
-void RemoveDuplicateChapters(ChapterSortMode& mode, Annotations& notes);
 
 }  // namespace velmorax
