@@ -6,11 +6,13 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "document/document_fingerprint.h"
 #include "document/line_number.h"
 #include "document/text_encoding.h"
 #include "platform/short_string.h"
+#include "platform/utf8.h"
 
 namespace velmorax {
 
@@ -113,5 +115,38 @@ std::string_view RowIn(std::string_view bytes, TextEncoding encoding);
 // The bytes of line n that its row shows: FetchLine's in code-page-437 mode, RowIn's in UTF-8
 // mode.
 std::string FetchRow(const Document& document, LineNumber n);
+
+// One line of the document, read piece by piece from its start and never past its end, so that
+// a line of any length costs only the bytes asked for. A line outside 1..line_count + 1 reads as
+// empty, one whose record cannot be read as kIndexReadError.
+class LineBytes {
+ public:
+  LineBytes(const Document& document, LineNumber n);
+
+  // Up to count bytes of the line from its byte from, fewer where the line ends; valid until
+  // the next call.
+  std::string_view Read(std::int64_t from, std::size_t count);
+
+ private:
+  const Document& document_;
+  std::int64_t start_ = -1;   // where the line begins in the document; -1 when it has no bytes
+  std::string_view fixed_;    // ... what it reads as then
+  std::int64_t length_ = -1;  // the line's length, once its end was read; -1 before
+  std::string buffer_;
+};
+
+// What a row shows of a line: its columns, whose bytes count from the line's start, and whether
+// the line has more columns after them.
+struct LineRow {
+  std::vector<RowColumn> columns;
+  bool goes_on = false;
+};
+// The row of width columns that shows line n from its display column first (0 for its start):
+// a code-page-437 glyph a byte, or in UTF-8 mode the characters in their columns with the tab
+// stops of the whole line, a wide character or a tab cut at the left edge showing blanks in the
+// columns in view. Reads the bytes up to the row's end only, a block at a time.
+LineRow ReadLineRow(const Document& document, LineNumber n, std::int64_t first, int width);
+// The display column of line n at which its byte offset stands.
+std::int64_t ColumnOfByte(const Document& document, LineNumber n, std::int64_t offset);
 
 }  // namespace velmorax

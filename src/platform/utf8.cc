@@ -160,6 +160,21 @@ std::size_t PreviousCharStart(std::string_view text, std::size_t position) {
   return ch.valid && start + ch.length == position ? start : position - 1;
 }
 
+bool BeginsCharAt(std::string_view text, std::size_t position) {
+  if (position == 0 || position >= text.size() || !IsUtf8Continuation(text[position])) {
+    return true;
+  }
+  // A byte that is no continuation byte always begins a character, so the nearest one before
+  // position decides: a well-formed sequence from it either covers position or does not.
+  for (std::size_t back = 1; back <= 3 && back <= position; ++back) {
+    if (!IsUtf8Continuation(text[position - back])) {
+      const Utf8Char ch = DecodeUtf8At(text, position - back);
+      return !ch.valid || ch.length <= back;
+    }
+  }
+  return true;  // a stray continuation byte stands alone
+}
+
 void AppendUtf8(char32_t c, std::string& out) {
   if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
     c = kReplacementCharacter;
@@ -187,7 +202,7 @@ int CodePointWidth(char32_t c) {
   return ShowingOf(c, widths).width;
 }
 
-std::vector<RowColumn> CutToColumns(std::string_view line, int max_columns) {
+std::vector<RowColumn> CutToColumns(std::string_view line, int max_columns, int start_column) {
   const std::size_t limit = static_cast<std::size_t>(std::max(max_columns, 0));
   std::vector<RowColumn> columns;
   columns.reserve(std::min(limit, line.size() * kTabStop));
@@ -198,7 +213,9 @@ std::vector<RowColumn> CutToColumns(std::string_view line, int max_columns) {
     const std::size_t end = position + ch.length;
     position = end;
     if (ch.valid && ch.code_point == '\t') {
-      const std::size_t stop = std::min((columns.size() / kTabStop + 1) * kTabStop, limit);
+      const auto start = static_cast<std::size_t>(start_column % kTabStop);
+      const std::size_t stop =
+          std::min(((start + columns.size()) / kTabStop + 1) * kTabStop - start, limit);
       if (columns.size() == stop) {
         break;
       }
@@ -236,6 +253,36 @@ std::vector<RowColumn> CutToColumns(std::string_view line, int max_columns) {
     }
   }
   return columns;
+}
+
+ColumnWalk WalkColumns(std::string_view text, std::int64_t column, std::int64_t stop_column,
+                       std::size_t stop_position, bool at_end) {
+  WidthLookup widths;
+  const std::size_t usable = at_end || text.size() < 3 ? text.size() : text.size() - 3;
+  std::size_t position = 0;
+  while (position < usable) {
+    if (position >= stop_position) {
+      return {position, column, true};
+    }
+    const auto lead = static_cast<unsigned char>(text[position]);
+    int width = 1;
+    std::size_t length = 1;
+    if (lead == '\t') {
+      width = static_cast<int>(kTabStop - column % kTabStop);
+    } else if (lead >= 0x80) {
+      const Utf8Char ch = DecodeUtf8At(text, position);
+      // A mark with no character before it takes a column of its own, as in CutToColumns.
+      width = std::max(ShowingOf(ch.code_point, widths).width, column == 0 ? 1 : 0);
+      length = ch.length;
+    }
+    // A character of no width goes with the one before it.
+    if (width > 0 && column + width > stop_column) {
+      return {position, column, true};
+    }
+    column += width;
+    position += length;
+  }
+  return {position, column, false};
 }
 
 char32_t FoldCase(char32_t c) {

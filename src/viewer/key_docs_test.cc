@@ -78,6 +78,9 @@ std::vector<Row> ReadmeKeyRows() {
 // Up), or Ctrl with its letter (Ctrl-Q for Alt-W). Digits scroll before the table is asked.
 std::vector<std::string> SharedNames(const KeyBinding& binding) {
   const std::uint8_t code = binding.code;
+  if (binding.origin != KeyOrigin::kEither) {
+    return {};  // a binding of the one origin leaves the other to its own meaning
+  }
   if (binding.name == "Esc" || binding.name.starts_with("Ctrl-L") || (code >= '0' && code <= '9')) {
     return {};  // plain keys themselves, and digits
   }
@@ -104,7 +107,7 @@ TEST(KeyDocsTest, TheReadmeListsEveryBindingWithTheCharactersThatShareItsCode) {
     ASSERT_NE(row, nullptr) << binding.name << " is not in the README's table";
     // Typed-only keys share their codes with nothing.
     const std::vector<std::string> shared_names =
-        i < table_size && !binding.plain_only ? SharedNames(binding) : std::vector<std::string>{};
+        i < table_size ? SharedNames(binding) : std::vector<std::string>{};
     for (const std::string& shared : shared_names) {
       const std::string keys_and_also = row->also + " " + ::testing::PrintToString(row->keys);
       EXPECT_NE(keys_and_also.find(shared), std::string::npos)

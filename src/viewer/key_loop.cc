@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
 #include "platform/keys.h"
 #include "ui/cursor.h"
+#include "ui/event_loop.h"
 #include "ui/prompts.h"
+#include "ui/work_runner.h"
 #include "viewer/viewer_screen.h"
 
 namespace velmorax {
@@ -31,11 +32,13 @@ constexpr auto kKeyTable = std::to_array<KeyBinding>({
     {scan::kCtrlHome, "Ctrl-Home", {KeyAction::Home}},
     {scan::kEnd, "End", {KeyAction::End}},
     {scan::kCtrlEnd, "Ctrl-End", {KeyAction::End}},
+    {scan::kRight, "Right", {KeyAction::ViewRight}, KeyOrigin::kExtended},  // M stays free
+    {scan::kLeft, "Left", {KeyAction::ViewLeft}, KeyOrigin::kExtended},     // K stays free
     {key::kEsc, "Esc", {KeyAction::Menu}},
     {kAltW, "Alt-W", {KeyAction::Quit}},  // also Ctrl-Q
     {kAltX, "Alt-X", {KeyAction::Quit}},
     {kAltQ, "Alt-Q", {KeyAction::ExitWithoutSave}},  // also Ctrl-P
-    {key::Ctrl('R'), "Ctrl-R", {KeyAction::ReadAgain}, true},  // not Alt-E
+    {key::Ctrl('R'), "Ctrl-R", {KeyAction::ReadAgain}, KeyOrigin::kTyped},  // Alt-E stays free
     {scan::F(1), "F1", Command(ViewerCommand::Help)},
     {kAltC, "Alt-C", Command(ViewerCommand::ChapterFind)},
     {scan::F(2), "F2", Command(ViewerCommand::ChapterFind)},
@@ -84,9 +87,10 @@ ViewerKey ClassifyViewerKey(DosKey dos_key) {
   if (!extended && code >= '0' && code <= '9') {
     return {KeyAction::Scroll, ViewerCommand::Help, code - '0'};
   }
+  const KeyOrigin origin = extended ? KeyOrigin::kExtended : KeyOrigin::kTyped;
   const auto* binding =
-      std::find_if(kKeyTable.begin(), kKeyTable.end(), [code, extended](const KeyBinding& b) {
-        return b.code == code && !(b.plain_only && extended);
+      std::find_if(kKeyTable.begin(), kKeyTable.end(), [code, origin](const KeyBinding& b) {
+        return b.code == code && (b.origin == KeyOrigin::kEither || b.origin == origin);
       });
   if (binding != kKeyTable.end()) {
     return binding->key;
@@ -112,156 +116,220 @@ CommandResult CommandKeys::Run(ViewerCommand /*command*/, int /*number*/,
   return {};
 }
 
+bool CommandKeys::RunMenu(ReaderView& /*view*/) const { return false; }
+
 bool DocumentWatch::Follow(ReaderView& /*view*/, FollowScope /*scope*/) const { return false; }
 
-void AutoScroll(Console& console, ReaderView& view, const ReaderChoices& choices,
-                const OpenDocument& open, const Document& document, int rate,
-                const DocumentWatch& watch) {
-  const std::string_view name = open.files.document_name;
-  // Whether the bottom row can show one line more: at the position of End (the last line in the
-  // bottom row) only once the document has grown.
+std::optional<DosKey> AutoScroll(UiKit& ui, ReaderView& view, const ReaderChoices& choices,
+                                 const OpenDocument& open, const Document& document, int rate,
+                                 const DocumentWatch& watch) {
+  WorkRunner work(ui);
+  // The layout is looked at again for each line: a resize lays the page out anew. At the
+  // position of End (the last line in the bottom row) the scrolling goes on once the document
+  // has grown.
+  const auto before_end = [&] {
+    return std::int64_t{view.current_line} + view.layout.text_rows <
+           std::int64_t{open.line_count} + ShownScreenOffset(view);
+  };
   const auto more = [&] {
-    const auto before_end = [&] {
-      return std::int64_t{view.current_line} + view.layout.text_rows <
-             std::int64_t{open.line_count} + ShownScreenOffset(view);
-    };
     if (before_end()) {
       return true;
     }
     if (!watch.Follow(view, FollowScope::kAll)) {
       return false;
     }
-    DrawPage(console, view, choices, name, document);
+    DrawPage(ui.console, view, choices, open.files.document_name, document);
     return before_end();
   };
-  if (!more()) {
-    return;
-  }
-  do {
+  while (more()) {
     ++view.current_line;
-    ScrollForward(console, view, choices, name, document);
-    console.Delay(kSlowestPauseMs - kPauseStepMs * rate);
-  } while (!console.KeyWaiting() && more());
+    ScrollForward(ui.console, view, choices, open.files.document_name, document);
+    ui.console.Delay(kSlowestPauseMs - kPauseStepMs * rate);
+    if (work.ShouldStop()) {
+      break;
+    }
+  }
+  return work.stop_key();
 }
 
-ViewerExit ViewerKeyLoop(UiKit& ui, ReaderView& view, const ReaderChoices& choices,
-                         const OpenDocument& open, const Document& document,
-                         const CommandKeys& commands, const DocumentWatch& watch) {
-  Console& console = ui.console;
-  // The loop moves view.current_line itself, so that a hangup between keys saves the line the
-  // reader was looking at.
-  LineNumber& c = view.current_line;
-  // Changes as the document grows or is read again.
-  const auto lines = [&open] { return std::int64_t{open.line_count}; };
-  const std::string_view name = open.files.document_name;
-  std::optional<ViewerExit> exit;
-  HideCursor(console);
-  console.SetAttr(TextAttr(choices.colors));
-  const auto draw_page = [&] { DrawPage(console, view, choices, name, document); };
-  draw_page();
+namespace {
 
-  // One line up or down, as far as the document goes.
-  const auto line_up = [&] {
-    if (c > 1) {
-      --c;
-      ScrollBack(console, view, choices, name, document);
+// The page, moved by the reader's keys and the mouse wheel: the bottom of what is open.
+class Viewer : public Component {
+ public:
+  Viewer(ReaderView& view, const ReaderChoices& choices, const OpenDocument& open,
+         const Document& document, const CommandKeys& commands, const DocumentWatch& watch)
+      : view_(view),
+        choices_(choices),
+        open_(open),
+        document_(document),
+        commands_(commands),
+        watch_(watch) {}
+
+  std::optional<ViewerExit> exit() const { return exit_; }
+
+  void Draw(UiKit& ui) override {
+    ui.console.SetAttr(TextAttr(choices_.colors));
+    DrawPage(ui.console, view_, choices_, open_.files.document_name, document_);
+  }
+
+  Reply OnEvent(UiKit& ui, const Event& event) override {
+    // A key that what the event opened read but does not own is acted on next.
+    for (std::optional<Event> next = event; next && !exit_;) {
+      next = Act(ui, *next);
     }
-  };
+    return exit_ ? Reply::kClosed : Reply::kHandled;
+  }
+
+ private:
+  // One line up or down, as far as the document goes.
+  void LineUp(Console& console) {
+    if (view_.current_line > 1) {
+      --view_.current_line;
+      ScrollBack(console, view_, choices_, open_.files.document_name, document_);
+    }
+  }
   // At the last line, only once the document has grown.
-  const auto line_down = [&] {
+  void LineDown(UiKit& ui) {
     const auto before_end = [&] {
-      return c <= lines() - view.layout.text_rows + ShownScreenOffset(view);
+      return view_.current_line <=
+             std::int64_t{open_.line_count} - view_.layout.text_rows + ShownScreenOffset(view_);
     };
     if (!before_end()) {
-      if (!watch.Follow(view, FollowScope::kAll)) {
+      if (!watch_.Follow(view_, FollowScope::kAll)) {
         return;
       }
-      draw_page();
+      Draw(ui);
       if (!before_end()) {
         return;
       }
     }
-    ++c;
-    ScrollForward(console, view, choices, name, document);
-  };
-  std::optional<DosKey> next_key;
-  while (!exit) {
-    const Event event =
-        next_key ? Event::Key(*std::exchange(next_key, std::nullopt)) : console.ReadEvent();
-    if (event.kind == Event::Kind::kMouse) {
-      const MouseEvent::Action wheel = event.mouse.action;
-      for (int i = 0; i < kWheelLines && wheel != MouseEvent::Action::kPress; ++i) {
-        wheel == MouseEvent::Action::kWheelUp ? line_up() : line_down();
-      }
-      continue;
+    ++view_.current_line;
+    ScrollForward(ui.console, view_, choices_, open_.files.document_name, document_);
+  }
+
+  std::optional<Event> Act(UiKit& ui, const Event& event);
+
+  // The loop moves view.current_line itself, so that a hangup between keys saves the line the
+  // reader was looking at.
+  ReaderView& view_;
+  const ReaderChoices& choices_;
+  const OpenDocument& open_;
+  const Document& document_;
+  const CommandKeys& commands_;
+  const DocumentWatch& watch_;
+  std::optional<ViewerExit> exit_;
+};
+
+std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
+  Console& console = ui.console;
+  if (event.kind == Event::Kind::kMouse) {
+    const MouseEvent::Action wheel = event.mouse.action;
+    for (int i = 0; i < kWheelLines && wheel != MouseEvent::Action::kPress; ++i) {
+      wheel == MouseEvent::Action::kWheelUp ? LineUp(console) : LineDown(ui);
     }
-    if (!event.is_key()) {  // a new size, or back from a suspend
-      draw_page();
-      continue;
-    }
-    const std::int64_t rows = view.layout.text_rows;
-    const std::int64_t offset = ShownScreenOffset(view);
-    const ViewerKey key = ClassifyViewerKey(event.key);
-    switch (key.action) {
-      case KeyAction::Ignore:
-        break;
-      case KeyAction::Scroll:
-        AutoScroll(console, view, choices, open, document, key.number, watch);
-        break;
-      case KeyAction::PageUp:
-        c = c >= rows ? static_cast<LineNumber>(c - rows) : 0;
-        draw_page();
-        break;
-      case KeyAction::PageDown:
-        c = c <= lines() - 2 * rows + offset ? static_cast<LineNumber>(c + rows)
-                                             : AtLeastLineOne(lines() - rows);
-        draw_page();
-        break;
-      case KeyAction::LineUp:
-        line_up();
-        break;
-      case KeyAction::LineDown:
-        line_down();
-        break;
-      case KeyAction::Home:
-        c = 1;
-        draw_page();
-        break;
-      case KeyAction::End:
-        watch.Follow(view, FollowScope::kAll);
-        c = AtLeastLineOne(lines() - rows + offset);
-        draw_page();
-        break;
-      case KeyAction::ReadAgain:
-        watch.Follow(view, FollowScope::kAll);
-        draw_page();
-        break;
-      case KeyAction::Menu:
-        exit = ViewerExit::kMenu;
-        break;
-      case KeyAction::Quit:
-        exit = ViewerExit::kQuit;
-        break;
-      case KeyAction::ExitWithoutSave:
-        if (AskYes(ui, "Exit without save? Y/N")) {
-          exit = ViewerExit::kQuitWithoutSave;
-        }
-        break;
-      case KeyAction::Command: {
-        if (key.command == ViewerCommand::FindNewText || key.command == ViewerCommand::RepeatFind ||
-            key.command == ViewerCommand::KeywordFind) {
-          watch.Follow(view, FollowScope::kGrowth);  // a search reaches lines added since
-        }
-        const CommandResult result = commands.Run(key.command, key.number, view);
-        if (result.redraw) {
-          draw_page();
-        }
-        next_key = result.next_key;
-        break;
+    return std::nullopt;
+  }
+  LineNumber& c = view_.current_line;
+  // Changes as the document grows or is read again.
+  const auto lines = [this] { return std::int64_t{open_.line_count}; };
+  const std::int64_t rows = view_.layout.text_rows;
+  const std::int64_t offset = ShownScreenOffset(view_);
+  const ViewerKey key = ClassifyViewerKey(event.key);
+  switch (key.action) {
+    case KeyAction::Ignore:
+      break;
+    case KeyAction::Scroll:
+      if (const std::optional<DosKey> stop =
+              AutoScroll(ui, view_, choices_, open_, document_, key.number, watch_)) {
+        return Event::Key(*stop);
       }
+      break;
+    case KeyAction::PageUp:
+      c = c >= rows ? static_cast<LineNumber>(c - rows) : 0;
+      Draw(ui);
+      break;
+    case KeyAction::PageDown:
+      c = c <= lines() - 2 * rows + offset ? static_cast<LineNumber>(c + rows)
+                                           : AtLeastLineOne(lines() - rows);
+      Draw(ui);
+      break;
+    case KeyAction::LineUp:
+      LineUp(console);
+      break;
+    case KeyAction::LineDown:
+      LineDown(ui);
+      break;
+    case KeyAction::Home:
+      c = 1;
+      Draw(ui);
+      break;
+    case KeyAction::End:
+      watch_.Follow(view_, FollowScope::kAll);
+      c = AtLeastLineOne(lines() - rows + offset);
+      Draw(ui);
+      break;
+    case KeyAction::ReadAgain:
+      watch_.Follow(view_, FollowScope::kAll);
+      Draw(ui);
+      break;
+    case KeyAction::ViewRight:
+      if (PageGoesOnRight(view_, document_)) {
+        view_.first_column += SideStep(view_.layout);
+        Draw(ui);
+      }
+      break;
+    case KeyAction::ViewLeft:
+      if (view_.first_column > 0) {
+        view_.first_column = std::max<std::int64_t>(view_.first_column - SideStep(view_.layout), 0);
+        Draw(ui);
+      }
+      break;
+    case KeyAction::Menu:
+      watch_.Follow(view_, FollowScope::kGrowth);  // the menus reach lines added since
+      if (commands_.RunMenu(view_)) {
+        Draw(ui);
+      } else {
+        exit_ = ViewerExit::kMenu;
+      }
+      break;
+    case KeyAction::Quit:
+      exit_ = ViewerExit::kQuit;
+      break;
+    case KeyAction::ExitWithoutSave:
+      if (AskYes(ui, "Exit without save? Y/N")) {
+        exit_ = ViewerExit::kQuitWithoutSave;
+      }
+      break;
+    case KeyAction::Command: {
+      if (key.command == ViewerCommand::FindNewText || key.command == ViewerCommand::RepeatFind ||
+          key.command == ViewerCommand::KeywordFind) {
+        watch_.Follow(view_, FollowScope::kGrowth);  // a search reaches lines added since
+      }
+      const CommandResult result = commands_.Run(key.command, key.number, view_);
+      if (result.redraw) {
+        Draw(ui);
+      }
+      if (result.next_key) {
+        return Event::Key(*result.next_key);
+      }
+      break;
     }
   }
-  return *exit;
+  return std::nullopt;
+}
+
+}  // namespace
+
+ViewerExit ViewerKeyLoop(UiKit& ui, ReaderView& view, const ReaderChoices& choices,
+                         const OpenDocument& open, const Document& document,
+                         const CommandKeys& commands, const DocumentWatch& watch) {
+  HideCursor(ui.console);
+  Viewer viewer(view, choices, open, document, commands, watch);
+  const OpenComponent shown(ui, viewer);
+  viewer.Draw(ui);
+  RunEvents(ui, viewer);
+  return *viewer.exit();
 }
 
 }  // namespace velmorax
