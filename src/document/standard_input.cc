@@ -18,8 +18,6 @@
 #include "document/companion_store.h"
 #include "document/index_record.h"
 #include "platform/files.h"
-#include "ui/prompts.h"
-#include "ui/windows.h"
 
 namespace velmorax {
 namespace {
@@ -28,8 +26,6 @@ constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 // A wait for input lasts this long at most, so that a key stops an idle pipe's copy at once
 // even though the terminal looks at its keyboard only on some of the tests.
 constexpr int kInputWaitMs = 2;
-constexpr std::string_view kProgressText = "Please wait... reading standard input";
-constexpr std::string_view kFailedBox = "Could not copy standard input!";
 
 struct CopyDirectory {
   std::string path;
@@ -80,17 +76,12 @@ int CreateCopy(std::string& path, std::string& failure) {
   return -1;
 }
 
-struct CopyEnd {
-  bool too_large = false;
-  std::string failure;  // empty when the copy is whole
-};
-
 std::string ReadFailure() {
   return std::string("could not read standard input: ") + std::strerror(errno);
 }
 
-// Moves what input gives into output until its end or a key.
-CopyEnd Pour(Console& console, int input, int output, const std::string& output_name) {
+// Moves what input gives into output until its end or should_stop.
+CopyEnd Pour(int input, int output, const std::string& output_name, const StopTest& should_stop) {
   const std::unique_ptr<char[]> block(new char[kBlockSize]);
   std::int64_t total = 0;
   for (;;) {
@@ -116,25 +107,10 @@ CopyEnd Pour(Console& console, int input, int output, const std::string& output_
                 "could not copy standard input to " + output_name + ": " + std::strerror(errno)};
       }
     }
-    if (console.KeyWaiting()) {
-      console.ReadKey();
+    if (should_stop && should_stop()) {
       return {};
     }
   }
-}
-
-// A file given as standard input says its size at once; a pipe only once it has been read.
-bool KnownTooLarge(int input) {
-  struct stat st {};
-  if (fstat(input, &st) != 0 || !S_ISREG(st.st_mode)) {
-    return false;
-  }
-  return st.st_size - std::max<off_t>(lseek(input, 0, SEEK_CUR), 0) > kMaxDocumentSize;
-}
-
-[[noreturn]] void ReportTooLarge(UiKit& ui) {
-  ReportFatalError(ui, "Text file is too large (2 GiB or more)!",
-                   "standard input is too large (2 GiB or more)");
 }
 
 }  // namespace
@@ -148,28 +124,25 @@ StandardInputCopy::~StandardInputCopy() {
   }
 }
 
-void StandardInputCopy::CopyFrom(UiKit& ui, int input) {
-  if (KnownTooLarge(input)) {
-    ReportTooLarge(ui);
+bool KnownTooLarge(int input) {
+  struct stat st {};
+  if (fstat(input, &st) != 0 || !S_ISREG(st.st_mode)) {
+    return false;
   }
-  std::string failure;
+  return st.st_size - std::max<off_t>(lseek(input, 0, SEEK_CUR), 0) > kMaxDocumentSize;
+}
+
+bool StandardInputCopy::Create(std::string& failure) {
   fd_ = CreateCopy(path_, failure);
   if (fd_ < 0) {
-    ReportFatalError(ui, kFailedBox, failure);
+    return false;
   }
   removal_.emplace(path_);
-  SavedWindow box;
-  OpenPromptBox(ui, static_cast<int>(kProgressText.size()) + 2, 1, box);
-  ui.console.Write(kProgressText);
-  ui.console.Present();  // the input may be slow to come
-  const CopyEnd end = Pour(ui.console, input, fd_, path_);
-  ClosePromptBox(ui, box);
-  if (end.too_large) {
-    ReportTooLarge(ui);
-  }
-  if (!end.failure.empty()) {
-    ReportFatalError(ui, kFailedBox, end.failure);
-  }
+  return true;
+}
+
+CopyEnd StandardInputCopy::CopyFrom(int input, const StopTest& should_stop) {
+  return Pour(input, fd_, path_, should_stop);
 }
 
 }  // namespace velmorax
