@@ -114,7 +114,7 @@ void MakeTextualChapters(UiKit& ui, ChapterSortMode mode, Annotations& notes,
   const TextMatcher wanted(marker, true, document.encoding());
   const LineNumber line_count = document.line_count();
   const ScanRequest request{.first = 2, .limit = line_count, .box_width = kSearchBoxWidth};
-  FindLinesWithProgress(ui, document, request, wanted, [&](LineNumber n, std::string_view) {
+  FindLinesWithProgress(ui, document, request, wanted, [&](LineNumber n) {
     const std::int64_t stop = std::int64_t{n} + offset;
     if (HasRoom(notes) && stop >= 1 && stop <= line_count) {
       const auto t = static_cast<LineNumber>(stop);

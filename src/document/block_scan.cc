@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #include "document/index_record.h"
 #include "document/line_index.h"
@@ -15,10 +14,10 @@ namespace {
 
 constexpr std::size_t kNowhere = std::string_view::npos;
 // Bytes read on both sides of a block's places: the rest of a text that begins at its last
-// place, the byte before a line that begins at its first, and the row of a line beginning in
-// it.
-constexpr std::int64_t kMargin = static_cast<std::int64_t>(kUtf8LineReadSize);
-static_assert(kUtf8LineReadSize >= kLineReadSize && kUtf8LineReadSize >= 4 * kSearchTextLength);
+// place, and the bytes before its first that tell a line's start and a character's.
+constexpr std::int64_t kMargin = 4 * kSearchTextLength;
+// A line searched on its own is read this much at a time.
+constexpr std::size_t kLineBlock = std::size_t{64} << 10;
 // Records of the index read at once when a place is mapped to its line.
 constexpr std::int64_t kWindowRecords = 16 * 1024;
 
@@ -30,7 +29,6 @@ HitScanner::HitScanner(const Document& document, LineNumber first, LineNumber li
       matcher_(matcher),
       forward_(direction == ScanDirection::kForward),
       block_size_(std::max<std::size_t>(block_size, 1)),
-      row_bytes_(document.encoding() == TextEncoding::kCp437 ? kLineWidth : kUtf8LineReadSize),
       block_(new char[block_size_ + 2 * kMargin]),
       window_(new char[kWindowRecords * kRecordSize]) {
   const std::int64_t last = std::int64_t{document.line_count()} + 1;
@@ -66,11 +64,11 @@ bool HitScanner::Finished() const {
   return forward_ ? pos_ >= end_ : pos_ <= start_;
 }
 
-HitStep HitScanner::Next(LineNumber& n, std::string_view& text) {
+HitStep HitScanner::Next(LineNumber& n) {
   if (lines_) {
-    return NextByLines(n, text);
+    return NextByLines(n);
   }
-  return forward_ ? NextForward(n, text) : NextBackward(n, text);
+  return forward_ ? NextForward(n) : NextBackward(n);
 }
 
 LineNumber HitScanner::Reached() {
@@ -84,7 +82,7 @@ LineNumber HitScanner::Reached() {
   return n != 0 ? n : resume_;
 }
 
-HitStep HitScanner::NextForward(LineNumber& n, std::string_view& text) {
+HitStep HitScanner::NextForward(LineNumber& n) {
   const std::size_t length = matcher_.longest();
   bool read = false;
   while (pos_ < end_) {
@@ -107,6 +105,10 @@ HitStep HitScanner::NextForward(LineNumber& n, std::string_view& text) {
       continue;
     }
     const std::int64_t place = block_start_ + static_cast<std::int64_t>(at);
+    if (!MatchesAt(at)) {
+      pos_ = place + 1;
+      continue;
+    }
     const LineNumber line = LineAt(place);
     const std::int64_t start = line == 0 ? -1 : StartOf(line);
     const std::int64_t next = line == 0 ? -1 : EndOf(line);
@@ -114,19 +116,14 @@ HitStep HitScanner::NextForward(LineNumber& n, std::string_view& text) {
       return ByLines();
     }
     pos_ = next;
-    // The text's first place in the line: if it ends past what the row can show, none does.
-    if (place - start + static_cast<std::int64_t>(matcher_.shortest()) <=
-            static_cast<std::int64_t>(row_bytes_) &&
-        Holds(line, start, text)) {
-      n = line;
-      resume_ = line + 1;
-      return HitStep::kFound;
-    }
+    n = line;
+    resume_ = line + 1;
+    return HitStep::kFound;
   }
   return HitStep::kDone;
 }
 
-HitStep HitScanner::NextBackward(LineNumber& n, std::string_view& text) {
+HitStep HitScanner::NextBackward(LineNumber& n) {
   const std::size_t length = matcher_.longest();
   bool read = false;
   while (pos_ > start_) {
@@ -147,37 +144,36 @@ HitStep HitScanner::NextBackward(LineNumber& n, std::string_view& text) {
       continue;
     }
     const std::int64_t place = block_start_ + static_cast<std::int64_t>(at);
+    if (!MatchesAt(at)) {
+      pos_ = place;
+      continue;
+    }
     const LineNumber line = LineAt(place);
     const std::int64_t start = line == 0 ? -1 : StartOf(line);
     if (start < 0 || start > place || !BeginsLine(start)) {
       return ByLines();
     }
-    // The places of the line whose text ends within what the row can show.
-    const std::int64_t shown_end =
-        start + static_cast<std::int64_t>(row_bytes_ - matcher_.shortest()) + 1;
-    if (place >= shown_end) {
-      pos_ = shown_end;
-      continue;
-    }
     pos_ = start;
-    if (Holds(line, start, text)) {
-      n = line;
-      resume_ = line - 1;
-      return HitStep::kFound;
-    }
+    n = line;
+    resume_ = line - 1;
+    return HitStep::kFound;
   }
   return HitStep::kDone;
 }
 
-HitStep HitScanner::NextByLines(LineNumber& n, std::string_view& text) {
+HitStep HitScanner::NextByLines(LineNumber& n) {
   LineNumber read = 0;
+  std::string_view text;
   if (Finished() || !lines_->Next(read, text)) {
     next_line_ = forward_ ? hi_ + 1 : lo_ - 1;
     return HitStep::kDone;
   }
   n = next_line_;
   next_line_ = forward_ ? next_line_ + 1 : next_line_ - 1;
-  return matcher_.FoundIn(text) ? HitStep::kFound : HitStep::kPassed;
+  // The row holds most hits; a text that is not in it may still be further on in the line.
+  const bool found = matcher_.FoundIn(text) ||
+                     (matcher_.longest() > 0 && FirstMatchInLine(document_, n, matcher_));
+  return found ? HitStep::kFound : HitStep::kPassed;
 }
 
 HitStep HitScanner::ByLines() {
@@ -266,17 +262,42 @@ bool HitScanner::BeginsLine(std::int64_t offset) {
   return velmorax::BeginsLine(document_.document_fd(), offset, size_);
 }
 
-bool HitScanner::Holds(LineNumber n, std::int64_t start, std::string_view& text) {
-  const std::int64_t block_end = block_start_ + static_cast<std::int64_t>(block_bytes_);
-  const std::int64_t wanted = static_cast<std::int64_t>(RowReadSize(document_.encoding()));
-  if (start >= block_start_ && (start + wanted <= block_end || block_at_end_)) {
-    const std::size_t available = static_cast<std::size_t>(std::min(wanted, block_end - start));
-    text = RowIn({block_.get() + (start - block_start_), available}, document_.encoding());
-  } else {
-    text_ = FetchRow(document_, n);
-    text = text_;
+bool HitScanner::MatchesAt(std::size_t at) const {
+  return matcher_.MatchAt({block_.get(), block_bytes_}, at).has_value();
+}
+
+std::optional<TextSpan> FirstMatchInLine(const Document& document, LineNumber n,
+                                         const TextMatcher& matcher, std::int64_t end) {
+  if (matcher.longest() == 0) {
+    return std::nullopt;
   }
-  return matcher_.FoundIn(text);
+  LineBytes line(document, n);
+  // Each read holds three bytes before its places, for the start of a character, and the rest of
+  // a text that begins at its last place.
+  constexpr std::int64_t kBefore = 3;
+  const auto after = static_cast<std::int64_t>(matcher.longest()) - 1;
+  for (std::int64_t pos = 0; pos < end;) {
+    const std::int64_t from = std::max<std::int64_t>(0, pos - kBefore);
+    const std::size_t wanted =
+        static_cast<std::size_t>(pos - from) + kLineBlock + static_cast<std::size_t>(after);
+    const std::string_view bytes = line.Read(from, wanted);
+    const auto first = static_cast<std::size_t>(pos - from);
+    const std::int64_t read = bytes.size() < wanted ? static_cast<std::int64_t>(bytes.size())
+                                                    : static_cast<std::int64_t>(first + kLineBlock);
+    const auto places = static_cast<std::size_t>(std::min(read, end - from));
+    for (std::size_t at = matcher.FindIn(bytes, first, places); at != kNowhere;
+         at = matcher.FindIn(bytes, at + 1, places)) {
+      if (const std::optional<TextSpan> match = matcher.MatchAt(bytes, at)) {
+        const auto base = static_cast<std::size_t>(from);
+        return TextSpan{match->begin + base, match->end + base};
+      }
+    }
+    if (bytes.size() < wanted) {
+      break;
+    }
+    pos = from + static_cast<std::int64_t>(places);
+  }
+  return std::nullopt;
 }
 
 }  // namespace velmorax

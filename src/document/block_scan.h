@@ -23,10 +23,10 @@ enum class HitStep {
 
 // Finds the lines of a range that hold a text, reading the document in large blocks and mapping
 // each place where the text occurs to its line through the index, so that lines without it cost
-// no more than their bytes. A line holds the text when the matcher finds it in the line's row as
-// FetchRow gives it: in what the row shows, never across its end. Where the index no
-// longer fits the document (a record that does not begin a line, a document shorter than its
-// index), the rest of the range is examined line by line, from the line after the last found.
+// no more than their bytes. A line holds the text when the matcher has an occurrence anywhere in
+// it (MatchAt), never across its end. Where the index no longer fits the document (a record
+// that does not begin a line, a document shorter than its index), the rest of the range is
+// examined line by line, from the line after the last found.
 class HitScanner {
  public:
   static constexpr std::size_t kBlockSize = std::size_t{128} << 10;
@@ -37,9 +37,9 @@ class HitScanner {
   HitScanner(const Document& document, LineNumber first, LineNumber limit, ScanDirection direction,
              const TextMatcher& matcher, std::size_t block_size = kBlockSize);
 
-  // Reads at most one block: on to the next line that holds the text (its number and text, valid
-  // until the next call), or as far as the block goes.
-  HitStep Next(LineNumber& n, std::string_view& text);
+  // Reads at most one block: on to the next line that holds the text (its number), or as far as
+  // the block goes.
+  HitStep Next(LineNumber& n);
   // Whether the whole range has been examined.
   bool Finished() const;
   // The line that the scan has come to.
@@ -48,9 +48,9 @@ class HitScanner {
   bool by_lines() const { return lines_.has_value(); }
 
  private:
-  HitStep NextForward(LineNumber& n, std::string_view& text);
-  HitStep NextBackward(LineNumber& n, std::string_view& text);
-  HitStep NextByLines(LineNumber& n, std::string_view& text);
+  HitStep NextForward(LineNumber& n);
+  HitStep NextBackward(LineNumber& n);
+  HitStep NextByLines(LineNumber& n);
   // Goes on line by line; the step that doing so is.
   HitStep ByLines();
   // Reads the block whose places are [from, to), with the bytes around them that the lines
@@ -58,22 +58,21 @@ class HitScanner {
   bool ReadBlock(std::int64_t from, std::int64_t to);
   // The line of [lo_, hi_] in which the byte at offset lies; 0 when the index cannot say.
   LineNumber LineAt(std::int64_t offset);
-  // The offset at which line n begins, and the one past its end; -1 when unreadable.
+  // The offset at which line n begins, and the one after its line end; -1 when unreadable.
   std::int64_t StartOf(LineNumber n);
   std::int64_t EndOf(LineNumber n);
   // Record r of the index; -1 when unreadable.
   std::int64_t Record(std::int64_t r);
   // Whether offset follows a line end, or is 0.
   bool BeginsLine(std::int64_t offset);
-  // Whether the line n that begins at start holds the text; if so, text is set.
-  bool Holds(LineNumber n, std::int64_t start, std::string_view& text);
+  // The occurrence at the block's place at, if it stands as one.
+  bool MatchesAt(std::size_t at) const;
 
   const Document& document_;
   const TextMatcher& matcher_;
   const bool forward_;
   const std::size_t block_size_;
-  const std::size_t row_bytes_;  // the most bytes of a line that its row can show
-  LineNumber lo_ = 1;            // the range of lines, lo_ > hi_ when empty
+  LineNumber lo_ = 1;  // the range of lines, lo_ > hi_ when empty
   LineNumber hi_ = 0;
   std::int64_t size_ = -1;  // the document's, as the scan began
   std::int64_t start_ = 0;  // the range's bytes: where lo_ begins and hi_ ends
@@ -97,7 +96,11 @@ class HitScanner {
 
   std::optional<LineScanner> lines_;
   LineNumber next_line_ = 0;  // by lines: the line the scanner gives next
-  std::string text_;          // a found line's row when it was not in the block
 };
+
+// Where the matcher first occurs in line n, in bytes from the line's start, among the places
+// before end; read a block at a time, so that a long line costs the bytes up to the occurrence.
+std::optional<TextSpan> FirstMatchInLine(const Document& document, LineNumber n,
+                                         const TextMatcher& matcher, std::int64_t end = INT64_MAX);
 
 }  // namespace velmorax

@@ -14,8 +14,8 @@ namespace {
 
 using testing::FixtureDocument;
 
-// The lines a scan one line at a time finds: every line of the range whose row as FetchRow gives
-// it holds the text.
+// The lines a scan one whole line at a time finds: every line of the range that holds the text
+// anywhere.
 std::vector<LineNumber> LineByLine(const Document& document, LineNumber first, LineNumber limit,
                                    ScanDirection direction, const TextMatcher& matcher) {
   const bool forward = direction == ScanDirection::kForward;
@@ -23,14 +23,10 @@ std::vector<LineNumber> LineByLine(const Document& document, LineNumber first, L
     first = std::min(first, document.line_count() + 1);
   }
   std::vector<LineNumber> found;
-  LineScanner lines(document, first, direction);
-  LineNumber read = 0;
-  std::string_view text;
-  for (LineNumber n = first; forward ? n < limit : n > limit; n = forward ? n + 1 : n - 1) {
-    if (!lines.Next(read, text)) {
-      break;
-    }
-    if (matcher.FoundIn(text)) {
+  for (LineNumber n = first;
+       (forward ? n < limit : n > limit) && n >= 1 && n <= document.line_count() + 1;
+       n = forward ? n + 1 : n - 1) {
+    if (matcher.FoundIn(LineBytes(document, n).Read(0, std::size_t{1} << 20))) {
       found.push_back(n);
     }
   }
@@ -47,11 +43,9 @@ Scanned InBlocks(const Document& document, LineNumber first, LineNumber limit,
   HitScanner hits(document, first, limit, direction, matcher, block_size);
   Scanned scanned;
   LineNumber n = 0;
-  std::string_view text;
   for (HitStep step = HitStep::kPassed; step != HitStep::kDone && !hits.Finished();) {
-    step = hits.Next(n, text);
+    step = hits.Next(n);
     if (step == HitStep::kFound) {
-      EXPECT_EQ(text, FetchRow(document, n)) << "line " << n;
       scanned.found.push_back(n);
     }
   }
@@ -59,7 +53,8 @@ Scanned InBlocks(const Document& document, LineNumber first, LineNumber limit,
   return scanned;
 }
 
-// Lines whose texts hold "mark" where it counts and where it does not.
+// Lines whose texts hold "mark" at their start, near and far past column 80, and across their
+// ends.
 std::string MarkedDocument() {
   const std::string dots(90, '.');
   std::string text;
@@ -67,10 +62,11 @@ std::string MarkedDocument() {
   text += dots.substr(0, 75) + "mark\r\n";                              // 2: ends at column 79
   text += dots.substr(0, 76) + "mark\r\n";                              // 3: ends at column 80
   text += dots.substr(0, 20) + "mark" + dots.substr(0, 60) + "mark\n";  // 4: at 21 and 85
-  text += dots.substr(0, 85) + "mark\r";     // 5: only past column 79, CR alone
-  text += "ma\r\nrk across a line end\r\n";  // 6, 7
-  text += "\r\r\n";                          // 8, 9: CR CR LF
-  for (int n = 0; n < 300; ++n) {            // 10 ..: filler over many blocks
+  text += dots.substr(0, 85) + "mark\r";      // 5: only past column 79, CR alone
+  text += std::string(3000, ',') + "MaRk\n";  // 6: far past the end of any row
+  text += "ma\r\nrk across a line end\r\n";   // 7, 8
+  text += "\r\r\n";                           // 9, 10: CR CR LF
+  for (int n = 0; n < 299; ++n) {             // 11 ..: filler over many blocks
     text += n % 37 == 0 ? "a MARK in capitals\n" : "filler line without it\r\n";
   }
   text += "the end of the mark\r\n";  // 310 = line_count
@@ -171,12 +167,38 @@ TEST(HitScannerTest, ReachedFollowsTheBlocks) {
   HitScanner hits(fixture.document(), 1, 2000, ScanDirection::kForward, matcher, 4096);
   EXPECT_EQ(hits.Reached(), 1u);
   LineNumber n = 0;
-  std::string_view text;
-  EXPECT_EQ(hits.Next(n, text), HitStep::kPassed);
+  EXPECT_EQ(hits.Next(n), HitStep::kPassed);
   const LineNumber after_one = hits.Reached();
   EXPECT_GT(after_one, 300u);  // 4096 bytes of lines of 9 to 11 bytes
   EXPECT_LT(after_one, 460u);
   EXPECT_EQ(FetchLine(fixture.document(), after_one).view(), "Line " + std::to_string(after_one));
+}
+
+TEST(FirstMatchInLineTest, FindsTheFirstOccurrenceAnywhereInALineBeforeAnEnd) {
+  // Occurrences on both sides of where reads of a long line meet, and one past its line end.
+  const std::string line = std::string(65534, '-') + "mark" + std::string(70000, '-') + "MARK";
+  FixtureDocument fixture("short\r\n" + line + "\r\nmark\r\n");
+  const Document& document = fixture.document();
+  const TextMatcher matcher("mark", false, document.encoding());
+  struct Case {
+    LineNumber n;
+    std::int64_t end;
+    std::optional<TextSpan> match;
+  };
+  const Case cases[] = {
+      {2, INT64_MAX, TextSpan{65534, 65538}},
+      {2, 65535, TextSpan{65534, 65538}},
+      {2, 65534, std::nullopt},  // places before the end only
+      {1, INT64_MAX, std::nullopt},
+      {3, INT64_MAX, TextSpan{0, 4}},
+      {9, INT64_MAX, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FirstMatchInLine(document, c.n, matcher, c.end), c.match)
+        << "line " << c.n << " before " << c.end;
+  }
+  const TextMatcher last("MARK", true, document.encoding());
+  EXPECT_EQ(FirstMatchInLine(document, 2, last), (TextSpan{line.size() - 4, line.size()}));
 }
 
 // Lines of a UTF-8 document that hold case variants of texts, inside and outside their rows.
@@ -219,15 +241,15 @@ TEST(HitScannerTest, Utf8FoldingAgreesWithTheLineByLineScanOnEveryHit) {
     std::vector<LineNumber> global;  // lines 1 to 210
   };
   const Text texts[] = {
-      {"café", {1, 2, 8}},
-      {"CAFÉ", {1, 2, 8}},
+      {"café", {1, 2, 8, 9}},
+      {"CAFÉ", {1, 2, 8, 9}},
       {"σοφός", {3}},
       {"ς", {3}},
       {"жизнь", {4}},
       {"漢字", {5}},
       {"kelvin", {6}},
       {"漢é", {7}},
-      {"éx", {}},
+      {"éx", {7}},
       {"\xE9T\xE9", {10}},
       {"réaction", {11, 48, 85, 122, 159, 196}},
       {"ÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉ", {8}},  // 40 take part

@@ -10,6 +10,7 @@
 
 #include "document/index_build.h"
 #include "document/index_record.h"
+#include "platform/files.h"
 #include "platform/utf8.h"
 
 namespace velmorax {
@@ -149,6 +150,40 @@ std::string FetchRow(const Document& document, LineNumber n) {
   bytes.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
   bytes.resize(RowIn(bytes, document.encoding()).size());
   return bytes;
+}
+
+LineBytes::LineBytes(const Document& document, LineNumber n) : document_(document) {
+  const std::int64_t offset = LineOffset(document, n);
+  if (offset == kUnreadableRecord) {
+    fixed_ = kIndexReadError;
+  } else if (offset >= 0) {
+    start_ = offset;
+  }
+}
+
+std::string_view LineBytes::Read(std::int64_t from, std::size_t count) {
+  if (start_ < 0) {
+    const auto at = static_cast<std::size_t>(
+        std::clamp<std::int64_t>(from, 0, static_cast<std::int64_t>(fixed_.size())));
+    return fixed_.substr(at, count);
+  }
+  if (length_ >= 0) {
+    count = static_cast<std::size_t>(
+        std::clamp<std::int64_t>(length_ - from, 0, static_cast<std::int64_t>(count)));
+  }
+  if (from < 0 || count == 0) {
+    return {};
+  }
+  buffer_.resize(count);
+  const std::int64_t got =
+      ReadFullyAt(document_.document_fd(), buffer_.data(), count, start_ + from);
+  const std::string_view bytes(buffer_.data(),
+                               static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
+  const std::string_view line = UntilLineEnd(bytes);
+  if (line.size() < count) {
+    length_ = from + static_cast<std::int64_t>(line.size());
+  }
+  return line;
 }
 
 }  // namespace velmorax

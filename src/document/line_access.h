@@ -76,4 +76,23 @@ std::string_view RowIn(std::string_view bytes, TextEncoding encoding);
 // mode.
 std::string FetchRow(const Document& document, LineNumber n);
 
+// One line of the document, read piece by piece from its start and never past its end, so that
+// a line of any length costs only the bytes asked for. A line outside 1..line_count + 1 reads as
+// empty, one whose record cannot be read as kIndexReadError.
+class LineBytes {
+ public:
+  LineBytes(const Document& document, LineNumber n);
+
+  // Up to count bytes of the line from its byte from, fewer where the line ends; valid until
+  // the next call.
+  std::string_view Read(std::int64_t from, std::size_t count);
+
+ private:
+  const Document& document_;
+  std::int64_t start_ = -1;   // where the line begins in the document; -1 when it has no bytes
+  std::string_view fixed_;    // ... what it reads as then
+  std::int64_t length_ = -1;  // the line's length, once its end was read; -1 before
+  std::string buffer_;
+};
+
 }  // namespace velmorax

@@ -118,6 +118,39 @@ TEST_F(LineAccessTest, UnreadableRecordGivesTheErrorText) {
   EXPECT_EQ(FetchLine(document_, 1), kIndexReadError);
 }
 
+TEST_F(LineAccessTest, LineBytesGivesAnyPartOfALineAndNothingPastItsEnd) {
+  const std::string long_line = std::string(5000, 'x') + "end";
+  OpenIndexed("a\tb\r\n" + long_line + "\rnext\r\nlast");
+  dir_.Write("guide.ARI", IndexBytes({0, 5, 5009}));  // line 4's record is missing now
+  struct Case {
+    LineNumber n;
+    std::int64_t from;
+    std::size_t count;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {1, 0, 100, "a\tb"},
+      {1, 1, 2, "\tb"},
+      {1, 3, 5, ""},
+      {2, 4998, 100, "xxend"},
+      {2, 0, 3, "xxx"},
+      {2, 5003, 1, ""},
+      {3, 0, 100, "next"},
+      {4, 0, 100, std::string(kIndexReadError)},
+      {4, 2, 5, std::string(kIndexReadError.substr(2, 5))},
+      {5, 0, 100, ""},
+      {0, 0, 100, ""},
+  };
+  for (const Case& c : cases) {
+    LineBytes line(document_, c.n);
+    // Read twice, so that what the first read learnt of the line's end is used too.
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(line.Read(c.from, c.count), c.bytes) << "line " << c.n << " from " << c.from;
+      line.Read(0, 1 << 20);
+    }
+  }
+}
+
 TEST_F(LineAccessTest, OpenNeedsBothFilesAndOneRecord) {
   dir_.Write("guide.txt", "A");
   EXPECT_FALSE(document_.Open(document_name(), index_name()));

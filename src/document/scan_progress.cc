@@ -35,18 +35,21 @@ class EveryLine {
 
   bool Finished() const { return forward_ ? next_ >= limit_ : next_ <= limit_; }
   LineNumber Reached() const { return next_; }
-  HitStep Next(LineNumber& n, std::string_view& text) {
+  HitStep Next(LineNumber& n) {
     LineNumber read = 0;
-    if (!lines_.Next(read, text)) {
+    if (!lines_.Next(read, text_)) {
       return HitStep::kDone;
     }
     n = next_;
     next_ = forward_ ? next_ + 1 : next_ - 1;
     return HitStep::kFound;
   }
+  // The row of the line Next gave.
+  std::string_view text() const { return text_; }
 
  private:
   LineScanner lines_;
+  std::string_view text_;
   const bool forward_;
   const LineNumber limit_;
   LineNumber next_;
@@ -60,17 +63,16 @@ LineNumber FirstLine(const Document& document, const ScanRequest& request) {
 }
 
 // The loop every scan shares: the progress box, the keyboard tested before each step, the lines
-// that the source offers handed to the test.
-template <typename Source>
+// that the source offers handed to the test (ScanStep test(LineNumber)).
+template <typename Source, typename Test>
 ScanResult ScanWithProgress(UiKit& ui, const ScanRequest& request, LineNumber first, Source& source,
-                            const LineTest& test) {
+                            const Test& test) {
   Console& console = ui.console;
   SavedWindow box;
   OpenPromptBox(ui, ProgressWidth(request, first), 1, box);
   ScanResult result;
   bool shown = false;
   LineNumber n = 0;
-  std::string_view text;
   while (!source.Finished()) {
     // The text changes only when the screen is about to be shown.
     if (!shown || console.PresentDue()) {
@@ -82,11 +84,11 @@ ScanResult ScanWithProgress(UiKit& ui, const ScanRequest& request, LineNumber fi
       result.stopped_by_key = true;
       break;
     }
-    const HitStep step = source.Next(n, text);
+    const HitStep step = source.Next(n);
     if (step == HitStep::kDone) {
       break;
     }
-    if (step == HitStep::kFound && test(n, text) == ScanStep::kStop) {
+    if (step == HitStep::kFound && test(n) == ScanStep::kStop) {
       result.stopped = true;
       result.line = n;
       break;
@@ -105,11 +107,12 @@ ScanResult ScanLinesWithProgress(UiKit& ui, const Document& document, const Scan
                                  const LineTest& test) {
   const LineNumber first = FirstLine(document, request);
   EveryLine lines(document, request, first);
-  return ScanWithProgress(ui, request, first, lines, test);
+  return ScanWithProgress(ui, request, first, lines,
+                          [&](LineNumber n) { return test(n, lines.text()); });
 }
 
 ScanResult FindLinesWithProgress(UiKit& ui, const Document& document, const ScanRequest& request,
-                                 const TextMatcher& matcher, const LineTest& found) {
+                                 const TextMatcher& matcher, const HitTest& found) {
   const LineNumber first = FirstLine(document, request);
   HitScanner hits(document, first, request.limit, request.direction, matcher);
   return ScanWithProgress(ui, request, first, hits, found);

@@ -17,6 +17,8 @@ enum class ScanStep { kContinue, kStop };
 
 // The test of a scan, given the number of a line and its row exactly as FetchRow gives it.
 using LineTest = std::function<ScanStep(LineNumber n, std::string_view text)>;
+// The test of a search's hits, given the number of a line that holds the text.
+using HitTest = std::function<ScanStep(LineNumber n)>;
 
 struct ScanRequest {
   LineNumber first = 1;  // the first line examined
@@ -43,10 +45,10 @@ struct ScanResult {
 ScanResult ScanLinesWithProgress(UiKit& ui, const Document& document, const ScanRequest& request,
                                  const LineTest& test);
 
-// The same scan, offering found only the lines that hold the matcher's text, as FoundIn tells on
-// their text. The document is read in large blocks where its index fits it, and the keyboard is
-// tested before each block and each line offered.
+// The same scan, offering found only the lines that hold the matcher's text anywhere in them
+// (HitScanner). The document is read in large blocks where its index fits it, and the keyboard
+// is tested before each block and each line offered.
 ScanResult FindLinesWithProgress(UiKit& ui, const Document& document, const ScanRequest& request,
-                                 const TextMatcher& matcher, const LineTest& found);
+                                 const TextMatcher& matcher, const HitTest& found);
 
 }  // namespace velmorax

@@ -511,22 +511,26 @@ bool TextMatcher::FoundIn(std::string_view line) const {
 }
 
 std::optional<TextSpan> TextMatcher::MatchIn(std::string_view line) const {
-  if (longest_ == 0) {
-    return std::nullopt;
-  }
-  const Needle n{folded_, exact_case_, text_, units_, rare_, other_, lead_min_, lead_max_};
-  // Folded, a place counts only where a character of the line begins.
-  std::size_t boundary = 0;
   for (std::size_t at = FindIn(line, 0, line.size()); at != kNowhere;
        at = FindIn(line, at + 1, line.size())) {
-    while (folded_ && boundary < at) {
-      boundary += DecodeUtf8At(line, boundary).length;
-    }
-    if (!folded_ || boundary == at) {
-      return TextSpan{at, at + n.OccursAt(line, at)};
+    if (const std::optional<TextSpan> match = MatchAt(line, at)) {
+      return match;
     }
   }
   return std::nullopt;
+}
+
+std::optional<TextSpan> TextMatcher::MatchAt(std::string_view bytes, std::size_t place) const {
+  if (longest_ == 0 || (folded_ && !BeginsCharAt(bytes, place))) {
+    return std::nullopt;
+  }
+  const Needle n{folded_, exact_case_, text_, units_, rare_, other_, lead_min_, lead_max_};
+  const TextSpan span{place, place + n.OccursAt(bytes, place)};
+  if (span.end == place ||
+      bytes.substr(place, span.end - place).find_first_of("\r\n") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return span;
 }
 
 std::size_t TextMatcher::FindIn(std::string_view bytes, std::size_t from, std::size_t to) const {

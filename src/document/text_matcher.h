@@ -36,6 +36,10 @@ class TextMatcher {
   // Where the text first occurs in line, on character boundaries in UTF-8; nullopt when nowhere
   // or when the text is empty.
   std::optional<TextSpan> MatchIn(std::string_view line) const;
+  // The occurrence at place of bytes, a place that FindIn or FindLastIn gave, if it stands as
+  // one: folded, place begins a character (bytes should hold the three bytes before it), and it
+  // holds no CR or LF, so that no occurrence spans two lines; nullopt when it does not.
+  std::optional<TextSpan> MatchAt(std::string_view bytes, std::size_t place) const;
   // The first place of [from, to) where the text begins in bytes, which hold the longest() - 1
   // bytes after to - 1 or end before them; npos when nowhere. In UTF-8 with folding a place is
   // counted from itself, not from the start of a line: where a text begins with a broken byte,

@@ -160,6 +160,21 @@ std::size_t PreviousCharStart(std::string_view text, std::size_t position) {
   return ch.valid && start + ch.length == position ? start : position - 1;
 }
 
+bool BeginsCharAt(std::string_view text, std::size_t position) {
+  if (position == 0 || position >= text.size() || !IsUtf8Continuation(text[position])) {
+    return true;
+  }
+  // A byte that is no continuation byte always begins a character, so the nearest one before
+  // position decides: a well-formed sequence from it either covers position or does not.
+  for (std::size_t back = 1; back <= 3 && back <= position; ++back) {
+    if (!IsUtf8Continuation(text[position - back])) {
+      const Utf8Char ch = DecodeUtf8At(text, position - back);
+      return !ch.valid || ch.length <= back;
+    }
+  }
+  return true;  // a stray continuation byte stands alone
+}
+
 void AppendUtf8(char32_t c, std::string& out) {
   if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
     c = kReplacementCharacter;

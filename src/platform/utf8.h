@@ -35,6 +35,12 @@ constexpr bool IsUtf8Continuation(char byte) {
   return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
+// Whether a character begins at text[position] as DecodeUtf8At, stepping forward from any
+// earlier boundary, meets the characters: told from at most three bytes before it, so that a
+// place in the middle of a long line needs no walk from the line's start. The end of text is a
+// boundary.
+bool BeginsCharAt(std::string_view text, std::size_t position);
+
 // Appends the UTF-8 bytes of c; a surrogate or a value beyond U+10FFFF appends U+FFFD.
 void AppendUtf8(char32_t c, std::string& out);
 

@@ -136,16 +136,23 @@ TEST(Utf8Test, EveryByteOfABrokenSequenceIsAReplacementOfItsOwn) {
   }
 }
 
-TEST(Utf8Test, StepsBackOverTheCharactersItStepsForwardOver) {
+TEST(Utf8Test, StepsBackOverAndFindsTheCharactersItStepsForwardOver) {
   const std::string_view texts[] = {
       kFixture,       "\xE2\x82\x82\xAC",      "\xF0\xE2\x82\xAC", "\x80\x80\x80\x80\x80",
-      "\xF0\x9F\x98", "a\xF0\x9F\x98\x80\xBF", "\xED\xA0\x80z",
+      "\xF0\x9F\x98", "a\xF0\x9F\x98\x80\xBF", "\xED\xA0\x80z",    "\xC3\xC3\xA9\xA9",
   };
   for (const std::string_view text : texts) {
     const std::vector<Utf8Char> chars = DecodeAll(text);
+    std::vector<bool> begins(text.size() + 1, false);
+    begins.back() = true;
     for (const Utf8Char& ch : chars) {
       EXPECT_EQ(PreviousCharStart(text, ch.position + ch.length), ch.position)
           << ::testing::PrintToString(std::string(text)) << " at " << ch.position;
+      begins[ch.position] = true;
+    }
+    for (std::size_t p = 0; p <= text.size(); ++p) {
+      EXPECT_EQ(BeginsCharAt(text, p), begins[p])
+          << ::testing::PrintToString(std::string(text)) << " at " << p;
     }
   }
 }

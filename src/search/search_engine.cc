@@ -31,8 +31,8 @@ std::optional<LineNumber> SearchLines(UiKit& ui, const Document& document, Searc
       request.limit = end;
       break;
   }
-  const ScanResult result = FindLinesWithProgress(
-      ui, document, request, matcher, [](LineNumber, std::string_view) { return ScanStep::kStop; });
+  const ScanResult result = FindLinesWithProgress(ui, document, request, matcher,
+                                                  [](LineNumber) { return ScanStep::kStop; });
   if (!result.stopped) {
     return std::nullopt;
   }

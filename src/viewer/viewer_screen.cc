@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "document/block_scan.h"
 #include "document/text_matcher.h"
 #include "platform/string_utils.h"
 #include "platform/utf8.h"
@@ -43,19 +44,18 @@ void SetMarkerCell(Screen& screen, const ReaderView& view, Cell cell) {
   }
 }
 
-// The row of a line from column 1, in the console's attribute: a code-page-437 glyph a byte, or
-// in UTF-8 mode the characters in their columns.
-void WriteLineRow(Console& console, int row, std::string_view line, TextEncoding encoding) {
-  if (encoding == TextEncoding::kCp437) {
-    WriteCells(console.screen(), 1, row, line, console.attr(), kTextColumns);
-    return;
-  }
-  WriteColumns(console.screen(), 1, row, CutToColumns(line, kTextColumns), console.attr(),
-               kTextColumns);
+// The columns of line n that its row shows: a code-page-437 glyph a byte, or in UTF-8 mode the
+// characters in their columns.
+std::vector<RowColumn> RowOfLine(const Document& document, LineNumber n) {
+  return TextColumns(FetchRow(document, n), document.encoding() == TextEncoding::kUtf8);
 }
 
-void WriteDocumentRow(Console& console, const Document& document, int row, LineNumber n) {
-  WriteLineRow(console, row, FetchRow(document, n), document.encoding());
+// Writes line n into its row from column 1, in the console's attribute; its columns.
+std::vector<RowColumn> WriteDocumentRow(Console& console, const Document& document, int row,
+                                        LineNumber n) {
+  std::vector<RowColumn> columns = RowOfLine(document, n);
+  WriteColumns(console.screen(), 1, row, columns, console.attr(), kTextColumns);
+  return columns;
 }
 
 // Blanks the marker before the text moves, so that it stays on its screen row.
@@ -105,9 +105,9 @@ void DrawPage(Console& console, ReaderView& view, const ReaderChoices& choices,
       document.encoding());
   for (int r = 1; r <= layout.text_rows; ++r) {
     const int row = layout.first_text_row + r - 1;
-    const std::string text = FetchRow(document, LineInTextRow(view, r));
-    WriteLineRow(console, row, text, document.encoding());
-    highlight.Show(console, choices.colors, row, text);
+    const LineNumber n = LineInTextRow(view, r);
+    highlight.Show(console, choices.colors, row, document, n,
+                   WriteDocumentRow(console, document, row, n));
   }
   console.SetFullWindow();
   DrawStatusLines(console, view, choices, document_name);
@@ -170,34 +170,26 @@ void DrawStatusLines(Console& console, const ReaderView& view, const ReaderChoic
   SetMarkerCell(screen, view, {kCurrentLineMarker, HighlightAttr(choices.colors)});
 }
 
-MatchHighlight::MatchHighlight(std::string_view pattern, TextEncoding encoding)
-    : pattern_(pattern) {
-  if (encoding == TextEncoding::kUtf8 && !pattern.empty()) {
+MatchHighlight::MatchHighlight(std::string_view pattern, TextEncoding encoding) {
+  if (!pattern.empty()) {
     matcher_.emplace(pattern, false, encoding);
   }
 }
 
 void MatchHighlight::Show(Console& console, const ColorSettings& colors, int row,
-                          std::string_view text) const {
-  if (pattern_.empty()) {
+                          const Document& document, LineNumber n,
+                          const std::vector<RowColumn>& columns) const {
+  if (!matcher_ || columns.empty()) {
     return;
   }
-  if (!matcher_) {
-    const std::size_t p = UpperCase(text).find(UpperCase(pattern_));
-    if (p != std::string::npos) {
-      WriteCells(console.screen(), static_cast<int>(p) + 1, row, text.substr(p, pattern_.size()),
-                 HighlightAttr(colors), kTextColumns);
-    }
-    return;
-  }
-  // The match as the search folds it, which may take other bytes than the pattern: the columns
-  // whose characters begin inside it, both halves of a wide one.
-  const std::optional<TextSpan> match = matcher_->MatchIn(text);
+  // The first occurrence in the line, as long as it begins before the end of what the row shows.
+  const std::optional<TextSpan> match =
+      FirstMatchInLine(document, n, *matcher_, static_cast<std::int64_t>(columns.back().end));
   if (!match) {
     return;
   }
   int column = 1;
-  for (const RowColumn& shown : CutToColumns(text, kTextColumns)) {
+  for (const RowColumn& shown : columns) {
     if (shown.begin >= match->begin && shown.begin < match->end &&
         console.screen().Contains(column, row)) {
       console.screen().at(column, row).attr = HighlightAttr(colors);

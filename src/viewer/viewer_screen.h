@@ -53,18 +53,18 @@ void ScrollForward(Console& console, const ReaderView& view, const ReaderChoices
 // Both status lines, with the current line after "LINE = ", and the marker of the current line.
 void DrawStatusLines(Console& console, const ReaderView& view, const ReaderChoices& choices,
                      std::string_view document_name);
-// The first occurrence of the last search text in a row, shown in the highlight colour with the
-// letters of the row: a..z folded, the columns of its bytes in code-page-437 mode; folded as a
-// search folds it, the columns of its characters in UTF-8 mode. Made once for all rows of a page.
+// The first occurrence of the last search text in a line, found as a search finds it, shown in
+// the highlight colour on the columns of its row whose characters begin inside it. Made once for
+// all rows of a page.
 class MatchHighlight {
  public:
   MatchHighlight(std::string_view pattern, TextEncoding encoding);
-  // On the screen row where text was written from column 1.
-  void Show(Console& console, const ColorSettings& colors, int row, std::string_view text) const;
+  // On the screen row where the columns of line n were written from column 1.
+  void Show(Console& console, const ColorSettings& colors, int row, const Document& document,
+            LineNumber n, const std::vector<RowColumn>& columns) const;
 
  private:
-  std::string pattern_;
-  std::optional<TextMatcher> matcher_;  // in UTF-8 mode
+  std::optional<TextMatcher> matcher_;
 };
 
 }  // namespace velmorax
