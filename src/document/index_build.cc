@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -18,18 +17,14 @@
 #include <utility>
 #include <vector>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include "document/index_record.h"
+#include "document/line_end_scan.h"
 #include "platform/files.h"
 
 namespace velmorax {
 namespace {
 
 constexpr std::size_t kWriteSize = std::size_t{1} << 20;
-constexpr std::size_t kChunk = 64;
 // Bytes copied out of the page cache at once: well inside a core's L2, so that the scan after
 // the copy finds them there.
 constexpr std::size_t kReadSize = std::size_t{256} << 10;
@@ -39,118 +34,6 @@ constexpr unsigned kMaxThreads = 8;
 constexpr unsigned kSlotsPerThread = 2;
 // The bytes of the document that the slices in flight hold at most, on any number of threads.
 constexpr std::size_t kInFlight = std::size_t{8} << 20;
-// Records stored for every chunk whatever it holds, so that the count steers no branch: enough
-// for lines of 22 bytes or more, and on wrapped prose a fourth cost more than it saved.
-constexpr std::size_t kStoresAhead = 3;
-
-// Bit i of each: byte i of a 64-byte chunk is an LF, a CR.
-struct ChunkMasks {
-  std::uint64_t lf = 0;
-  std::uint64_t cr = 0;
-};
-
-// The records after the line ends whose bits are set in ends, for a chunk whose byte 0 lies at
-// offset at - 1. Writes up to kStoresAhead records even when there are fewer.
-inline char* StoreEnds(std::uint64_t ends, std::uint32_t at, char* out) {
-  const int count = std::popcount(ends);
-  for (std::size_t k = 0; k < kStoresAhead; ++k) {
-    // The top bit keeps the argument from being 0, which would make the count a branch.
-    const auto lowest = std::countr_zero(ends | std::uint64_t{1} << 63);
-    StoreRecord(out + k * kRecordSize, at + static_cast<std::uint32_t>(lowest));
-    ends &= ends - 1;
-  }
-  for (char* more = out + kStoresAhead * kRecordSize; ends != 0; more += kRecordSize) {
-    StoreRecord(more, at + static_cast<std::uint32_t>(std::countr_zero(ends)));
-    ends &= ends - 1;
-  }
-  return out + static_cast<std::size_t>(count) * kRecordSize;
-}
-
-// Stores the record after each line end among text[0, size), the first byte being at offset
-// start: an LF, or a CR with no LF after it. text[size] is the byte after them (0 at the end of
-// the document), and text is readable up to the next multiple of 64 bytes past size.
-template <ChunkMasks (*kMasks)(const char*)>
-inline char* ScanWith(const char* text, std::size_t size, std::uint32_t start, char* out) {
-  for (std::size_t i = 0; i < size; i += kChunk) {
-    const ChunkMasks m = kMasks(text + i);
-    const std::uint64_t lf_after =
-        (m.lf >> 1) | (static_cast<std::uint64_t>(text[i + kChunk] == '\n') << 63);
-    std::uint64_t ends = m.lf | (m.cr & ~lf_after);
-    if (size - i < kChunk) {
-      ends &= (std::uint64_t{1} << (size - i)) - 1;
-    }
-    out = StoreEnds(ends, start + static_cast<std::uint32_t>(i) + 1, out);
-  }
-  return out;
-}
-
-using ScanFunction = char* (*)(const char* text, std::size_t size, std::uint32_t start, char* out);
-
-#if defined(__x86_64__)
-
-inline ChunkMasks MasksSse2(const char* chunk) {
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  ChunkMasks m;
-  for (int k = 0; k < 4; ++k) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16 * k));
-    m.lf |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))}
-            << (16 * k);
-    m.cr |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))}
-            << (16 * k);
-  }
-  return m;
-}
-
-// Bit i: byte i of the 64 bytes in low and high equals c.
-[[gnu::target("avx2,bmi,popcnt")]] inline std::uint64_t Bits(__m256i low, __m256i high, __m256i c) {
-  const auto low_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, c)));
-  const auto high_bits =
-      static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, c)));
-  return std::uint64_t{low_bits} | std::uint64_t{high_bits} << 32;
-}
-
-[[gnu::target("avx2,bmi,popcnt")]] inline ChunkMasks MasksAvx2(const char* chunk) {
-  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chunk));
-  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chunk + 32));
-  return {Bits(low, high, _mm256_set1_epi8('\n')), Bits(low, high, _mm256_set1_epi8('\r'))};
-}
-
-[[gnu::flatten]] char* ScanSse2(const char* text, std::size_t size, std::uint32_t start,
-                                char* out) {
-  return ScanWith<MasksSse2>(text, size, start, out);
-}
-
-[[gnu::target("avx2,bmi,popcnt"), gnu::flatten]] char* ScanAvx2(const char* text, std::size_t size,
-                                                                std::uint32_t start, char* out) {
-  return ScanWith<MasksAvx2>(text, size, start, out);
-}
-
-ScanFunction ChooseScan(bool wide_vectors) {
-  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                    __builtin_cpu_supports("popcnt");
-  return wide_vectors && avx2 ? ScanAvx2 : ScanSse2;
-}
-
-#else
-
-ChunkMasks MasksOfBytes(const char* chunk) {
-  ChunkMasks m;
-  for (std::size_t i = 0; i < kChunk; ++i) {
-    m.lf |= std::uint64_t{chunk[i] == '\n'} << i;
-    m.cr |= std::uint64_t{chunk[i] == '\r'} << i;
-  }
-  return m;
-}
-
-[[gnu::flatten]] char* ScanBytes(const char* text, std::size_t size, std::uint32_t start,
-                                 char* out) {
-  return ScanWith<MasksOfBytes>(text, size, start, out);
-}
-
-ScanFunction ChooseScan(bool) { return ScanBytes; }
-
-#endif
 
 // What scanning one slice of the document came to.
 struct SliceScan {
@@ -164,13 +47,13 @@ struct SliceScan {
 // a CR at its end is followed by an LF.
 class SliceScanner {
  public:
-  SliceScanner(std::size_t slice_size, std::size_t read_size, ScanFunction scan)
+  SliceScanner(std::size_t slice_size, std::size_t read_size, LineEndScan scan)
       : slice_size_(slice_size),
         read_size_(std::min(read_size, slice_size)),
         scan_(scan),
-        text_(new char[read_size_ + kChunk + 2]) {}
+        text_(new char[read_size_ + kLineEndChunk + 2]) {}
 
-  // Stores the records of slice number k at out, where RecordRoom(slice size) bytes are free.
+  // Stores the records of slice number k at out, where LineEndRoom(slice size) bytes are free.
   SliceScan Scan(int fd, std::uint32_t k, char* out) const {
     const std::int64_t start = std::int64_t{k} * static_cast<std::int64_t>(slice_size_);
     for (std::size_t done = 0; done < slice_size_;) {
@@ -185,7 +68,7 @@ class SliceScanner {
       if (at + static_cast<std::int64_t>(size) > kMaxDocumentSize) {
         return {out, false, false};
       }
-      std::memset(text_.get() + got, 0, kChunk + 1);
+      std::memset(text_.get() + got, 0, kLineEndChunk + 1);
       out = scan_(text_.get(), size, static_cast<std::uint32_t>(at), out);
       if (got <= wanted) {
         return {out, true, true};
@@ -198,24 +81,21 @@ class SliceScanner {
  private:
   const std::size_t slice_size_;
   const std::size_t read_size_;
-  const ScanFunction scan_;
+  const LineEndScan scan_;
   std::unique_ptr<char[]> text_;
 };
-
-// The most bytes of records that a slice can give, with the room the stores ahead need.
-std::size_t RecordRoom(std::size_t slice_size) { return (slice_size + kStoresAhead) * kRecordSize; }
 
 // Gathers records into writes of about kWriteSize: a file takes a few large writes much faster
 // than many small ones.
 class RecordWriter {
  public:
   RecordWriter(const RecordSink& sink, std::size_t slice_size)
-      : sink_(sink), buffer_(new char[kWriteSize + RecordRoom(slice_size)]), end_(buffer_.get()) {
+      : sink_(sink), buffer_(new char[kWriteSize + LineEndRoom(slice_size)]), end_(buffer_.get()) {
     StoreRecord(end_, 0);
     end_ += kRecordSize;
   }
 
-  // Where a slice's records go: RecordRoom bytes are free there.
+  // Where a slice's records go: LineEndRoom bytes are free there.
   char* end() const { return end_; }
   // Takes the records stored up to end; false when a write failed.
   bool Stored(char* end) {
@@ -237,7 +117,7 @@ class RecordWriter {
 
 // The records of a slice scanned on one of several threads, waiting for the slices before it.
 struct Slot {
-  explicit Slot(std::size_t slice_size) : records(new char[RecordRoom(slice_size)]) {}
+  explicit Slot(std::size_t slice_size) : records(new char[LineEndRoom(slice_size)]) {}
 
   std::unique_ptr<char[]> records;
   std::size_t record_bytes = 0;
@@ -292,7 +172,7 @@ class IndexBuild {
         should_stop_(should_stop),
         slice_size_(slice_size),
         read_size_(read_size),
-        scan_(ChooseScan(wide_vectors)),
+        scan_(ChooseLineEndScan(wide_vectors)),
         writer_(sink, slice_size_) {}
 
   // The slices one after another on this thread, straight into the writer's buffer.
@@ -431,7 +311,7 @@ class IndexBuild {
   const StopTest& should_stop_;
   const std::size_t slice_size_;
   const std::size_t read_size_;
-  const ScanFunction scan_;
+  const LineEndScan scan_;
   std::vector<std::unique_ptr<Slot>> slots_;
   std::vector<SliceScanner> scanners_;  // one for each thread
   std::atomic<std::uint32_t> next_{0};  // the next slice a thread claims
@@ -445,18 +325,6 @@ class IndexBuild {
 };
 
 }  // namespace
-
-std::jthread StartQuietThread(std::function<void()> body) {
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  struct Restore {
-    ~Restore() { pthread_sigmask(SIG_SETMASK, previous, nullptr); }
-    const sigset_t* previous;
-  } restore{&previous};
-  return std::jthread(std::move(body));
-}
 
 unsigned UsefulBuildThreads() {
   cpu_set_t cpus;

@@ -18,6 +18,7 @@
 #include "document/companion_store.h"
 #include "document/index_record.h"
 #include "platform/files.h"
+#include "platform/work_control.h"
 
 namespace velmorax {
 namespace {
@@ -80,8 +81,8 @@ std::string ReadFailure() {
   return std::string("could not read standard input: ") + std::strerror(errno);
 }
 
-// Moves what input gives into output until its end or should_stop.
-CopyEnd Pour(int input, int output, const std::string& output_name, const StopTest& should_stop) {
+// Moves what input gives into output until its end or until work stops.
+CopyEnd Pour(WorkControl& work, int input, int output, const std::string& output_name) {
   const std::unique_ptr<char[]> block(new char[kBlockSize]);
   std::int64_t total = 0;
   for (;;) {
@@ -107,7 +108,7 @@ CopyEnd Pour(int input, int output, const std::string& output_name, const StopTe
                 "could not copy standard input to " + output_name + ": " + std::strerror(errno)};
       }
     }
-    if (should_stop && should_stop()) {
+    if (work.ShouldStop()) {
       return {};
     }
   }
@@ -141,8 +142,8 @@ bool StandardInputCopy::Create(std::string& failure) {
   return true;
 }
 
-CopyEnd StandardInputCopy::CopyFrom(int input, const StopTest& should_stop) {
-  return Pour(input, fd_, path_, should_stop);
+CopyEnd StandardInputCopy::CopyFrom(int input, WorkControl& work) {
+  return Pour(work, input, fd_, path_);
 }
 
 }  // namespace velmorax

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "document/index_build.h"
 #include "platform/files.h"
+#include "platform/work_control.h"
 
 namespace velmorax {
 
@@ -35,9 +35,9 @@ class StandardInputCopy {
 
   // Creates the copy's file; false, with why not, when no directory takes one.
   bool Create(std::string& failure);
-  // Copies everything that input gives into the file until its end, or until should_stop
-  // (asked every few milliseconds) answers true: what came until then is the document.
-  CopyEnd CopyFrom(int input, const StopTest& should_stop);
+  // Copies everything that input gives into the file until its end, or until work stops (asked
+  // every few milliseconds): what came until then is the document.
+  CopyEnd CopyFrom(int input, WorkControl& work);
   // The copy's full path; empty before Create.
   const std::string& path() const { return path_; }
 

@@ -28,8 +28,8 @@ ScriptedTerminal& ScriptedTerminal::Press(std::uint8_t scan_code) {
 
 ScriptedTerminal& ScriptedTerminal::Press(DosKey key) { return Send(Event::Key(key)); }
 
-ScriptedTerminal& ScriptedTerminal::Send(const Event& event) {
-  script_.push_back({event});
+ScriptedTerminal& ScriptedTerminal::Send(const Event& event, bool while_busy) {
+  script_.push_back({event, while_busy});
   return *this;
 }
 

@@ -39,8 +39,8 @@ class ScriptedTerminal : public Terminal {
   // Script: an extended key by scan code.
   ScriptedTerminal& Press(std::uint8_t scan_code);
   ScriptedTerminal& Press(DosKey key);
-  // Script: any event, such as a mouse report or a resize.
-  ScriptedTerminal& Send(const Event& event);
+  // Script: any event, such as a mouse report or a resize; while busy, seen by KeyWaiting too.
+  ScriptedTerminal& Send(const Event& event, bool while_busy = false);
   // Script: keys typed while the program is busy, seen by KeyWaiting as well as by ReadEvent.
   ScriptedTerminal& TypeWhileBusy(std::string_view chars);
   ScriptedTerminal& PressWhileBusy(std::uint8_t scan_code);

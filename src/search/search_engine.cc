@@ -2,6 +2,7 @@
 
 #include "document/scan_progress.h"
 #include "document/text_matcher.h"
+#include "ui/work_runner.h"
 
 namespace velmorax {
 namespace {
@@ -31,7 +32,8 @@ std::optional<LineNumber> SearchLines(UiKit& ui, const Document& document, Searc
       request.limit = end;
       break;
   }
-  const ScanResult result = FindLinesWithProgress(ui, document, request, matcher,
+  WorkRunner work(ui);
+  const ScanResult result = FindLinesWithProgress(work, document, request, matcher,
                                                   [](LineNumber) { return ScanStep::kStop; });
   if (!result.stopped) {
     return std::nullopt;

@@ -17,7 +17,7 @@
 #include "platform/program_exit.h"
 #include "ui/file_picker.h"
 #include "ui/prompts.h"
-#include "ui/windows.h"
+#include "ui/work_runner.h"
 
 namespace velmorax {
 
@@ -77,28 +77,24 @@ std::string PrepareDocument(UiKit& ui, OpenDocument& open, Document& document,
   open.index_rebuilt = place.build;
   IndexBuild build;
   // Esc, Ctrl-C and the end signals stop a build at once, leaving the old index or none; any
-  // other event lets it start again.
+  // other key lets it start again.
   for (bool again = place.build; again;) {
     std::vector<RowColumn> text =
         TextColumns("Please wait... indexing " + files.document_name, ui.console.names_utf8());
     CutColumns(text, kProgressTextLimit);
-    SavedWindow box;
-    OpenPromptBox(ui, static_cast<int>(text.size()) + 2, 1, box);
-    ui.console.WriteColumns(text);
-    ui.console.Present();
-    bool stopped = false;
-    const StopTest should_stop = [&] { return stopped = stopped || ui.console.KeyWaiting(); };
+    const int width = static_cast<int>(text.size()) + 2;
+    WorkRunner work(ui);
+    work.Begin({std::move(text), width, false});
+    const StopTest should_stop = [&work] { return work.ShouldStop(); };
     build = BuildIndexAt(files.document_name, place, faults, should_stop);
     if (!build.unopened.empty()) {
       ReportCannotOpen(ui, build.unopened);
     }
-    ClosePromptBox(ui, box);
-    again = stopped;
-    if (stopped) {
-      // Ctrl-C and the end signals leave from here, the build's files already gone.
-      if (const Event event = ui.console.ReadEvent(); event == Event::Key(Plain(key::kEsc))) {
-        throw ProgramExit{1, "indexing of " + files.document_name + " stopped"};
-      }
+    // Ctrl-C and the end signals leave from here, the build's files already gone.
+    work.End();
+    again = work.stop_key().has_value();
+    if (work.stop_key() == Plain(key::kEsc)) {
+      throw ProgramExit{1, "indexing of " + files.document_name + " stopped"};
     }
   }
   open.document_ready = build.failure.empty();
@@ -117,18 +113,11 @@ void CopyStandardInput(UiKit& ui, StandardInputCopy& copy, int input) {
   if (std::string failure; !copy.Create(failure)) {
     ReportFatalError(ui, kCopyFailedBox, failure);
   }
-  SavedWindow box;
-  OpenPromptBox(ui, static_cast<int>(kCopyProgressText.size()) + 2, 1, box);
-  ui.console.Write(kCopyProgressText);
-  ui.console.Present();  // the input may be slow to come
-  const CopyEnd end = copy.CopyFrom(input, [&ui] {
-    if (!ui.console.KeyWaiting()) {
-      return false;
-    }
-    ui.console.ReadKey();
-    return true;
-  });
-  ClosePromptBox(ui, box);
+  WorkRunner work(ui);
+  work.Begin({TextColumns(kCopyProgressText, false), static_cast<int>(kCopyProgressText.size()) + 2,
+              false});
+  const CopyEnd end = copy.CopyFrom(input, work);
+  work.End();
   if (end.too_large) {
     ReportInputTooLarge(ui);
   }
