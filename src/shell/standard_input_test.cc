@@ -118,7 +118,7 @@ TEST_F(StandardInputTest, AResizeOrTheMouseDuringTheCopyLetsItGoOnBehindTheBoxDr
   const PipedText piped(text);
   terminal_.ResizeTo(35, true).Send(Event::Mouse({MouseEvent::Action::kPress, 40, 18}), true);
   StandardInputCopy copy;
-  copy.CopyFrom(ui_, piped.read_end());
+  CopyStandardInput(ui_, copy, piped.read_end());
   EXPECT_EQ(ReadFile(copy.path()), text);
   EXPECT_EQ(terminal_.keys_left(), 0u);
   EXPECT_EQ(testing::BoxText(terminal_.frames().back().screen, 18),
