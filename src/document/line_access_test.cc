@@ -12,7 +12,6 @@
 
 #include "document/index_fixture.h"
 #include "document/line_index.h"
-#include "platform/scripted_terminal.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_dir.h"
 
@@ -27,10 +26,7 @@ class LineAccessTest : public ::testing::Test {
   // Opens text with the index built for it.
   void OpenIndexed(const std::string& text) {
     dir_.Write("guide.txt", text);
-    ScriptedTerminal terminal;
-    Console console(terminal);
-    UiKit ui(console);
-    ASSERT_TRUE(BuildLineIndex(ui, document_name(), index_name()).ok);
+    ASSERT_TRUE(BuildLineIndex(document_name(), index_name()).ok);
     ASSERT_TRUE(document_.Open(document_name(), index_name()));
   }
 
@@ -218,10 +214,7 @@ TEST_F(GrowingDocumentTest, AppendedLinesAreIndexedInMemoryKeepingTheOldLineEnds
     // The index written for the grown document is the one a build gives.
     ASSERT_TRUE(WriteGrownIndex(document_, index_name()).ok);
     const std::string written = dir_.Read("guide.ARI");
-    ScriptedTerminal terminal;
-    Console console(terminal);
-    UiKit ui(console);
-    ASSERT_TRUE(BuildLineIndex(ui, document_name(), index_name()).ok);
+    ASSERT_TRUE(BuildLineIndex(document_name(), index_name()).ok);
     EXPECT_EQ(written, dir_.Read("guide.ARI"));
   }
 }

@@ -7,6 +7,7 @@
 #include "annotations/anchors.h"
 #include "document/index_record.h"
 #include "document/line_index.h"
+#include "shell/document_start.h"
 #include "ui/prompts.h"
 #include "viewer/viewer_screen.h"
 
