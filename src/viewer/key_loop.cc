@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "platform/keys.h"
 #include "ui/cursor.h"
@@ -24,43 +25,54 @@ constexpr std::uint8_t kAltW = scan::AltLetter('W'), kAltQ = scan::AltLetter('Q'
 
 // In the order the codes are tested, after the digits.
 constexpr auto kKeyTable = std::to_array<KeyBinding>({
-    {scan::kPgUp, "PgUp", {KeyAction::PageUp}},
-    {scan::kPgDn, "PgDn", {KeyAction::PageDown}},
-    {scan::kUp, "Up", {KeyAction::LineUp}},
-    {scan::kDown, "Down", {KeyAction::LineDown}},
-    {scan::kHome, "Home", {KeyAction::Home}},
-    {scan::kCtrlHome, "Ctrl-Home", {KeyAction::Home}},
-    {scan::kEnd, "End", {KeyAction::End}},
-    {scan::kCtrlEnd, "Ctrl-End", {KeyAction::End}},
-    {key::kEsc, "Esc", {KeyAction::Menu}},
-    {kAltW, "Alt-W", {KeyAction::Quit}},  // also Ctrl-Q
-    {kAltX, "Alt-X", {KeyAction::Quit}},
-    {kAltQ, "Alt-Q", {KeyAction::ExitWithoutSave}},  // also Ctrl-P
-    {scan::F(1), "F1", Command(ViewerCommand::Help)},
-    {kAltC, "Alt-C", Command(ViewerCommand::ChapterFind)},
-    {scan::F(2), "F2", Command(ViewerCommand::ChapterFind)},
-    {kAltK, "Alt-K", Command(ViewerCommand::KeywordFind)},
-    {scan::F(3), "F3", Command(ViewerCommand::KeywordFind)},
-    {kAltM, "Alt-M", Command(ViewerCommand::BookmarkFind)},
-    {scan::F(4), "F4", Command(ViewerCommand::BookmarkFind)},
-    {kAltF, "Alt-F", Command(ViewerCommand::FindNewText)},
-    {scan::F(5), "F5", Command(ViewerCommand::FindNewText)},
-    {kAltL, "Alt-L", Command(ViewerCommand::RepeatFind)},
-    {key::Ctrl('L'), "Ctrl-L", Command(ViewerCommand::RepeatFind)},
-    {scan::F(6), "F6", Command(ViewerCommand::RepeatFind)},
-    {kAltJ, "Alt-J", Command(ViewerCommand::NextChapter)},
-    {scan::F(8), "F8", Command(ViewerCommand::NextChapter)},
-    {kAltA, "Alt-A", Command(ViewerCommand::AddChapter)},  // also Ctrl-^
-    {scan::F(7), "F7", Command(ViewerCommand::AddChapter)},
+    {scan::kPgUp, kEitherForm, "PgUp", {KeyAction::PageUp}},
+    {scan::kPgDn, kEitherForm, "PgDn", {KeyAction::PageDown}},
+    {scan::kUp, kEitherForm, "Up", {KeyAction::LineUp}},
+    {scan::kDown, kEitherForm, "Down", {KeyAction::LineDown}},
+    {scan::kHome, kEitherForm, "Home", {KeyAction::Home}},
+    {scan::kCtrlHome, kEitherForm, "Ctrl-Home", {KeyAction::Home}},
+    {scan::kEnd, kEitherForm, "End", {KeyAction::End}},
+    {scan::kCtrlEnd, kEitherForm, "Ctrl-End", {KeyAction::End}},
+    {key::kEsc, kEitherForm | kLessChar, "Esc", {KeyAction::Menu}},
+    {kAltW, kEitherForm, "Alt-W", {KeyAction::Quit}},  // also Ctrl-Q
+    {kAltX, kEitherForm, "Alt-X", {KeyAction::Quit}},
+    {kAltQ, kEitherForm, "Alt-Q", {KeyAction::ExitWithoutSave}},  // also Ctrl-P
+    {scan::F(1), kEitherForm, "F1", Command(ViewerCommand::Help)},
+    {kAltC, kEitherForm, "Alt-C", Command(ViewerCommand::ChapterFind)},
+    {scan::F(2), kEitherForm, "F2", Command(ViewerCommand::ChapterFind)},
+    {kAltK, kEitherForm, "Alt-K", Command(ViewerCommand::KeywordFind)},
+    {scan::F(3), kEitherForm, "F3", Command(ViewerCommand::KeywordFind)},
+    {kAltM, kEitherForm, "Alt-M", Command(ViewerCommand::BookmarkFind)},
+    {scan::F(4), kEitherForm, "F4", Command(ViewerCommand::BookmarkFind)},
+    {kAltF, kEitherForm, "Alt-F", Command(ViewerCommand::FindNewText)},
+    {scan::F(5), kEitherForm, "F5", Command(ViewerCommand::FindNewText)},
+    {kAltL, kEitherForm, "Alt-L", Command(ViewerCommand::RepeatFind)},
+    {key::Ctrl('L'), kEitherForm, "Ctrl-L", Command(ViewerCommand::RepeatFind)},
+    {scan::F(6), kEitherForm, "F6", Command(ViewerCommand::RepeatFind)},
+    {kAltJ, kEitherForm, "Alt-J", Command(ViewerCommand::NextChapter)},
+    {scan::F(8), kEitherForm, "F8", Command(ViewerCommand::NextChapter)},
+    {kAltA, kEitherForm, "Alt-A", Command(ViewerCommand::AddChapter)},  // also Ctrl-^
+    {scan::F(7), kEitherForm, "F7", Command(ViewerCommand::AddChapter)},
+    // Typed characters that the Parts' codes leave free (Alt-D and Alt-V share them), with the
+    // meaning every Unix reader gives them.
+    {' ', kEveryChar, "Space", {KeyAction::PageDown}},
+    {'/', kPartsChar, "/", Command(ViewerCommand::FindNewText)},
+    // The keys of less, which alone of the typed characters act in its key set.
+    {'q', kLessChar, "q", {KeyAction::Quit}},
+    {'j', kLessChar, "j", {KeyAction::LineDown}},
+    {'k', kLessChar, "k", {KeyAction::LineUp}},
+    {'f', kLessChar, "f", {KeyAction::PageDown}},
+    {'b', kLessChar, "b", {KeyAction::PageUp}},
+    {'g', kLessChar, "g", {KeyAction::Home}},
+    {'G', kLessChar, "G", {KeyAction::LastLine}},
+    {'/', kLessChar, "/", Command(ViewerCommand::FindTextDown)},
+    {'?', kLessChar, "?", Command(ViewerCommand::FindTextUp)},
+    {'n', kLessChar, "n", Command(ViewerCommand::RepeatFind)},
+    {'N', kLessChar, "N", Command(ViewerCommand::RepeatFindOtherWay)},
 });
 
 // A notch of the mouse wheel scrolls this many lines.
 constexpr int kWheelLines = 3;
-
-constexpr auto kUnixReaderKeys = std::to_array<KeyBinding>({
-    {' ', "Space", {KeyAction::PageDown}},
-    {'/', "/", Command(ViewerCommand::FindNewText)},
-});
 
 // The pause after each line of steady scrolling is kSlowestPauseMs - kPauseStepMs * rate.
 constexpr int kSlowestPauseMs = 4500;
@@ -76,18 +88,22 @@ LineNumber AtLeastLineOne(std::int64_t n) {
 
 std::span<const KeyBinding> ViewerKeyTable() { return kKeyTable; }
 
-std::span<const KeyBinding> UnixReaderKeys() { return kUnixReaderKeys; }
-
-ViewerKey ClassifyViewerKey(DosKey dos_key) {
+ViewerKey ClassifyViewerKey(DosKey dos_key, KeySet keys) {
   const bool extended = dos_key.ch == 0;
   const std::uint8_t code = extended ? dos_key.scan : dos_key.ch;
   if (!extended && code >= '0' && code <= '9') {
     return {KeyAction::Scroll, ViewerCommand::Help, code - '0'};
   }
-  const auto* binding = std::find_if(kKeyTable.begin(), kKeyTable.end(),
-                                     [code](const KeyBinding& b) { return b.code == code; });
+  const std::uint8_t form = extended ? kExtendedKey : keys == KeySet::kLess ? kLessChar : kPartsChar;
+  const auto* binding =
+      std::find_if(kKeyTable.begin(), kKeyTable.end(), [code, form](const KeyBinding& b) {
+        return b.code == code && (b.forms & form) != 0;
+      });
   if (binding != kKeyTable.end()) {
     return binding->key;
+  }
+  if (form == kLessChar) {
+    return {};
   }
   if (code >= scan::ShiftF(1) && code <= scan::ShiftF(10)) {
     return {KeyAction::Command, ViewerCommand::SetBookmark, code - scan::ShiftF(1) + 1};
@@ -95,14 +111,12 @@ ViewerKey ClassifyViewerKey(DosKey dos_key) {
   if (code >= scan::AltF(1) && code <= scan::AltF(10)) {
     return {KeyAction::Command, ViewerCommand::JumpToBookmark, code - scan::AltF(1) + 1};
   }
-  // Codes the table leaves free, with the meaning every reader on Unix gives them; typed only,
-  // since Alt-D and Alt-V share them.
-  const auto* unix_key = std::find_if(kUnixReaderKeys.begin(), kUnixReaderKeys.end(),
-                                      [code](const KeyBinding& b) { return b.code == code; });
-  if (!extended && unix_key != kUnixReaderKeys.end()) {
-    return unix_key->key;
-  }
   return {};
+}
+
+KeySet KeySetFromEnvironment() {
+  const char* value = std::getenv("VELMORAX_KEYS");
+  return value != nullptr && std::string_view(value) == "less" ? KeySet::kLess : KeySet::kParts;
 }
 
 CommandResult CommandKeys::Run(ViewerCommand /*command*/, int /*number*/,
@@ -193,7 +207,7 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
   const std::int64_t lines = open_.line_count;
   const std::int64_t rows = view_.layout.text_rows;
   const std::int64_t offset = ShownScreenOffset(view_);
-  const ViewerKey key = ClassifyViewerKey(event.key);
+  const ViewerKey key = ClassifyViewerKey(event.key, choices_.keys);
   switch (key.action) {
     case KeyAction::Ignore:
       break;
@@ -224,6 +238,10 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
       break;
     case KeyAction::End:
       c = AtLeastLineOne(lines - rows + offset);
+      Draw(ui);
+      break;
+    case KeyAction::LastLine:
+      c = AtLeastLineOne(lines - rows + 1 + offset);
       Draw(ui);
       break;
     case KeyAction::Menu:
