@@ -79,6 +79,9 @@ std::vector<Row> ReadmeKeyRows(const std::string& heading) {
 // Up), or Ctrl with its letter (Ctrl-Q for Alt-W). Digits scroll before the table is asked.
 std::vector<std::string> SharedNames(const KeyBinding& binding) {
   const std::uint8_t code = binding.code;
+  if (binding.forms != kEitherForm) {
+    return {};  // a binding of the one form leaves the other to its own meaning
+  }
   if (binding.name == "Esc" || binding.name.starts_with("Ctrl-L") || (code >= '0' && code <= '9')) {
     return {};  // plain keys themselves, and digits
   }
@@ -115,10 +118,7 @@ TEST(KeyDocsTest, TheReadmeListsEveryBindingWithTheCharactersThatShareItsCode) {
     }
     const Row* row = RowNaming(rows, binding.name);
     ASSERT_NE(row, nullptr) << binding.name << " is not in the README's table";
-    // Typed-only keys share their codes with nothing.
-    const std::vector<std::string> shared_names =
-        binding.forms == kEitherForm ? SharedNames(binding) : std::vector<std::string>{};
-    for (const std::string& shared : shared_names) {
+    for (const std::string& shared : SharedNames(binding)) {
       const std::string keys_and_also = row->also + " " + ::testing::PrintToString(row->keys);
       EXPECT_NE(keys_and_also.find(shared), std::string::npos)
           << binding.name << " shares its code with " << shared;

@@ -25,50 +25,52 @@ constexpr std::uint8_t kAltW = scan::AltLetter('W'), kAltQ = scan::AltLetter('Q'
 
 // In the order the codes are tested, after the digits.
 constexpr auto kKeyTable = std::to_array<KeyBinding>({
-    {scan::kPgUp, kEitherForm, "PgUp", {KeyAction::PageUp}},
-    {scan::kPgDn, kEitherForm, "PgDn", {KeyAction::PageDown}},
-    {scan::kUp, kEitherForm, "Up", {KeyAction::LineUp}},
-    {scan::kDown, kEitherForm, "Down", {KeyAction::LineDown}},
-    {scan::kHome, kEitherForm, "Home", {KeyAction::Home}},
-    {scan::kCtrlHome, kEitherForm, "Ctrl-Home", {KeyAction::Home}},
-    {scan::kEnd, kEitherForm, "End", {KeyAction::End}},
-    {scan::kCtrlEnd, kEitherForm, "Ctrl-End", {KeyAction::End}},
-    {key::kEsc, kEitherForm | kLessChar, "Esc", {KeyAction::Menu}},
-    {kAltW, kEitherForm, "Alt-W", {KeyAction::Quit}},  // also Ctrl-Q
-    {kAltX, kEitherForm, "Alt-X", {KeyAction::Quit}},
-    {kAltQ, kEitherForm, "Alt-Q", {KeyAction::ExitWithoutSave}},  // also Ctrl-P
-    {scan::F(1), kEitherForm, "F1", Command(ViewerCommand::Help)},
-    {kAltC, kEitherForm, "Alt-C", Command(ViewerCommand::ChapterFind)},
-    {scan::F(2), kEitherForm, "F2", Command(ViewerCommand::ChapterFind)},
-    {kAltK, kEitherForm, "Alt-K", Command(ViewerCommand::KeywordFind)},
-    {scan::F(3), kEitherForm, "F3", Command(ViewerCommand::KeywordFind)},
-    {kAltM, kEitherForm, "Alt-M", Command(ViewerCommand::BookmarkFind)},
-    {scan::F(4), kEitherForm, "F4", Command(ViewerCommand::BookmarkFind)},
-    {kAltF, kEitherForm, "Alt-F", Command(ViewerCommand::FindNewText)},
-    {scan::F(5), kEitherForm, "F5", Command(ViewerCommand::FindNewText)},
-    {kAltL, kEitherForm, "Alt-L", Command(ViewerCommand::RepeatFind)},
-    {key::Ctrl('L'), kEitherForm, "Ctrl-L", Command(ViewerCommand::RepeatFind)},
-    {scan::F(6), kEitherForm, "F6", Command(ViewerCommand::RepeatFind)},
-    {kAltJ, kEitherForm, "Alt-J", Command(ViewerCommand::NextChapter)},
-    {scan::F(8), kEitherForm, "F8", Command(ViewerCommand::NextChapter)},
-    {kAltA, kEitherForm, "Alt-A", Command(ViewerCommand::AddChapter)},  // also Ctrl-^
-    {scan::F(7), kEitherForm, "F7", Command(ViewerCommand::AddChapter)},
+    {scan::kPgUp, "PgUp", {KeyAction::PageUp}},
+    {scan::kPgDn, "PgDn", {KeyAction::PageDown}},
+    {scan::kUp, "Up", {KeyAction::LineUp}},
+    {scan::kDown, "Down", {KeyAction::LineDown}},
+    {scan::kHome, "Home", {KeyAction::Home}},
+    {scan::kCtrlHome, "Ctrl-Home", {KeyAction::Home}},
+    {scan::kEnd, "End", {KeyAction::End}},
+    {scan::kCtrlEnd, "Ctrl-End", {KeyAction::End}},
+    {scan::kRight, "Right", {KeyAction::ViewRight}, kExtendedKey},  // M stays free
+    {scan::kLeft, "Left", {KeyAction::ViewLeft}, kExtendedKey},     // K stays free
+    {key::kEsc, "Esc", {KeyAction::Menu}, kEitherForm | kLessChar},
+    {kAltW, "Alt-W", {KeyAction::Quit}},  // also Ctrl-Q
+    {kAltX, "Alt-X", {KeyAction::Quit}},
+    {kAltQ, "Alt-Q", {KeyAction::ExitWithoutSave}},  // also Ctrl-P
+    {scan::F(1), "F1", Command(ViewerCommand::Help)},
+    {kAltC, "Alt-C", Command(ViewerCommand::ChapterFind)},
+    {scan::F(2), "F2", Command(ViewerCommand::ChapterFind)},
+    {kAltK, "Alt-K", Command(ViewerCommand::KeywordFind)},
+    {scan::F(3), "F3", Command(ViewerCommand::KeywordFind)},
+    {kAltM, "Alt-M", Command(ViewerCommand::BookmarkFind)},
+    {scan::F(4), "F4", Command(ViewerCommand::BookmarkFind)},
+    {kAltF, "Alt-F", Command(ViewerCommand::FindNewText)},
+    {scan::F(5), "F5", Command(ViewerCommand::FindNewText)},
+    {kAltL, "Alt-L", Command(ViewerCommand::RepeatFind)},
+    {key::Ctrl('L'), "Ctrl-L", Command(ViewerCommand::RepeatFind)},
+    {scan::F(6), "F6", Command(ViewerCommand::RepeatFind)},
+    {kAltJ, "Alt-J", Command(ViewerCommand::NextChapter)},
+    {scan::F(8), "F8", Command(ViewerCommand::NextChapter)},
+    {kAltA, "Alt-A", Command(ViewerCommand::AddChapter)},  // also Ctrl-^
+    {scan::F(7), "F7", Command(ViewerCommand::AddChapter)},
     // Typed characters that the Parts' codes leave free (Alt-D and Alt-V share them), with the
     // meaning every Unix reader gives them.
-    {' ', kEveryChar, "Space", {KeyAction::PageDown}},
-    {'/', kPartsChar, "/", Command(ViewerCommand::FindNewText)},
+    {' ', "Space", {KeyAction::PageDown}, kEveryChar},
+    {'/', "/", Command(ViewerCommand::FindNewText), kPartsChar},
     // The keys of less, which alone of the typed characters act in its key set.
-    {'q', kLessChar, "q", {KeyAction::Quit}},
-    {'j', kLessChar, "j", {KeyAction::LineDown}},
-    {'k', kLessChar, "k", {KeyAction::LineUp}},
-    {'f', kLessChar, "f", {KeyAction::PageDown}},
-    {'b', kLessChar, "b", {KeyAction::PageUp}},
-    {'g', kLessChar, "g", {KeyAction::Home}},
-    {'G', kLessChar, "G", {KeyAction::LastLine}},
-    {'/', kLessChar, "/", Command(ViewerCommand::FindTextDown)},
-    {'?', kLessChar, "?", Command(ViewerCommand::FindTextUp)},
-    {'n', kLessChar, "n", Command(ViewerCommand::RepeatFind)},
-    {'N', kLessChar, "N", Command(ViewerCommand::RepeatFindOtherWay)},
+    {'q', "q", {KeyAction::Quit}, kLessChar},
+    {'j', "j", {KeyAction::LineDown}, kLessChar},
+    {'k', "k", {KeyAction::LineUp}, kLessChar},
+    {'f', "f", {KeyAction::PageDown}, kLessChar},
+    {'b', "b", {KeyAction::PageUp}, kLessChar},
+    {'g', "g", {KeyAction::Home}, kLessChar},
+    {'G', "G", {KeyAction::LastLine}, kLessChar},
+    {'/', "/", Command(ViewerCommand::FindTextDown), kLessChar},
+    {'?', "?", Command(ViewerCommand::FindTextUp), kLessChar},
+    {'n', "n", Command(ViewerCommand::RepeatFind), kLessChar},
+    {'N', "N", Command(ViewerCommand::RepeatFindOtherWay), kLessChar},
 });
 
 // A notch of the mouse wheel scrolls this many lines.
@@ -243,6 +245,18 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
     case KeyAction::LastLine:
       c = AtLeastLineOne(lines - rows + 1 + offset);
       Draw(ui);
+      break;
+    case KeyAction::ViewRight:
+      if (PageGoesOnRight(view_, document_)) {
+        view_.first_column += SideStep(view_.layout);
+        Draw(ui);
+      }
+      break;
+    case KeyAction::ViewLeft:
+      if (view_.first_column > 0) {
+        view_.first_column = std::max<std::int64_t>(view_.first_column - SideStep(view_.layout), 0);
+        Draw(ui);
+      }
       break;
     case KeyAction::Menu:
       if (commands_.RunMenu(view_)) {

@@ -40,7 +40,9 @@ enum class KeyAction {
   LineDown,
   Home,
   End,
-  LastLine,  // the last line in the bottom row
+  LastLine,   // the last line in the bottom row
+  ViewRight,  // the view sideways by half the text width
+  ViewLeft,
   Menu,
   Quit,
   ExitWithoutSave,
@@ -66,13 +68,13 @@ enum KeyForms : std::uint8_t {
   kEveryChar = kPartsChar | kLessChar,
 };
 
-// One binding of the viewer: the code it is told by, the keys it answers, the key's name as the
-// help box, README and manual page write it, and what it does.
+// One binding of the viewer: the code it is told by, the key's name as the help box, README and
+// manual page write it, what it does, and the keys it answers.
 struct KeyBinding {
   std::uint8_t code;
-  std::uint8_t forms;  // KeyForms
   std::string_view name;
   ViewerKey key;
+  std::uint8_t forms = kEitherForm;  // KeyForms
 };
 
 // The viewer's key table, in the order its codes are tested (after the digits 0..9, which scroll
