@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -104,6 +105,57 @@ TEST(LongLinesWidthTest, AWideTerminalShowsTheLinesToTheMarkerInTheLastColumn) {
   }
   EXPECT_EQ(run.Row(0, 1).substr(0, 30), " VELMORAX         ESC for Menu");
   EXPECT_EQ(run.Row(0, 30).substr(0, 30), "  LINE = 50     SEARCH = DOWN ");
+}
+
+TEST(LongLinesWidthTest, AWideTerminalCentresThePromptAndKeepsThePullDownsWhereTheyHang) {
+  for (const int columns : {80, 150}) {
+    testing::ScriptedRun run(30, columns);
+    run.WriteDocument(DocumentWith(LongLine("filler ")));
+    run.keys()
+        .Press(scan::F(5))
+        .Type("Line 7\r")
+        .Type(
+            "\x1b"
+            "d")
+        .Type("\x1b\x1b");
+    run.keys().Press(kAltX).Type("k");
+    ASSERT_EQ(run.RunDocument({"-Q"}).exit_code, 0);
+    // The prompt box: as many columns to its left as to its right, give or take one.
+    const Screen& prompt = run.Frame(1);
+    int left = 0;
+    int right = 0;
+    for (int row = 1; row <= 30; ++row) {
+      for (int column = 1; column <= columns; ++column) {
+        if (prompt.at(column, row).ch == U'╒') {
+          left = column - 1;
+        } else if (prompt.at(column, row).ch == U'╕') {
+          right = columns - column;
+        }
+      }
+    }
+    EXPECT_GT(left, 0) << columns;
+    EXPECT_LE(std::abs(left - right), 1) << columns << ": " << left << " and " << right;
+    // The Dump pull-down at column 61 under its entry of the bar.
+    const std::size_t dump = run.terminal().frames().size() - 4;
+    EXPECT_EQ(run.Frame(dump).at(61, 2).ch, U'┌') << run.Row(dump, 2);
+  }
+}
+
+TEST(LongLinesWidthTest, AShiftedViewSurvivesAResizeToAWiderScreen) {
+  testing::ScriptedRun run;
+  const std::string line = LongLine("a long paragraph kept on one line ");
+  run.WriteDocument(DocumentWith(line));
+  run.keys().Press(scan::kRight).ResizeTo(30, 150).Press(scan::F(5)).Type("\x1b\r");
+  run.keys().Press(kAltX).Type("k");
+  ASSERT_EQ(run.RunDocument({"-Q", "-L50"}).exit_code, 0);
+  for (const std::size_t frame : {2u, 3u}) {  // after the resize, and with the prompt open
+    const Screen& screen = run.Frame(frame);
+    ASSERT_EQ(screen.columns(), 150);
+    EXPECT_EQ(run.TextRow(frame, 2), line.substr(39, 149)) << frame;
+    EXPECT_EQ(testing::TrimmedRow(screen, 2, 150, 150), "◄") << frame;
+    EXPECT_EQ(run.Row(frame, 30).substr(0, 21), "  LINE = 50  COL = 40") << frame;
+  }
+  EXPECT_NE(run.Row(3, 15).find("Enter text to search for"), std::string::npos) << run.Row(3, 15);
 }
 
 TEST(LongLinesWidthTest, RightAndLeftMoveTheViewByHalfTheTextWidthAndStopAtTheEnds) {

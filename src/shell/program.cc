@@ -34,7 +34,7 @@ void StartUp(Program& p) {
   StandardInputCopy piped;
   const bool from_input = p.document_input != kNamedDocument;
   if (from_input) {
-    piped.CopyFrom(p.ui, p.document_input);
+    CopyStandardInput(p.ui, piped, p.document_input);
     state.open.files.document_name = piped.path();
     state.choices.no_save = true;
   } else {
