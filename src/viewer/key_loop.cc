@@ -32,6 +32,8 @@ constexpr auto kKeyTable = std::to_array<KeyBinding>({
     {scan::kCtrlHome, "Ctrl-Home", {KeyAction::Home}},
     {scan::kEnd, "End", {KeyAction::End}},
     {scan::kCtrlEnd, "Ctrl-End", {KeyAction::End}},
+    {scan::kRight, "Right", {KeyAction::ViewRight}, KeyOrigin::kExtended},  // M stays free
+    {scan::kLeft, "Left", {KeyAction::ViewLeft}, KeyOrigin::kExtended},     // K stays free
     {key::kEsc, "Esc", {KeyAction::Menu}},
     {kAltW, "Alt-W", {KeyAction::Quit}},  // also Ctrl-Q
     {kAltX, "Alt-X", {KeyAction::Quit}},
@@ -84,8 +86,11 @@ ViewerKey ClassifyViewerKey(DosKey dos_key) {
   if (!extended && code >= '0' && code <= '9') {
     return {KeyAction::Scroll, ViewerCommand::Help, code - '0'};
   }
-  const auto* binding = std::find_if(kKeyTable.begin(), kKeyTable.end(),
-                                     [code](const KeyBinding& b) { return b.code == code; });
+  const KeyOrigin origin = extended ? KeyOrigin::kExtended : KeyOrigin::kTyped;
+  const auto* binding =
+      std::find_if(kKeyTable.begin(), kKeyTable.end(), [code, origin](const KeyBinding& b) {
+        return b.code == code && (b.origin == KeyOrigin::kEither || b.origin == origin);
+      });
   if (binding != kKeyTable.end()) {
     return binding->key;
   }
@@ -225,6 +230,18 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
     case KeyAction::End:
       c = AtLeastLineOne(lines - rows + offset);
       Draw(ui);
+      break;
+    case KeyAction::ViewRight:
+      if (PageGoesOnRight(view_, document_)) {
+        view_.first_column += SideStep(view_.layout);
+        Draw(ui);
+      }
+      break;
+    case KeyAction::ViewLeft:
+      if (view_.first_column > 0) {
+        view_.first_column = std::max<std::int64_t>(view_.first_column - SideStep(view_.layout), 0);
+        Draw(ui);
+      }
       break;
     case KeyAction::Menu:
       if (commands_.RunMenu(view_)) {

@@ -37,6 +37,8 @@ enum class KeyAction {
   LineDown,
   Home,
   End,
+  ViewRight,  // the view sideways by half the text width
+  ViewLeft,
   Menu,
   Quit,
   ExitWithoutSave,
@@ -50,12 +52,17 @@ struct ViewerKey {
   friend bool operator==(const ViewerKey&, const ViewerKey&) = default;
 };
 
+// Which keys a binding's code stands for: as the Parts test codes, a plain character and the
+// extended key of that scan code alike; or only the one of them.
+enum class KeyOrigin : std::uint8_t { kEither, kExtended, kTyped };
+
 // One binding of the viewer: the code it is told by, the key's name as the help box, README and
 // manual page write it, and what it does.
 struct KeyBinding {
   std::uint8_t code;
   std::string_view name;
   ViewerKey key;
+  KeyOrigin origin = KeyOrigin::kEither;
 };
 
 // The viewer's key table, in the order its codes are tested (after the digits 0..9, which scroll
@@ -65,9 +72,10 @@ std::span<const KeyBinding> ViewerKeyTable();
 // Typed characters that the table leaves free, with the meaning every Unix reader gives them.
 std::span<const KeyBinding> UnixReaderKeys();
 
-// What a key does in the viewer. Only the digits and the keys of UnixReaderKeys ask whether the
-// code came from a plain key; every other entry looks at the byte alone, so a plain character
-// with a tested scan code acts as that extended key (H moves up, the minus character quits).
+// What a key does in the viewer. Only the digits, the keys of UnixReaderKeys and the entries of
+// an origin of their own ask whether the code came from a plain key; every other entry looks at
+// the byte alone, so a plain character with a tested scan code acts as that extended key (H
+// moves up, the minus character quits).
 ViewerKey ClassifyViewerKey(DosKey key);
 
 // What a command leaves for the key loop.
