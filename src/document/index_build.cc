@@ -338,7 +338,7 @@ std::jthread StartQuietThread(std::function<void()> body) {
   return std::jthread(std::move(body));
 }
 
-unsigned UsefulBuildThreads() {
+unsigned UsefulReadThreads() {
   cpu_set_t cpus;
   CPU_ZERO(&cpus);
   const unsigned cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0
@@ -349,7 +349,7 @@ unsigned UsefulBuildThreads() {
 
 bool WriteRecords(int document_fd, const RecordSink& sink, const StopTest& should_stop,
                   const BuildShape& shape) {
-  const unsigned wanted = shape.threads == 0 ? UsefulBuildThreads() : shape.threads;
+  const unsigned wanted = shape.threads == 0 ? UsefulReadThreads() : shape.threads;
   // Fewer threads hand over fewer, larger slices, each hand-over a sleep and a wake.
   const std::size_t slice_size =
       shape.slice_size != 0

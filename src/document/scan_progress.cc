@@ -114,7 +114,8 @@ ScanResult ScanLinesWithProgress(UiKit& ui, const Document& document, const Scan
 ScanResult FindLinesWithProgress(UiKit& ui, const Document& document, const ScanRequest& request,
                                  const TextMatcher& matcher, const HitTest& found) {
   const LineNumber first = FirstLine(document, request);
-  HitScanner hits(document, first, request.limit, request.direction, matcher);
+  HitScanner hits(document, first, request.limit, request.direction, matcher,
+                  {.threads = request.threads});
   return ScanWithProgress(ui, request, first, hits, found);
 }
 
