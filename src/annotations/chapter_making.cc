@@ -15,6 +15,7 @@
 #include "platform/string_utils.h"
 #include "platform/utf8.h"
 #include "ui/prompts.h"
+#include "ui/work_runner.h"
 
 namespace velmorax {
 namespace {
@@ -54,7 +55,8 @@ void FindHeadings(UiKit& ui, const Document& document,
                   const std::function<int(std::string_view)>& depth_of, const HeadingFound& found) {
   const ScanRequest request{
       .first = 1, .limit = document.line_count(), .box_width = kHeadingBoxWidth};
-  ScanLinesWithProgress(ui, document, request, [&](LineNumber n, std::string_view line) {
+  WorkRunner work(ui);
+  ScanLinesWithProgress(work, document, request, [&](LineNumber n, std::string_view line) {
     const std::string_view text = TrimmedView(line);
     if (const int depth = depth_of(text); depth > 0) {
       found(n, depth, text);
@@ -114,7 +116,8 @@ void MakeTextualChapters(UiKit& ui, ChapterSortMode mode, Annotations& notes,
   const TextMatcher wanted(marker, true, document.encoding());
   const LineNumber line_count = document.line_count();
   const ScanRequest request{.first = 2, .limit = line_count, .box_width = kSearchBoxWidth};
-  FindLinesWithProgress(ui, document, request, wanted, [&](LineNumber n) {
+  WorkRunner work(ui);
+  FindLinesWithProgress(work, document, request, wanted, [&](LineNumber n) {
     const std::int64_t stop = std::int64_t{n} + offset;
     if (HasRoom(notes) && stop >= 1 && stop <= line_count) {
       const auto t = static_cast<LineNumber>(stop);

@@ -326,18 +326,6 @@ class IndexBuild {
 
 }  // namespace
 
-std::jthread StartQuietThread(std::function<void()> body) {
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  struct Restore {
-    ~Restore() { pthread_sigmask(SIG_SETMASK, previous, nullptr); }
-    const sigset_t* previous;
-  } restore{&previous};
-  return std::jthread(std::move(body));
-}
-
 unsigned UsefulReadThreads() {
   cpu_set_t cpus;
   CPU_ZERO(&cpus);

@@ -20,7 +20,7 @@
 #include "platform/files.h"
 #include "platform/program_exit.h"
 #include "ui/prompts.h"
-#include "ui/windows.h"
+#include "ui/work_runner.h"
 
 namespace velmorax {
 
@@ -279,17 +279,15 @@ std::string PrepareDocument(UiKit& ui, OpenDocument& open, Document& document,
   int index_fd = -1;
   int replaced = -1;
   // Esc, Ctrl-C and the end signals stop a build at once, leaving the old index or none; any
-  // other event lets it start again.
+  // other key lets it start again.
   for (bool again = place.build; again;) {
     std::vector<RowColumn> text =
         TextColumns("Please wait... indexing " + files.document_name, ui.console.names_utf8());
     CutColumns(text, kProgressTextLimit);
-    SavedWindow box;
-    OpenPromptBox(ui, static_cast<int>(text.size()) + 2, 1, box);
-    ui.console.WriteColumns(text);
-    ui.console.Present();
-    bool stopped = false;
-    const StopTest should_stop = [&] { return stopped = stopped || ui.console.KeyWaiting(); };
+    const int width = static_cast<int>(text.size()) + 2;
+    WorkRunner work(ui);
+    work.Begin({std::move(text), width, false});
+    const StopTest should_stop = [&work] { return work.ShouldStop(); };
     failure.clear();
     if (place.name.empty()) {
       index_fd = BuildIndexInMemory(ui, files.document_name, should_stop, failure);
@@ -298,13 +296,11 @@ std::string PrepareDocument(UiKit& ui, OpenDocument& open, Document& document,
                !build) {
       failure = std::move(build.failure);
     }
-    ClosePromptBox(ui, box);
-    again = stopped;
-    if (stopped) {
-      // Ctrl-C and the end signals leave from here, the build's files already gone.
-      if (const Event event = ui.console.ReadEvent(); event == Event::Key(Plain(key::kEsc))) {
-        throw ProgramExit{1, "indexing of " + files.document_name + " stopped"};
-      }
+    // Ctrl-C and the end signals leave from here, the build's files already gone.
+    work.End();
+    again = work.stop_key().has_value();
+    if (work.stop_key() == Plain(key::kEsc)) {
+      throw ProgramExit{1, "indexing of " + files.document_name + " stopped"};
     }
   }
   open.document_ready = failure.empty();

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/screen.h"
 #include "platform/string_utils.h"
-#include "ui/prompts.h"
-#include "ui/windows.h"
 
 namespace velmorax {
 namespace {
@@ -16,12 +15,6 @@ int ProgressWidth(const ScanRequest& request, LineNumber first) {
   const int needed =
       static_cast<int>(request.progress_text.size() + WordToText(largest).size()) + 1;
   return std::max(request.box_width, needed);
-}
-
-void ShowProgress(Console& console, std::string_view text, LineNumber n) {
-  console.ClearWindow();
-  console.Write(text);
-  console.Write(WordToText(n).view());
 }
 
 // The lines of a request one after another, each offered to the test.
@@ -62,25 +55,16 @@ LineNumber FirstLine(const Document& document, const ScanRequest& request) {
              : std::min(request.first, document.line_count() + 1);
 }
 
-// The loop every scan shares: the progress box, the keyboard tested before each step, the lines
-// that the source offers handed to the test (ScanStep test(LineNumber)).
+// The loop every scan shares: the progress box, the stop test before each step, the lines that
+// the source offers handed to the test (ScanStep test(LineNumber)).
 template <typename Source, typename Test>
-ScanResult ScanWithProgress(UiKit& ui, const ScanRequest& request, LineNumber first, Source& source,
-                            const Test& test) {
-  Console& console = ui.console;
-  SavedWindow box;
-  OpenPromptBox(ui, ProgressWidth(request, first), 1, box);
+ScanResult ScanWithProgress(WorkControl& work, const ScanRequest& request, LineNumber first,
+                            Source& source, const Test& test) {
+  work.Begin({TextColumns(request.progress_text, false), ProgressWidth(request, first), true});
   ScanResult result;
-  bool shown = false;
   LineNumber n = 0;
   while (!source.Finished()) {
-    // The text changes only when the screen is about to be shown.
-    if (!shown || console.PresentDue()) {
-      ShowProgress(console, request.progress_text, source.Reached());
-      shown = true;
-    }
-    // A key stops the scan; a resize or the mouse does not.
-    if (console.KeyWaiting() && console.ReadEvent().is_key()) {
+    if (work.ShouldStop(source.Reached())) {
       result.stopped_by_key = true;
       break;
     }
@@ -94,29 +78,27 @@ ScanResult ScanWithProgress(UiKit& ui, const ScanRequest& request, LineNumber fi
       break;
     }
   }
-  ClosePromptBox(ui, box);
-  if (console.KeyWaiting()) {
-    console.ReadEvent();
-  }
+  work.End(true);
   return result;
 }
 
 }  // namespace
 
-ScanResult ScanLinesWithProgress(UiKit& ui, const Document& document, const ScanRequest& request,
-                                 const LineTest& test) {
+ScanResult ScanLinesWithProgress(WorkControl& work, const Document& document,
+                                 const ScanRequest& request, const LineTest& test) {
   const LineNumber first = FirstLine(document, request);
   EveryLine lines(document, request, first);
-  return ScanWithProgress(ui, request, first, lines,
+  return ScanWithProgress(work, request, first, lines,
                           [&](LineNumber n) { return test(n, lines.text()); });
 }
 
-ScanResult FindLinesWithProgress(UiKit& ui, const Document& document, const ScanRequest& request,
-                                 const TextMatcher& matcher, const HitTest& found) {
+ScanResult FindLinesWithProgress(WorkControl& work, const Document& document,
+                                 const ScanRequest& request, const TextMatcher& matcher,
+                                 const HitTest& found) {
   const LineNumber first = FirstLine(document, request);
   HitScanner hits(document, first, request.limit, request.direction, matcher,
                   {.threads = request.threads});
-  return ScanWithProgress(ui, request, first, hits, found);
+  return ScanWithProgress(work, request, first, hits, found);
 }
 
 }  // namespace velmorax

@@ -8,7 +8,7 @@
 #include "document/line_number.h"
 #include "document/line_scan.h"
 #include "document/text_matcher.h"
-#include "ui/ui_kit.h"
+#include "platform/work_control.h"
 
 namespace velmorax {
 
@@ -40,19 +40,18 @@ struct ScanResult {
   bool stopped_by_key = false;  // a key ended the scan
 };
 
-// Runs test over the lines of request, one after another, behind a one-row progress box that
-// shows the request's progress text and the line about to be examined. The keyboard is tested
-// before every line; a key ends the scan, a resize or a mouse report does not. Whatever is
-// waiting when the scan ends is read and dropped. Lines past the end of the document (after line
-// line_count + 1) read as empty and are not offered to test.
-ScanResult ScanLinesWithProgress(UiKit& ui, const Document& document, const ScanRequest& request,
-                                 const LineTest& test);
+// Runs test over the lines of request, one after another, as long work of work: its progress
+// box shows the request's progress text and the line about to be examined, and work is asked
+// before every line whether to stop. A key typed ahead of the scan's end is dropped. Lines past
+// the end of the document (after line line_count + 1) read as empty and are not offered to test.
+ScanResult ScanLinesWithProgress(WorkControl& work, const Document& document,
+                                 const ScanRequest& request, const LineTest& test);
 
 // The same scan, offering found only the lines that hold the matcher's text anywhere in them
-// (HitScanner). The document is read in large blocks where its index fits it, and the keyboard
-// is tested before each block, each line offered and, while threads search, every
-// HitScanner::kStepTime.
-ScanResult FindLinesWithProgress(UiKit& ui, const Document& document, const ScanRequest& request,
-                                 const TextMatcher& matcher, const HitTest& found);
+// (HitScanner). The document is read in large blocks where its index fits it, and work is asked
+// before each block, each line offered and, while threads search, every HitScanner::kStepTime.
+ScanResult FindLinesWithProgress(WorkControl& work, const Document& document,
+                                 const ScanRequest& request, const TextMatcher& matcher,
+                                 const HitTest& found);
 
 }  // namespace velmorax

@@ -11,6 +11,7 @@
 #include "platform/scripted_terminal.h"
 #include "testing/fixture_document.h"
 #include "testing/screen_text.h"
+#include "ui/work_runner.h"
 
 namespace velmorax {
 namespace {
@@ -27,7 +28,7 @@ class ScanProgressTest : public ::testing::Test {
   // Scans, recording every line offered; stops at line stop_at.
   ScanResult Scan(const FixtureDocument& fixture, ScanRequest request, LineNumber stop_at = 0) {
     seen_.clear();
-    return ScanLinesWithProgress(ui_, fixture.document(), request,
+    return ScanLinesWithProgress(work_, fixture.document(), request,
                                  [&](LineNumber n, std::string_view text) {
                                    seen_.emplace_back(n, std::string(text));
                                    return n == stop_at ? ScanStep::kStop : ScanStep::kContinue;
@@ -49,6 +50,7 @@ class ScanProgressTest : public ::testing::Test {
   ScriptedTerminal terminal_;
   Console console_{terminal_};
   UiKit ui_{console_};
+  WorkRunner work_{ui_};
   Seen seen_;
 };
 
@@ -99,7 +101,7 @@ TEST_F(ScanProgressTest, TheTestStopsTheScanAtItsLine) {
 
 TEST_F(ScanProgressTest, AKeyStopsTheScanBeforeTheNextLineAndIsDropped) {
   FixtureDocument fixture(NumberedLines(20));
-  ScanResult result = ScanLinesWithProgress(ui_, fixture.document(), {.first = 1, .limit = 20},
+  ScanResult result = ScanLinesWithProgress(work_, fixture.document(), {.first = 1, .limit = 20},
                                             [&](LineNumber n, std::string_view) {
                                               seen_.emplace_back(n, "");
                                               if (n == 3) {
@@ -135,7 +137,7 @@ TEST_F(ScanProgressTest, AKeyWaitingAtTheStartExaminesNothing) {
 
 TEST_F(ScanProgressTest, AKeyTypedOnTheHitIsDroppedToo) {
   FixtureDocument fixture(NumberedLines(5));
-  ScanResult result = ScanLinesWithProgress(ui_, fixture.document(), {.first = 1, .limit = 5},
+  ScanResult result = ScanLinesWithProgress(work_, fixture.document(), {.first = 1, .limit = 5},
                                             [&](LineNumber n, std::string_view) {
                                               terminal_.TypeWhileBusy("k");
                                               return n == 1 ? ScanStep::kStop : ScanStep::kContinue;
@@ -151,7 +153,7 @@ TEST_F(ScanProgressTest, TheProgressTextChangesOnlyWhenTheScreenIsShown) {
   std::vector<std::string> texts;
   std::string shown;
   const int presents = terminal_.presents();
-  ScanLinesWithProgress(ui_, fixture.document(), {.first = 1, .limit = 12'000},
+  ScanLinesWithProgress(work_, fixture.document(), {.first = 1, .limit = 12'000},
                         [&](LineNumber n, std::string_view) {
                           texts.push_back(ProgressText(console_.screen()));
                           if (n == 10'000) {
@@ -186,7 +188,7 @@ TEST_F(ScanProgressTest, TheBoxHoldsTheLongestNumberWithoutScrolling) {
   };
   for (const Case& c : cases) {
     int width = 0;
-    ScanLinesWithProgress(ui_, fixture.document(), c.request, [&](LineNumber, std::string_view) {
+    ScanLinesWithProgress(work_, fixture.document(), c.request, [&](LineNumber, std::string_view) {
       width = console_.window().width();
       return ScanStep::kStop;
     });

@@ -19,7 +19,7 @@
 #include "document/index_record.h"
 #include "platform/files.h"
 #include "ui/prompts.h"
-#include "ui/windows.h"
+#include "ui/work_runner.h"
 
 namespace velmorax {
 namespace {
@@ -89,8 +89,8 @@ std::string ReadFailure() {
   return std::string("could not read standard input: ") + std::strerror(errno);
 }
 
-// Moves what input gives into output until its end or a key.
-CopyEnd Pour(Console& console, int input, int output, const std::string& output_name) {
+// Moves what input gives into output until its end or until work stops.
+CopyEnd Pour(WorkControl& work, int input, int output, const std::string& output_name) {
   const std::unique_ptr<char[]> block(new char[kBlockSize]);
   std::int64_t total = 0;
   for (;;) {
@@ -116,8 +116,7 @@ CopyEnd Pour(Console& console, int input, int output, const std::string& output_
                 "could not copy standard input to " + output_name + ": " + std::strerror(errno)};
       }
     }
-    if (console.KeyWaiting()) {
-      console.ReadKey();
+    if (work.ShouldStop()) {
       return {};
     }
   }
@@ -158,12 +157,10 @@ void StandardInputCopy::CopyFrom(UiKit& ui, int input) {
     ReportFatalError(ui, kFailedBox, failure);
   }
   removal_.emplace(path_);
-  SavedWindow box;
-  OpenPromptBox(ui, static_cast<int>(kProgressText.size()) + 2, 1, box);
-  ui.console.Write(kProgressText);
-  ui.console.Present();  // the input may be slow to come
-  const CopyEnd end = Pour(ui.console, input, fd_, path_);
-  ClosePromptBox(ui, box);
+  WorkRunner work(ui);
+  work.Begin({TextColumns(kProgressText, false), static_cast<int>(kProgressText.size()) + 2, false});
+  const CopyEnd end = Pour(work, input, fd_, path_);
+  work.End();
   if (end.too_large) {
     ReportTooLarge(ui);
   }

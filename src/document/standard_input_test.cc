@@ -114,6 +114,18 @@ TEST_F(StandardInputTest, AKeyStopsTheCopyWithWhatCameUntilThen) {
             "Please wait... reading standard input");
 }
 
+TEST_F(StandardInputTest, AResizeOrTheMouseDuringTheCopyLetsItGoOnBehindTheBoxDrawnAnew) {
+  const std::string text = AwkwardText();
+  const PipedText piped(text);
+  terminal_.ResizeTo(35, true).Send(Event::Mouse({MouseEvent::Action::kPress, 40, 18}), true);
+  StandardInputCopy copy;
+  copy.CopyFrom(ui_, piped.read_end());
+  EXPECT_EQ(ReadFile(copy.path()), text);
+  EXPECT_EQ(terminal_.keys_left(), 0u);
+  EXPECT_EQ(testing::BoxText(terminal_.frames().back().screen, 18),
+            "Please wait... reading standard input");
+}
+
 TEST_F(StandardInputTest, WithoutACacheTheCopyGoesToTheTemporaryDirectory) {
   dir_.Write("file", "");
   testing::ScopedEnv no_cache("XDG_CACHE_HOME", (dir_.path() / "file").string());

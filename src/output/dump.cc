@@ -15,6 +15,7 @@
 #include "document/document_names.h"
 #include "document/scan_progress.h"
 #include "ui/prompts.h"
+#include "ui/work_runner.h"
 
 namespace velmorax {
 namespace {
@@ -127,6 +128,19 @@ std::optional<LineRange> ChapterRange(Annotations& notes, ChapterSortMode& mode,
 }
 
 bool WriteLines(UiKit& ui, const Document& document, LineRange range, OutputFile& output) {
+  // A spooler that does not read holds a write; a key stops it there too. A resize or the mouse
+  // does not.
+  output.set_should_stop([&console = ui.console] {
+    // Asked between waits rather than before every line: a wait, even of nothing, makes the key
+    // test look at the terminal at once.
+    console.Delay(0);
+    while (console.KeyWaiting()) {
+      if (console.ReadEvent().is_key()) {
+        return true;
+      }
+    }
+    return false;
+  });
   std::string block;
   bool written = true;
   const auto add = [&](std::string_view text) {
@@ -144,12 +158,18 @@ bool WriteLines(UiKit& ui, const Document& document, LineRange range, OutputFile
   request.first = range.first;
   request.limit = static_cast<LineNumber>(std::max<std::uint64_t>(range.first, in_document + 1));
   request.progress_text = "Writing line ";
+  WorkRunner work(ui);
   const ScanResult scan =
-      ScanLinesWithProgress(ui, document, request, [&](LineNumber, std::string_view text) {
+      ScanLinesWithProgress(work, document, request, [&](LineNumber, std::string_view text) {
         return add(text) ? ScanStep::kContinue : ScanStep::kStop;
       });
+  if (scan.stopped_by_key || output.stopped()) {
+    // What was written ends with a whole line; the spooler is not waited for.
+    output.Stop();
+    return true;
+  }
   for (std::uint64_t n = std::max<std::uint64_t>(range.first, in_document + 1);
-       written && !scan.stopped_by_key && n <= range.last; ++n) {
+       written && n <= range.last; ++n) {
     add("");
   }
   return written && output.Write(block);
@@ -179,7 +199,9 @@ std::vector<PullDownItem> DumpMenuItems(UiKit& ui, const ReaderView& view,
         return MenuStep::kStay;
       }
       const bool written = WriteLines(ui, document, *range, output);
-      if (!output.Close() || !written) {
+      // A stopped output closes without waiting for the spooler, which is no failure.
+      const bool closed = output.Close() || output.stopped();
+      if (!written || !closed) {
         ReportError(ui, "Could not write file!");
       }
       return MenuStep::kCloseBar;

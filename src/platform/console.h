@@ -115,7 +115,7 @@ class Console {
   void Present();
 
  private:
-  void FollowTerminalRows();
+  void FollowTerminalSize();
   void NewLine();
   void ScrollUp();
 

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <limits.h>
 #include <signal.h>
 #include <spawn.h>
@@ -20,15 +21,18 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/threads.h"
+
 extern char** environ;
 
 namespace velmorax {
 namespace {
 
 // Writes all of bytes, or as much as the byte limit of the faults leaves, as on a full disk.
+// A descriptor that takes no more for now (EAGAIN) is written again once wait_ready says so.
 // Returns 0, or the error that stopped the writing.
 int WriteUpToLimit(int fd, std::string_view bytes, const FileFaults& faults,
-                   std::int64_t& written) {
+                   std::int64_t& written, const std::function<bool()>& wait_ready = {}) {
   if (faults.fail_at == FileFaults::Point::kWrite) {
     return EIO;
   }
@@ -43,6 +47,12 @@ int WriteUpToLimit(int fd, std::string_view bytes, const FileFaults& faults,
     if (n < 0) {
       if (errno == EINTR) {
         continue;
+      }
+      if (errno == EAGAIN && wait_ready) {
+        if (wait_ready()) {
+          continue;
+        }
+        return ECANCELED;
       }
       return errno;
     }
@@ -505,7 +515,12 @@ void AtomicFile::Abandon() {
 
 OutputFile::OutputFile(const FileFaults& faults) : faults_(faults) {}
 
-OutputFile::~OutputFile() { Close(); }
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) {
+    stopped_ = true;  // left without a Close (a signal ends the program): nothing is waited for
+  }
+  Close();
+}
 
 bool OutputFile::Open(const std::string& name, Mode mode) {
   if (fd_ >= 0 || discard_) {
@@ -562,22 +577,78 @@ bool OutputFile::OpenPipe(const std::vector<std::string>& command) {
   pid_t pid = -1;
   const int spawn_error = SpawnReading(command, ends[0], pid);
   close(ends[0]);
-  if (spawn_error != 0) {
+  // A program that does not read must not hold a write, so that a stop is seen.
+  if (spawn_error != 0 || fcntl(ends[1], F_SETFL, O_NONBLOCK) != 0) {
+    const int error = spawn_error != 0 ? spawn_error : errno;
     close(ends[1]);
-    return NoError(spawn_error, failure_);
+    if (spawn_error == 0) {
+      child_ = pid;
+      stopped_ = true;
+      ReapChild();
+    }
+    return NoError(error, failure_);
   }
   fd_ = ends[1];
   child_ = pid;
   written_ = 0;
+  stopped_ = false;
   return true;
+}
+
+bool OutputFile::WaitForReader() {
+  for (;;) {
+    if (should_stop_ && should_stop_()) {
+      stopped_ = true;
+      return false;
+    }
+    pollfd ready{fd_, POLLOUT, 0};
+    if (poll(&ready, 1, kStopPollMs) > 0) {
+      return true;  // room, or an error that the next write reports
+    }
+  }
 }
 
 bool OutputFile::Write(std::string_view bytes) {
   if (discard_) {
     return true;
   }
+  if (fd_ < 0 || stopped_) {
+    return false;
+  }
   const SigpipeHeld held;
-  return fd_ >= 0 && NoError(WriteUpToLimit(fd_, bytes, faults_, written_), failure_);
+  return NoError(WriteUpToLimit(fd_, bytes, faults_, written_, [this] { return WaitForReader(); }),
+                 failure_);
+}
+
+int OutputFile::ReapChild() {
+  // After SIGTERM, this long before SIGKILL: a spooler that ignores the one cannot hold the
+  // program.
+  constexpr int kTermGraceMs = 100;
+  constexpr int kTermPollMs = 5;
+  int status = 0;
+  int since_term_ms = -1;  // -1 until it is sent
+  for (;;) {
+    const pid_t ended = waitpid(child_, &status, WNOHANG);
+    if (ended == child_ || (ended < 0 && errno != EINTR)) {
+      break;
+    }
+    if (ended < 0) {
+      continue;
+    }
+    if (!stopped_ && should_stop_ && should_stop_()) {
+      stopped_ = true;
+    }
+    if (stopped_ && since_term_ms < 0) {
+      kill(child_, SIGTERM);
+      since_term_ms = 0;
+    } else if (since_term_ms >= kTermGraceMs) {
+      kill(child_, SIGKILL);
+    }
+    poll(nullptr, 0, since_term_ms < 0 ? kStopPollMs : kTermPollMs);
+    since_term_ms += since_term_ms < 0 ? 0 : kTermPollMs;
+  }
+  child_ = -1;
+  return status;
 }
 
 bool OutputFile::Close() {
@@ -588,21 +659,21 @@ bool OutputFile::Close() {
   if (fd_ < 0) {
     return false;
   }
-  bool ok = NoError(close(fd_) == 0 ? 0 : errno, failure_);
+  bool ok = true;
+  if (stopped_ && child_ < 0) {
+    CloseWithoutWaiting(fd_);
+  } else {
+    ok = NoError(close(fd_) == 0 ? 0 : errno, failure_);
+  }
   fd_ = -1;
   if (child_ > 0) {
-    int status = 0;
-    pid_t ended;
-    do {
-      ended = waitpid(child_, &status, 0);
-    } while (ended < 0 && errno == EINTR);
-    if (ended != child_ || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const int status = ReapChild();
+    if (!stopped_ && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
       failure_ = "the program did not end with success";
       ok = false;
     }
-    child_ = -1;
   }
-  return ok;
+  return ok && !stopped_;
 }
 
 }  // namespace velmorax

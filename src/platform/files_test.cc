@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -678,6 +680,55 @@ TEST(OutputFileTest, AProgramThatEndsEarlyFailsTheWriteOrTheClose) {
   }
   EXPECT_FALSE(written);
   ended.Close();
+}
+
+// The children of this process that have not been waited for, ended or not.
+std::string ChildrenLeft() {
+  std::ifstream children("/proc/self/task/" + std::to_string(getpid()) + "/children");
+  return {std::istreambuf_iterator<char>(children), {}};
+}
+
+// A spooler that never reads: a stop, in a write it holds or in the wait for its end, ends it
+// with SIGTERM (or SIGKILL where it ignores that) and reaps it.
+TEST(OutputFileTest, AStopEndsASpoolerThatDoesNotRead) {
+  testing::TempDir dir;
+  const std::string ended = (dir.path() / "ended").string();
+  // The marker tells how it ended; the sleep goes with it.
+  const std::string never_reads =
+      "trap 'kill $!; echo TERM > \"$0\"; exit 143' TERM; sleep 1000 & wait";
+  const std::string block(1 << 20, 'x');
+  struct Case {
+    const char* what;
+    std::string script;
+    bool write_held;  // the stop comes while a write is held, else while Close waits
+    const char* marker;
+  } cases[] = {
+      {"in a write", never_reads, true, "TERM\n"},
+      {"in the wait for its end", never_reads, false, "TERM\n"},
+      {"ignoring SIGTERM", "trap '' TERM; exec sleep 1000", true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(ended);
+    int asked = 0;
+    OutputFile spooler;
+    spooler.set_should_stop([&asked] { return ++asked > 3; });
+    ASSERT_TRUE(spooler.OpenPipe({"sh", "-c", c.script, ended}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the trap is set
+    EXPECT_EQ(spooler.Write(c.write_held ? block : "a line\r\n"), !c.write_held);
+    EXPECT_EQ(spooler.stopped(), c.write_held);
+    EXPECT_FALSE(spooler.Close());
+    EXPECT_TRUE(spooler.stopped());
+    EXPECT_FALSE(spooler.Write("more"));
+    EXPECT_EQ(ChildrenLeft(), "");
+    EXPECT_EQ(dir.Read("ended"), c.marker);
+  }
+  // Dropped without a Close, as when a signal ends the program in mid-dump.
+  {
+    OutputFile dropped;
+    ASSERT_TRUE(dropped.OpenPipe({"sh", "-c", never_reads, ended}));
+  }
+  EXPECT_EQ(ChildrenLeft(), "");
 }
 
 }  // namespace

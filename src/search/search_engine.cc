@@ -1,7 +1,9 @@
 #include "search/search_engine.h"
 
+#include "document/block_scan.h"
 #include "document/scan_progress.h"
 #include "document/text_matcher.h"
+#include "ui/work_runner.h"
 
 namespace velmorax {
 namespace {
@@ -31,12 +33,22 @@ std::optional<LineNumber> SearchLines(UiKit& ui, const Document& document, Searc
       request.limit = end;
       break;
   }
-  const ScanResult result = FindLinesWithProgress(ui, document, request, matcher,
+  WorkRunner work(ui);
+  const ScanResult result = FindLinesWithProgress(work, document, request, matcher,
                                                   [](LineNumber) { return ScanStep::kStop; });
   if (!result.stopped) {
     return std::nullopt;
   }
   return result.line;
+}
+
+void ShowHit(ReaderView& view, const Document& document, LineNumber hit, std::string_view text) {
+  view.current_line = hit;
+  view.highlight_search = true;
+  const TextMatcher matcher(text, false, document.encoding());
+  if (const std::optional<TextSpan> match = FirstMatchInLine(document, hit, matcher)) {
+    ShowColumn(view, ColumnOfByte(document, hit, static_cast<std::int64_t>(match->begin)));
+  }
 }
 
 void CycleSearchMode(SearchMode& mode) {

@@ -64,21 +64,28 @@ void StartUp(Program& p) {
   HideCursor(p.console);
 }
 
+// The viewer's commands, and the menu bar over the page for Esc.
+class MainCommands : public ViewerCommandKeys {
+ public:
+  explicit MainCommands(Program& p)
+      : ViewerCommandKeys(p.ui, p.state.choices, p.annotations, p.document), p_(p) {}
+
+  bool RunMenu(ReaderView& view) const override {
+    RunMenuBar(p_.ui, view, p_.state.choices, p_.annotations, p_.document, p_.state.open.files,
+               p_.file_faults);
+    return true;
+  }
+
+ private:
+  Program& p_;
+};
+
 void MainLoop(Program& p) {
   ProgramState& state = p.state;
-  const ViewerCommandKeys commands(p.ui, state.choices, p.annotations, p.document);
-  for (;;) {
-    switch (ViewerKeyLoop(p.ui, state.view, state.choices, state.open, p.document, commands)) {
-      case ViewerExit::kMenu:
-        RunMenuBar(p.ui, state.view, state.choices, p.annotations, p.document, state.open.files,
-                   p.file_faults);
-        break;
-      case ViewerExit::kQuitWithoutSave:
-        ForgoSave(state);
-        return;
-      case ViewerExit::kQuit:
-        return;
-    }
+  const MainCommands commands(p);
+  if (ViewerKeyLoop(p.ui, state.view, state.choices, state.open, p.document, commands) ==
+      ViewerExit::kQuitWithoutSave) {
+    ForgoSave(state);
   }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/console.h"
 #include "platform/screen.h"
 
@@ -14,13 +16,17 @@ struct UiColors {
   Attr highlight_color = 0x1F;  // the highlighted entry of bar, pull-downs and pick lists
 };
 
+class Component;
+
 // The UI kit's state over the console. One slot for the attribute that a menu selection, text
 // box or prompt box found when it began; it is put back when it ends (boxes never interleave).
+// What is open on the screen, bottom-up, is drawn again in that order whenever the screen must be.
 struct UiKit {
   explicit UiKit(Console& c) : console(c) {}
   Console& console;
   UiColors colors;
   Attr saved_text_attr = Console::kStartupAttr;
+  std::vector<Component*> open;
 };
 
 void SetUiColors(UiKit& ui, Attr bar, Attr box, Attr message, Attr bar_title, Attr highlight);

@@ -78,6 +78,9 @@ std::vector<Row> ReadmeKeyRows() {
 // Up), or Ctrl with its letter (Ctrl-Q for Alt-W). Digits scroll before the table is asked.
 std::vector<std::string> SharedNames(const KeyBinding& binding) {
   const std::uint8_t code = binding.code;
+  if (binding.origin != KeyOrigin::kEither) {
+    return {};  // a binding of the one origin leaves the other to its own meaning
+  }
   if (binding.name == "Esc" || binding.name.starts_with("Ctrl-L") || (code >= '0' && code <= '9')) {
     return {};  // plain keys themselves, and digits
   }

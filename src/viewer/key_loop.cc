@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
 #include "platform/keys.h"
 #include "ui/cursor.h"
+#include "ui/event_loop.h"
 #include "ui/prompts.h"
+#include "ui/work_runner.h"
 #include "viewer/viewer_screen.h"
 
 namespace velmorax {
@@ -31,6 +32,8 @@ constexpr auto kKeyTable = std::to_array<KeyBinding>({
     {scan::kCtrlHome, "Ctrl-Home", {KeyAction::Home}},
     {scan::kEnd, "End", {KeyAction::End}},
     {scan::kCtrlEnd, "Ctrl-End", {KeyAction::End}},
+    {scan::kRight, "Right", {KeyAction::ViewRight}, KeyOrigin::kExtended},  // M stays free
+    {scan::kLeft, "Left", {KeyAction::ViewLeft}, KeyOrigin::kExtended},     // K stays free
     {key::kEsc, "Esc", {KeyAction::Menu}},
     {kAltW, "Alt-W", {KeyAction::Quit}},  // also Ctrl-Q
     {kAltX, "Alt-X", {KeyAction::Quit}},
@@ -83,8 +86,11 @@ ViewerKey ClassifyViewerKey(DosKey dos_key) {
   if (!extended && code >= '0' && code <= '9') {
     return {KeyAction::Scroll, ViewerCommand::Help, code - '0'};
   }
-  const auto* binding = std::find_if(kKeyTable.begin(), kKeyTable.end(),
-                                     [code](const KeyBinding& b) { return b.code == code; });
+  const KeyOrigin origin = extended ? KeyOrigin::kExtended : KeyOrigin::kTyped;
+  const auto* binding =
+      std::find_if(kKeyTable.begin(), kKeyTable.end(), [code, origin](const KeyBinding& b) {
+        return b.code == code && (b.origin == KeyOrigin::kEither || b.origin == origin);
+      });
   if (binding != kKeyTable.end()) {
     return binding->key;
   }
@@ -109,121 +115,174 @@ CommandResult CommandKeys::Run(ViewerCommand /*command*/, int /*number*/,
   return {};
 }
 
-void AutoScroll(Console& console, ReaderView& view, const ReaderChoices& choices,
-                const OpenDocument& open, const Document& document, int rate) {
-  const std::int64_t rows = view.layout.text_rows;
-  // The position of End: the last line in the bottom row.
-  const std::int64_t end = std::int64_t{open.line_count} + ShownScreenOffset(view);
-  // One past the bottom row's position.
-  std::int64_t bottom = std::int64_t{view.current_line} + rows;
-  if (bottom >= end) {
-    return;
+bool CommandKeys::RunMenu(ReaderView& /*view*/) const { return false; }
+
+std::optional<DosKey> AutoScroll(UiKit& ui, ReaderView& view, const ReaderChoices& choices,
+                                 const OpenDocument& open, const Document& document, int rate) {
+  WorkRunner work(ui);
+  // The layout is looked at again for each line: a resize lays the page out anew.
+  while (std::int64_t{view.current_line} + view.layout.text_rows <
+         std::int64_t{open.line_count} + ShownScreenOffset(view)) {
+    ++view.current_line;
+    ScrollForward(ui.console, view, choices, open.files.document_name, document);
+    ui.console.Delay(kSlowestPauseMs - kPauseStepMs * rate);
+    if (work.ShouldStop()) {
+      break;
+    }
   }
-  do {
-    view.current_line = static_cast<LineNumber>(bottom - rows + 1);
-    ScrollForward(console, view, choices, open.files.document_name, document);
-    ++bottom;
-    console.Delay(kSlowestPauseMs - kPauseStepMs * rate);
-  } while (!console.KeyWaiting() && bottom < end);
+  return work.stop_key();
 }
+
+namespace {
+
+// The page, moved by the reader's keys and the mouse wheel: the bottom of what is open.
+class Viewer : public Component {
+ public:
+  Viewer(ReaderView& view, const ReaderChoices& choices, const OpenDocument& open,
+         const Document& document, const CommandKeys& commands)
+      : view_(view), choices_(choices), open_(open), document_(document), commands_(commands) {}
+
+  std::optional<ViewerExit> exit() const { return exit_; }
+
+  void Draw(UiKit& ui) override {
+    ui.console.SetAttr(TextAttr(choices_.colors));
+    DrawPage(ui.console, view_, choices_, open_.files.document_name, document_);
+  }
+
+  Reply OnEvent(UiKit& ui, const Event& event) override {
+    // A key that what the event opened read but does not own is acted on next.
+    for (std::optional<Event> next = event; next && !exit_;) {
+      next = Act(ui, *next);
+    }
+    return exit_ ? Reply::kClosed : Reply::kHandled;
+  }
+
+ private:
+  // One line up or down, as far as the document goes.
+  void LineUp(Console& console) {
+    if (view_.current_line > 1) {
+      --view_.current_line;
+      ScrollBack(console, view_, choices_, open_.files.document_name, document_);
+    }
+  }
+  void LineDown(Console& console) {
+    if (view_.current_line <=
+        std::int64_t{open_.line_count} - view_.layout.text_rows + ShownScreenOffset(view_)) {
+      ++view_.current_line;
+      ScrollForward(console, view_, choices_, open_.files.document_name, document_);
+    }
+  }
+
+  std::optional<Event> Act(UiKit& ui, const Event& event);
+
+  // The loop moves view.current_line itself, so that a hangup between keys saves the line the
+  // reader was looking at.
+  ReaderView& view_;
+  const ReaderChoices& choices_;
+  const OpenDocument& open_;
+  const Document& document_;
+  const CommandKeys& commands_;
+  std::optional<ViewerExit> exit_;
+};
+
+std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
+  Console& console = ui.console;
+  if (event.kind == Event::Kind::kMouse) {
+    const MouseEvent::Action wheel = event.mouse.action;
+    for (int i = 0; i < kWheelLines && wheel != MouseEvent::Action::kPress; ++i) {
+      wheel == MouseEvent::Action::kWheelUp ? LineUp(console) : LineDown(console);
+    }
+    return std::nullopt;
+  }
+  LineNumber& c = view_.current_line;
+  const std::int64_t lines = open_.line_count;
+  const std::int64_t rows = view_.layout.text_rows;
+  const std::int64_t offset = ShownScreenOffset(view_);
+  const ViewerKey key = ClassifyViewerKey(event.key);
+  switch (key.action) {
+    case KeyAction::Ignore:
+      break;
+    case KeyAction::Scroll:
+      if (const std::optional<DosKey> stop =
+              AutoScroll(ui, view_, choices_, open_, document_, key.number)) {
+        return Event::Key(*stop);
+      }
+      break;
+    case KeyAction::PageUp:
+      c = c >= rows ? static_cast<LineNumber>(c - rows) : 0;
+      Draw(ui);
+      break;
+    case KeyAction::PageDown:
+      c = c <= lines - 2 * rows + offset ? static_cast<LineNumber>(c + rows)
+                                         : AtLeastLineOne(lines - rows);
+      Draw(ui);
+      break;
+    case KeyAction::LineUp:
+      LineUp(console);
+      break;
+    case KeyAction::LineDown:
+      LineDown(console);
+      break;
+    case KeyAction::Home:
+      c = 1;
+      Draw(ui);
+      break;
+    case KeyAction::End:
+      c = AtLeastLineOne(lines - rows + offset);
+      Draw(ui);
+      break;
+    case KeyAction::ViewRight:
+      if (PageGoesOnRight(view_, document_)) {
+        view_.first_column += SideStep(view_.layout);
+        Draw(ui);
+      }
+      break;
+    case KeyAction::ViewLeft:
+      if (view_.first_column > 0) {
+        view_.first_column = std::max<std::int64_t>(view_.first_column - SideStep(view_.layout), 0);
+        Draw(ui);
+      }
+      break;
+    case KeyAction::Menu:
+      if (commands_.RunMenu(view_)) {
+        Draw(ui);
+      } else {
+        exit_ = ViewerExit::kMenu;
+      }
+      break;
+    case KeyAction::Quit:
+      exit_ = ViewerExit::kQuit;
+      break;
+    case KeyAction::ExitWithoutSave:
+      if (AskYes(ui, "Exit without save? Y/N")) {
+        exit_ = ViewerExit::kQuitWithoutSave;
+      }
+      break;
+    case KeyAction::Command: {
+      const CommandResult result = commands_.Run(key.command, key.number, view_);
+      if (result.redraw) {
+        Draw(ui);
+      }
+      if (result.next_key) {
+        return Event::Key(*result.next_key);
+      }
+      break;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 ViewerExit ViewerKeyLoop(UiKit& ui, ReaderView& view, const ReaderChoices& choices,
                          const OpenDocument& open, const Document& document,
                          const CommandKeys& commands) {
-  Console& console = ui.console;
-  // The loop moves view.current_line itself, so that a hangup between keys saves the line the
-  // reader was looking at.
-  LineNumber& c = view.current_line;
-  const std::int64_t lines = open.line_count;
-  const std::string_view name = open.files.document_name;
-  std::optional<ViewerExit> exit;
-  HideCursor(console);
-  console.SetAttr(TextAttr(choices.colors));
-  const auto draw_page = [&] { DrawPage(console, view, choices, name, document); };
-  draw_page();
-
-  // One line up or down, as far as the document goes.
-  const auto line_up = [&] {
-    if (c > 1) {
-      --c;
-      ScrollBack(console, view, choices, name, document);
-    }
-  };
-  const auto line_down = [&] {
-    if (c <= lines - view.layout.text_rows + ShownScreenOffset(view)) {
-      ++c;
-      ScrollForward(console, view, choices, name, document);
-    }
-  };
-  std::optional<DosKey> next_key;
-  while (!exit) {
-    const Event event =
-        next_key ? Event::Key(*std::exchange(next_key, std::nullopt)) : console.ReadEvent();
-    if (event.kind == Event::Kind::kMouse) {
-      const MouseEvent::Action wheel = event.mouse.action;
-      for (int i = 0; i < kWheelLines && wheel != MouseEvent::Action::kPress; ++i) {
-        wheel == MouseEvent::Action::kWheelUp ? line_up() : line_down();
-      }
-      continue;
-    }
-    if (!event.is_key()) {  // a new size, or back from a suspend
-      draw_page();
-      continue;
-    }
-    const std::int64_t rows = view.layout.text_rows;
-    const std::int64_t offset = ShownScreenOffset(view);
-    const ViewerKey key = ClassifyViewerKey(event.key);
-    switch (key.action) {
-      case KeyAction::Ignore:
-        break;
-      case KeyAction::Scroll:
-        AutoScroll(console, view, choices, open, document, key.number);
-        break;
-      case KeyAction::PageUp:
-        c = c >= rows ? static_cast<LineNumber>(c - rows) : 0;
-        draw_page();
-        break;
-      case KeyAction::PageDown:
-        c = c <= lines - 2 * rows + offset ? static_cast<LineNumber>(c + rows)
-                                           : AtLeastLineOne(lines - rows);
-        draw_page();
-        break;
-      case KeyAction::LineUp:
-        line_up();
-        break;
-      case KeyAction::LineDown:
-        line_down();
-        break;
-      case KeyAction::Home:
-        c = 1;
-        draw_page();
-        break;
-      case KeyAction::End:
-        c = AtLeastLineOne(lines - rows + offset);
-        draw_page();
-        break;
-      case KeyAction::Menu:
-        exit = ViewerExit::kMenu;
-        break;
-      case KeyAction::Quit:
-        exit = ViewerExit::kQuit;
-        break;
-      case KeyAction::ExitWithoutSave:
-        if (AskYes(ui, "Exit without save? Y/N")) {
-          exit = ViewerExit::kQuitWithoutSave;
-        }
-        break;
-      case KeyAction::Command: {
-        const CommandResult result = commands.Run(key.command, key.number, view);
-        if (result.redraw) {
-          draw_page();
-        }
-        next_key = result.next_key;
-        break;
-      }
-    }
-  }
-  return *exit;
+  HideCursor(ui.console);
+  Viewer viewer(view, choices, open, document, commands);
+  const OpenComponent shown(ui, viewer);
+  viewer.Draw(ui);
+  RunEvents(ui, viewer);
+  return *viewer.exit();
 }
 
 }  // namespace velmorax

@@ -18,6 +18,7 @@ namespace velmorax {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::StartsWith;
 using testing::FixtureDocument;
 using testing::NumberedLines;
 using testing::TrimmedRow;
@@ -245,6 +246,18 @@ TEST_F(KeyLoopTest, ADigitTypedWhileScrollingChangesTheRate) {
   for (LineNumber line = 4; line <= 77; ++line) {
     EXPECT_EQ(terminal_.shown_at[line] - terminal_.shown_at[line - 1], 450) << "line " << line;
   }
+}
+
+TEST_F(KeyLoopTest, AResizeOrTheMouseWhileScrollingLaysThePageOutAnewAndScrollsOn) {
+  terminal_.Type("5")
+      .ResizeTo(30, true)
+      .Send(Event::Mouse({MouseEvent::Action::kWheelUp, 1, 5}), true)
+      .Type("\x1b");
+  EXPECT_EQ(Run(1), 72u);  // the last line in the bottom text row of 30
+  EXPECT_EQ(terminal_.keys_left(), 0u);
+  const Screen& last = terminal_.frames().back().screen;
+  EXPECT_THAT(TrimmedRow(last, 30), StartsWith("  LINE = 72"));
+  EXPECT_EQ(TrimmedRow(last, 29), "Line 99");
 }
 
 TEST_F(KeyLoopTest, DigitTwoScrollsWhileAltMFindsABookmark) {

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/event.h"
+#include "ui/ui_kit.h"
+
+namespace velmorax {
+
+// What a component answers to an event.
+enum class Reply : std::uint8_t {
+  kHandled,  // taken, and what it changed is drawn
+  kNotMine,  // means nothing to it; nothing beneath an open component takes events, so it goes
+  kClosed,   // it is done; what it chose is in its state
+};
+
+// Something open on the screen: the viewer, the menu bar, a pull-down, a box, a prompt, a line
+// editor, a list, the progress box of long work. It keeps what it shows as its state and can
+// draw itself from it at any time.
+class Component {
+ public:
+  virtual ~Component() = default;
+  // Draws it from its state over what lies beneath.
+  virtual void Draw(UiKit& ui) = 0;
+  // Draws it after everything beneath was drawn anew (a resize, a resume): one that keeps the
+  // cells under it, to put back as it closes, takes them again first, where it now lies.
+  virtual void Redraw(UiKit& ui) { Draw(ui); }
+  // A key or a mouse report; the loop keeps resizes and resumes.
+  virtual Reply OnEvent(UiKit& ui, const Event& event) = 0;
+};
+
+// Keeps a component among those open, bottom-up in the order they opened, from here to the end
+// of the scope; whatever draws the screen anew draws it in its turn.
+class OpenComponent {
+ public:
+  OpenComponent(UiKit& ui, Component& component);
+  ~OpenComponent();
+  OpenComponent(const OpenComponent&) = delete;
+  OpenComponent& operator=(const OpenComponent&) = delete;
+
+ private:
+  UiKit& ui_;
+  Component& component_;
+};
+
+// Gives events to component until it answers kClosed: the one place the program waits for
+// events. A resize or a resume draws every open component again, bottom-up, first.
+void RunEvents(UiKit& ui, Component& component);
+// The same without waiting, for long work: the events already waiting, until none is left or
+// component closes. Returns whether it closed.
+bool RunWaitingEvents(UiKit& ui, Component& component);
+// Draws every open component again, bottom-up.
+void DrawAll(UiKit& ui);
+
+}  // namespace velmorax
