@@ -27,6 +27,7 @@ namespace {
 void StartUp(Program& p) {
   ProgramState& state = p.state;
   InitDefaults(state.choices);
+  state.choices.keys = KeySetFromEnvironment();
   FollowScreenSize(p.console, state.view);
   // Piped text has no companion files: its index is built in memory, nothing is saved, and the
   // copy is removed as this function ends, the document open by then.
