@@ -13,21 +13,24 @@
 namespace velmorax {
 namespace {
 
-// A spooler that does not read holds a write; a key stops it there too. A resize or the mouse
-// does not.
-void WatchForStop(UiKit& ui, OutputFile& output) {
-  output.set_should_stop([&console = ui.console] {
-    // Asked between waits rather than before every line: a wait, even of nothing, makes the key
-    // test look at the terminal at once.
-    console.Delay(0);
-    while (console.KeyWaiting()) {
-      if (console.ReadEvent().is_key()) {
-        return true;
-      }
-    }
-    return false;
-  });
-}
+// While it lives, the output's waits for the spooler stop by the rule of work. Asked between waits
+// rather than before every line: a wait, even of nothing, makes the key test look at the terminal
+// at once.
+class StopWaitsBy {
+ public:
+  StopWaitsBy(OutputFile& output, WorkRunner& work, Console& console) : output_(output) {
+    output.set_should_stop([&work, &console] {
+      console.Delay(0);
+      return work.ShouldStop();
+    });
+  }
+  ~StopWaitsBy() { output_.set_should_stop({}); }
+  StopWaitsBy(const StopWaitsBy&) = delete;
+  StopWaitsBy& operator=(const StopWaitsBy&) = delete;
+
+ private:
+  OutputFile& output_;
+};
 
 }  // namespace
 
@@ -100,11 +103,22 @@ std::vector<PullDownItem> DumpMenuItems(UiKit& ui, const ReaderView& view,
       if (!range) {
         return MenuStep::kStay;
       }
-      WatchForStop(ui, output);
-      WorkRunner work(ui);
-      const bool written = WriteLines(work, document, *range, output);
-      // A stopped output closes without waiting for the spooler, which is no failure.
-      const bool closed = output.Close() || output.stopped();
+      bool written = false;
+      {
+        WorkRunner work(ui);
+        // A spooler that does not read holds a write; the work's rule stops it there too.
+        const StopWaitsBy stop(output, work, ui.console);
+        written = WriteLines(work, document, *range, output);
+      }
+      // The spooler may be slow to end: the same rule stops the wait. A stopped output closes
+      // without waiting for it, which is no failure.
+      WorkRunner waiting(ui);
+      bool closed = false;
+      {
+        const StopWaitsBy stop(output, waiting, ui.console);
+        closed = output.Close() || output.stopped();
+      }
+      waiting.End();
       if (!written || !closed) {
         ReportError(ui, "Could not write file!");
       }
