@@ -1,4 +1,4 @@
-#include "output/dump.h"
+#include "menus/dump_menu.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -16,6 +16,7 @@
 #include "testing/menu_fixture.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_dir.h"
+#include "ui/work_runner.h"
 
 namespace velmorax {
 namespace {
@@ -174,7 +175,8 @@ TEST_F(DumpMenuTest, LinesTakesARangeAndFallsBackToLineOne) {
     std::filesystem::remove(Name());
     OutputFile output;
     ASSERT_TRUE(output.Open(Name(), OutputFile::Mode::kOverwrite));
-    ASSERT_TRUE(WriteLines(ui, fixture_.document(), range, output) && output.Close());
+    WorkRunner work(ui);
+    ASSERT_TRUE(WriteLines(work, fixture_.document(), range, output) && output.Close());
     EXPECT_EQ(Output(), c.expected) << c.first << ".." << (c.last ? c.last : "");
   }
   // The whole run through the hot key.
@@ -360,7 +362,8 @@ TEST(Utf8DumpTest, LinesAreCutWhereTheirRowsAre) {
   const std::string name = (fixture.dir().path() / "out.txt").string();
   OutputFile output;
   ASSERT_TRUE(output.Open(name, OutputFile::Mode::kOverwrite));
-  ASSERT_TRUE(WriteLines(ui, fixture.document(), {1, 3}, output) && output.Close());
+  WorkRunner work(ui);
+  ASSERT_TRUE(WriteLines(work, fixture.document(), {1, 3}, output) && output.Close());
   EXPECT_EQ(fixture.dir().Read("out.txt"),
             short_lines + accented.substr(0, 158) + "\r\n" + std::string(78, 'x') + "\r\n");
 }
