@@ -243,8 +243,8 @@ TEST_F(DumpMenuTest, ADestinationThatCannotBeOpenedIsReportedAndTheMenuStaysOpen
 
 TEST_F(DumpMenuTest, TheDocumentItsCompanionsAndPipesAreNeverWrittenTo) {
   const std::filesystem::path dir = fixture_.dir().path();
-  files_ = {fixture_.name(), Name("GUIDE.ARD"), fixture_.index_name(), Name("store/GUIDE-1.ARD"),
-            Name("store/GUIDE-1.ARI")};
+  files_ = {fixture_.name(),         Name("GUIDE.ARD"),         fixture_.index_name(),
+            Name("store/GUIDE-1.ARD"), Name("store/GUIDE-1.ARI"), Name("store/GUIDE-1.anchors")};
   const std::string document = fixture_.dir().Read("GUIDE.TXT");
   const std::string index = fixture_.dir().Read("GUIDE.ARI");
   ASSERT_EQ(mkfifo(Name("pipe").c_str(), 0600), 0);
@@ -256,7 +256,7 @@ TEST_F(DumpMenuTest, TheDocumentItsCompanionsAndPipesAreNeverWrittenTo) {
   } cases[] = {
       {fixture_.name(), "O"},  {Name("link"), "A"},          {Name("sub/../GUIDE.TXT"), "O"},
       {Name("GUIDE.ARD"), ""}, {fixture_.index_name(), "O"}, {Name("store/GUIDE-1.ARD"), ""},
-      {Name("pipe"), ""},
+      {Name("store/GUIDE-1.anchors"), ""}, {Name("pipe"), ""},
   };
   std::filesystem::create_directory(dir / "sub");
   for (const Case& c : cases) {

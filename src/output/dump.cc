@@ -45,7 +45,8 @@ bool IsOwnFile(const std::string& name, const DocumentFiles& own) {
   const std::filesystem::path target = Resolved(name);
   for (const std::string* file :
        {&own.document_name, &own.annotation_file_name, &own.index_file_name,
-        &own.stored_annotation_file_name, &own.stored_index_file_name}) {
+        &own.stored_annotation_file_name, &own.stored_index_file_name,
+        &own.stored_anchor_file_name}) {
     if (!file->empty() && (Resolved(*file) == target || SameFile(*file, name))) {
       return true;
     }
