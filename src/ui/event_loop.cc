@@ -17,14 +17,19 @@ bool TakeScreenEvent(UiKit& ui, const Event& event) {
 
 }  // namespace
 
-OpenComponent::OpenComponent(UiKit& ui, Component& component) : ui_(ui), component_(component) {
-  ui_.open.push_back(&component_);
+void OpenEntry::Open(UiKit& ui, Component& component) {
+  if (ui_ == nullptr) {
+    ui.open.push_back(&component);
+    ui_ = &ui;
+    component_ = &component;
+  }
 }
 
-OpenComponent::~OpenComponent() {
-  const auto it = std::find(ui_.open.rbegin(), ui_.open.rend(), &component_);
-  if (it != ui_.open.rend()) {
-    ui_.open.erase(std::next(it).base());
+void OpenEntry::Close() {
+  if (ui_ != nullptr) {
+    std::vector<Component*>& open = ui_->open;
+    open.erase(std::remove(open.begin(), open.end(), component_), open.end());
+    ui_ = nullptr;
   }
 }
 

@@ -29,18 +29,30 @@ class Component {
   virtual Reply OnEvent(UiKit& ui, const Event& event) = 0;
 };
 
-// Keeps a component among those open, bottom-up in the order they opened, from here to the end
-// of the scope; whatever draws the screen anew draws it in its turn.
-class OpenComponent {
+// A component's entry among those open, bottom-up in the order they opened: whatever draws the
+// screen anew draws it in its turn. A copy is not open; the entry leaves as it is destroyed.
+class OpenEntry {
  public:
-  OpenComponent(UiKit& ui, Component& component);
-  ~OpenComponent();
-  OpenComponent(const OpenComponent&) = delete;
-  OpenComponent& operator=(const OpenComponent&) = delete;
+  OpenEntry() = default;
+  OpenEntry(const OpenEntry& /*other*/) {}
+  OpenEntry& operator=(const OpenEntry& /*other*/) { return *this; }
+  ~OpenEntry() { Close(); }
+  // Puts component on top of what is open, unless it is open already.
+  void Open(UiKit& ui, Component& component);
+  void Close();
 
  private:
-  UiKit& ui_;
-  Component& component_;
+  UiKit* ui_ = nullptr;
+  Component* component_ = nullptr;
+};
+
+// Keeps a component among those open from here to the end of the scope.
+class OpenComponent {
+ public:
+  OpenComponent(UiKit& ui, Component& component) { entry_.Open(ui, component); }
+
+ private:
+  OpenEntry entry_;
 };
 
 // Gives events to component until it answers kClosed: the one place the program waits for

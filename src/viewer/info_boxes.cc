@@ -64,7 +64,8 @@ DosKey ShowUntilKey(UiKit& ui, const std::array<std::string_view, N>& lines, int
     AddLine(line, box);
   }
   ShowTextBox(ui, x, y, box);
-  const DosKey key = ui.console.ReadKey();
+  RunEvents(ui, box);
+  const DosKey key = box.last_key;
   CloseBox(ui, box);
   ui.console.SetAttr(attr);
   return key;
