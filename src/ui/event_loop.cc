@@ -55,6 +55,9 @@ bool RunWaitingEvents(UiKit& ui, Component& component) {
 void DrawAll(UiKit& ui) {
   // The slot for the attribute of the moment a box opened belongs to the box on top.
   const Attr saved_text_attr = ui.saved_text_attr;
+  for (auto it = ui.open.rbegin(); it != ui.open.rend(); ++it) {
+    (*it)->Hide(ui);
+  }
   for (Component* component : ui.open) {
     component->Redraw(ui);
   }

@@ -22,8 +22,11 @@ class Component {
   virtual ~Component() = default;
   // Draws it from its state over what lies beneath.
   virtual void Draw(UiKit& ui) = 0;
-  // Draws it after everything beneath was drawn anew (a resize, a resume): one that keeps the
-  // cells under it, to put back as it closes, takes them again first, where it now lies.
+  // Before everything open is drawn anew (a resize, a resume), top-down: one that keeps the cells
+  // under it, to put back as it closes, puts them back.
+  virtual void Hide(UiKit& /*ui*/) {}
+  // Draws it after everything beneath was drawn anew, bottom-up: one that keeps the cells under
+  // it takes them again first, where it now lies.
   virtual void Redraw(UiKit& ui) { Draw(ui); }
   // A key or a mouse report; the loop keeps resizes and resumes.
   virtual Reply OnEvent(UiKit& ui, const Event& event) = 0;

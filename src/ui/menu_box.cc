@@ -467,12 +467,21 @@ void MenuBox::Draw(UiKit& ui) {
   }
 }
 
+void MenuBox::Hide(UiKit& ui) {
+  if (saved) {
+    RestoreWindow(ui.console, window);
+  }
+}
+
 void MenuBox::Redraw(UiKit& ui) {
   Console& console = ui.console;
   if (kind == MenuKind::kBar) {
     saved = SaveWindow(console, 1, 1, console.screen().columns(), 1, window);
     Draw(ui);
     return;
+  }
+  if (refit) {
+    refit(ui);
   }
   // It stays where it is, cut at the last row of a screen that no longer holds it.
   DrawReaching(console, window.y2, [&] {

@@ -50,10 +50,12 @@ struct MenuBox : Component {
   DosKey last_key = Plain(' ');
   int choice = 0;        // what the last selection chose; 0 for none
   OpenEntry open_entry;  // among what is open, from its opening to CloseBox
+  // Fits the box to the screen before it is drawn again after a resize (a pick list: its rows).
+  std::function<void(UiKit&)> refit;
 
   // The frame, the items and the highlighted item (the bar: its entries), where the box fits.
   void Draw(UiKit& ui) override;
-  // Placed again where it was asked for, on the screen as it now is, and drawn.
+  void Hide(UiKit& ui) override;
   void Redraw(UiKit& ui) override;
   // One step of a selection.
   Reply OnEvent(UiKit& ui, const Event& event) override;

@@ -67,6 +67,7 @@ class PromptBox : public Component {
     DrawFrame(ui.console, box_, colour_ / 16, colour_ % 16, FrameStyle::kDoubleHorizontal);
     write_(ui);
   }
+  void Hide(UiKit& ui) override { RestoreWindow(ui.console, box_); }
   void Redraw(UiKit& ui) override {
     OpenCentredBox(ui, width_, 1, colour_, box_);
     write_(ui);
