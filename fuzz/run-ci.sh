@@ -11,7 +11,7 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(annotation_loader index_reader key_decoder number_answer)
 build=$top/build-fuzz
 
-"$top/scripts/deps"
+"$top/scripts/deps" test
 CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DVELMORAX_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target "${targets[@]/%/_fuzzer}"
 

@@ -326,19 +326,7 @@ class IndexBuild {
 
 }  // namespace
 
-std::jthread StartQuietThread(std::function<void()> body) {
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  struct Restore {
-    ~Restore() { pthread_sigmask(SIG_SETMASK, previous, nullptr); }
-    const sigset_t* previous;
-  } restore{&previous};
-  return std::jthread(std::move(body));
-}
-
-unsigned UsefulBuildThreads() {
+unsigned UsefulReadThreads() {
   cpu_set_t cpus;
   CPU_ZERO(&cpus);
   const unsigned cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0
@@ -349,7 +337,7 @@ unsigned UsefulBuildThreads() {
 
 bool WriteRecords(int document_fd, const RecordSink& sink, const StopTest& should_stop,
                   const BuildShape& shape) {
-  const unsigned wanted = shape.threads == 0 ? UsefulBuildThreads() : shape.threads;
+  const unsigned wanted = shape.threads == 0 ? UsefulReadThreads() : shape.threads;
   // Fewer threads hand over fewer, larger slices, each hand-over a sleep and a wake.
   const std::size_t slice_size =
       shape.slice_size != 0

@@ -11,6 +11,7 @@
 #include "document/index_build.h"
 #include "document/index_record.h"
 #include "platform/files.h"
+#include "platform/screen.h"
 #include "platform/utf8.h"
 
 namespace velmorax {
@@ -184,6 +185,82 @@ std::string_view LineBytes::Read(std::int64_t from, std::size_t count) {
     length_ = from + static_cast<std::int64_t>(line.size());
   }
   return line;
+}
+
+namespace {
+
+// A line is walked over this much at a time.
+constexpr std::size_t kWalkBlock = std::size_t{16} << 10;
+
+// Walks line n from its start to the stops, as WalkColumns does.
+ColumnWalk WalkLine(LineBytes& line, std::int64_t stop_column, std::int64_t stop_offset) {
+  ColumnWalk walked;
+  for (;;) {
+    const std::string_view bytes =
+        line.Read(static_cast<std::int64_t>(walked.position), kWalkBlock);
+    const bool at_end = bytes.size() < kWalkBlock;
+    const auto stop_position =
+        static_cast<std::size_t>(std::max<std::int64_t>(stop_offset - walked.position, 0));
+    const ColumnWalk step = WalkColumns(bytes, walked.column, stop_column, stop_position, at_end);
+    walked = {walked.position + step.position, step.column, step.stopped};
+    if (step.stopped || at_end) {
+      return walked;
+    }
+  }
+}
+
+}  // namespace
+
+LineRow ReadLineRow(const Document& document, LineNumber n, std::int64_t first, int width) {
+  LineBytes line(document, n);
+  const auto columns = static_cast<std::size_t>(std::max(width, 0));
+  LineRow row;
+  if (document.encoding() == TextEncoding::kCp437) {
+    const std::string_view bytes = line.Read(first, columns + 1);
+    row.columns = TextColumns(bytes.substr(0, columns), false);
+    for (RowColumn& column : row.columns) {
+      column.begin += static_cast<std::size_t>(first);
+      column.end += static_cast<std::size_t>(first);
+    }
+    row.goes_on = bytes.size() > columns;
+    return row;
+  }
+  const ColumnWalk start = WalkLine(line, first, INT64_MAX);
+  if (!start.stopped) {
+    return row;  // the line ends before the row begins
+  }
+  // The columns before first of a character or tab that the left edge cuts.
+  const auto lead = static_cast<std::size_t>(first - start.column);
+  const auto offset = static_cast<std::int64_t>(start.position);
+  // Enough bytes for the row but where marks pile up on a character.
+  for (std::size_t wanted = 4 * (columns + lead) + 64;; wanted *= 2) {
+    const std::string_view bytes = line.Read(offset, wanted);
+    row.columns = CutToColumns(bytes, static_cast<int>(columns + lead),
+                               static_cast<int>(start.column % kTabStop));
+    const std::size_t used = row.columns.empty() ? 0 : row.columns.back().end;
+    if (bytes.size() < wanted || used + 3 < bytes.size()) {
+      row.goes_on = used < bytes.size();
+      break;
+    }
+  }
+  row.columns.erase(row.columns.begin(), row.columns.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                   lead, row.columns.size())));
+  if (!row.columns.empty() && row.columns.front().shown == kWideRightHalf) {
+    row.columns.front() = {row.columns.front().begin, row.columns.front().end, U' ', {}};
+  }
+  for (RowColumn& column : row.columns) {
+    column.begin += start.position;
+    column.end += start.position;
+  }
+  return row;
+}
+
+std::int64_t ColumnOfByte(const Document& document, LineNumber n, std::int64_t offset) {
+  if (document.encoding() == TextEncoding::kCp437) {
+    return offset;
+  }
+  LineBytes line(document, n);
+  return WalkLine(line, INT64_MAX, offset).column;
 }
 
 }  // namespace velmorax

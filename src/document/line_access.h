@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "document/line_number.h"
 #include "document/text_encoding.h"
 #include "platform/short_string.h"
+#include "platform/utf8.h"
 
 namespace velmorax {
 
@@ -94,5 +96,19 @@ class LineBytes {
   std::int64_t length_ = -1;  // the line's length, once its end was read; -1 before
   std::string buffer_;
 };
+
+// What a row shows of a line: its columns, whose bytes count from the line's start, and whether
+// the line has more columns after them.
+struct LineRow {
+  std::vector<RowColumn> columns;
+  bool goes_on = false;
+};
+// The row of width columns that shows line n from its display column first (0 for its start):
+// a code-page-437 glyph a byte, or in UTF-8 mode the characters in their columns with the tab
+// stops of the whole line, a wide character or a tab cut at the left edge showing blanks in the
+// columns in view. Reads the bytes up to the row's end only, a block at a time.
+LineRow ReadLineRow(const Document& document, LineNumber n, std::int64_t first, int width);
+// The display column of line n at which its byte offset stands.
+std::int64_t ColumnOfByte(const Document& document, LineNumber n, std::int64_t offset);
 
 }  // namespace velmorax

@@ -7,7 +7,6 @@
 
 #include "document/index_fixture.h"
 #include "document/line_index.h"
-#include "platform/scripted_terminal.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_dir.h"
 
@@ -22,10 +21,7 @@ class LineAccessTest : public ::testing::Test {
   // Opens text with the index built for it.
   void OpenIndexed(const std::string& text) {
     dir_.Write("guide.txt", text);
-    ScriptedTerminal terminal;
-    Console console(terminal);
-    UiKit ui(console);
-    ASSERT_TRUE(BuildLineIndex(ui, document_name(), index_name()).ok);
+    ASSERT_TRUE(BuildLineIndex(document_name(), index_name()).ok);
     ASSERT_TRUE(document_.Open(document_name(), index_name()));
   }
 

@@ -4,14 +4,22 @@
 
 namespace velmorax {
 
-ScreenLayout MeasureScreenLayout(int top_row, int bottom_row) {
+ScreenLayout MeasureScreenLayout(int top_row, int bottom_row, int columns) {
   ScreenLayout layout;
   layout.top_status_row = top_row;
   layout.bottom_status_row = bottom_row;
   layout.first_text_row = top_row + 1;
   layout.last_text_row = bottom_row - 1;
   layout.text_rows = layout.last_text_row - layout.first_text_row + 1;
+  layout.text_columns = columns - 1;
   return layout;
+}
+
+void ShowColumn(ReaderView& view, std::int64_t column) {
+  if (column < view.first_column || column >= view.first_column + view.layout.text_columns) {
+    const int step = SideStep(view.layout);
+    view.first_column = column - column % step;
+  }
 }
 
 int ShownScreenOffset(const ReaderView& view) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+
 #include "document/line_number.h"
 
 namespace velmorax {
@@ -10,18 +13,25 @@ struct ScreenLayout {
   int first_text_row = 2;
   int last_text_row = 24;
   int text_rows = 23;
+  int text_columns = 79;  // the columns a line's row shows; the marker stands after them
 };
 
-// The layout of a screen whose rows run from top_row to bottom_row.
-ScreenLayout MeasureScreenLayout(int top_row, int bottom_row);
+// The layout of a screen whose rows run from top_row to bottom_row, of columns columns.
+ScreenLayout MeasureScreenLayout(int top_row, int bottom_row, int columns = 80);
 
 // What the reader sees: moved by the keys, the menus and the finds, fitted to the screen.
 struct ReaderView {
   ScreenLayout layout;
   int screen_offset = 0;  // text rows shown above the current line, 0..text_rows - 2
   LineNumber current_line = 1;
+  std::int64_t first_column = 0;  // the display column of the lines that the rows start at
   bool highlight_search = false;  // the next page drawn marks the last search text
 };
+
+// The display columns that Right and Left move the view by: half the text width.
+inline int SideStep(const ScreenLayout& layout) { return std::max(layout.text_columns / 2, 1); }
+// Moves the view sideways so that a line's display column is in view, in whole steps.
+void ShowColumn(ReaderView& view, std::int64_t column);
 
 // The rows shown above the current line: the offset the reader chose, cut while the screen is
 // too small for it, so that it comes back when the screen grows again.

@@ -21,8 +21,7 @@ bool RunFind(UiKit& ui, const ReaderChoices& choices, const Document& document, 
     ReportError(ui, "Text not found");
     return false;
   }
-  view.current_line = *hit;
-  view.highlight_search = true;
+  ShowHit(view, document, *hit, choices.last_search_text.view());
   return true;
 }
 

@@ -33,7 +33,7 @@ std::string Document(const std::vector<std::string>& lines) {
 
 std::string SampleDocument() {
   const std::filesystem::path sample =
-      std::filesystem::path(__FILE__).parent_path() / "../../samples/HEALTH.TXT";
+      std::filesystem::path(VELMORAX_SAMPLES_DIR) / "HEALTH.TXT";
   std::ifstream in(sample, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

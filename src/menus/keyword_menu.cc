@@ -51,8 +51,7 @@ bool FindKeyword(UiKit& ui, ReaderView& view, ReaderChoices& choices, const Anno
     if (const std::optional<LineNumber> hit =
             SearchLines(ui, document, choices.search_mode, notes.keywords[k].view(), false,
                         view.current_line)) {
-      view.current_line = *hit;
-      view.highlight_search = true;
+      ShowHit(view, document, *hit, notes.keywords[k].view());
       choices.last_search_text = notes.keywords[k];
       return true;
     }

@@ -56,6 +56,25 @@ bool IsOwnFile(const std::string& name, const DocumentFiles& own) {
   return false;
 }
 
+// While it lives, the output's waits for the spooler stop by the rule of work. Asked between waits
+// rather than before every line: a wait, even of nothing, makes the key test look at the terminal
+// at once.
+class StopWaitsBy {
+ public:
+  StopWaitsBy(OutputFile& output, WorkRunner& work, Console& console) : output_(output) {
+    output.set_should_stop([&work, &console] {
+      console.Delay(0);
+      return work.ShouldStop();
+    });
+  }
+  ~StopWaitsBy() { output_.set_should_stop({}); }
+  StopWaitsBy(const StopWaitsBy&) = delete;
+  StopWaitsBy& operator=(const StopWaitsBy&) = delete;
+
+ private:
+  OutputFile& output_;
+};
+
 }  // namespace
 
 std::optional<DumpDestination> ChooseDestination(UiKit& ui) {
@@ -128,6 +147,9 @@ std::optional<LineRange> ChapterRange(Annotations& notes, ChapterSortMode& mode,
 }
 
 bool WriteLines(UiKit& ui, const Document& document, LineRange range, OutputFile& output) {
+  WorkRunner work(ui);
+  // A spooler that does not read holds a write; the work's rule stops it there too.
+  const StopWaitsBy stop(output, work, ui.console);
   std::string block;
   bool written = true;
   const auto add = [&](std::string_view text) {
@@ -145,13 +167,17 @@ bool WriteLines(UiKit& ui, const Document& document, LineRange range, OutputFile
   request.first = range.first;
   request.limit = static_cast<LineNumber>(std::max<std::uint64_t>(range.first, in_document + 1));
   request.progress_text = "Writing line ";
-  WorkRunner work(ui);
   const ScanResult scan =
       ScanLinesWithProgress(work, document, request, [&](LineNumber, std::string_view text) {
         return add(text) ? ScanStep::kContinue : ScanStep::kStop;
       });
+  if (scan.stopped_by_key || output.stopped()) {
+    // What was written ends with a whole line; the spooler is not waited for.
+    output.Stop();
+    return true;
+  }
   for (std::uint64_t n = std::max<std::uint64_t>(range.first, in_document + 1);
-       written && !scan.stopped_by_key && n <= range.last; ++n) {
+       written && n <= range.last; ++n) {
     add("");
   }
   return written && output.Write(block);
@@ -181,7 +207,16 @@ std::vector<PullDownItem> DumpMenuItems(UiKit& ui, const ReaderView& view,
         return MenuStep::kStay;
       }
       const bool written = WriteLines(ui, document, *range, output);
-      if (!output.Close() || !written) {
+      // The spooler may be slow to end: the same rule stops the wait. A stopped output closes
+      // without waiting for it, which is no failure.
+      WorkRunner waiting(ui);
+      bool closed = false;
+      {
+        const StopWaitsBy stop(output, waiting, ui.console);
+        closed = output.Close() || output.stopped();
+      }
+      waiting.End();
+      if (!written || !closed) {
         ReportError(ui, "Could not write file!");
       }
       return MenuStep::kCloseBar;

@@ -53,8 +53,9 @@ std::optional<LineRange> ChapterRange(Annotations& notes, ChapterSortMode& mode,
                                       LineNumber line_count);
 
 // Each line of the range as FetchLine gives it, followed by CR LF, behind a progress box
-// ("Writing line n"); a key stops it, keeping what was written. False when a write failed; what
-// was written before stays.
+// ("Writing line n"); a key stops it, also while the print spooler does not read, keeping what
+// was written up to its last whole line and leaving the output stopped. False when a write
+// failed; what was written before stays.
 bool WriteLines(UiKit& ui, const Document& document, LineRange range, OutputFile& output);
 
 // The Dump pull-down's items in their order: the screen from the current line on (text_rows + 1

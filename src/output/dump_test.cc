@@ -318,6 +318,21 @@ TEST_F(DumpMenuTest, ThePrinterIsThePrintSpooler) {
   EXPECT_EQ(bin.Read("printed"), Dumped(3, 3));
 }
 
+TEST_F(DumpMenuTest, AStopEndsASpoolerThatNeverReadsAndIsNoFailure) {
+  testing::TempDir bin;
+  // Never reads; says so if it was let end by itself.
+  bin.Write("lp", "#!/bin/sh\nsleep 5\necho itself > \"$(dirname \"$0\")/ended\"\n");
+  std::filesystem::permissions(bin.path() / "lp", std::filesystem::perms::owner_all);
+  const char* old = getenv("PATH");
+  const testing::ScopedEnv path("PATH", bin.path().string() + ":" + (old == nullptr ? "" : old));
+  terminal_.Type("LP 1\r200\r").TypeWhileBusy("x");
+  Run(1);
+  EXPECT_EQ(bin.Read("ended"), "");  // ended by SIGTERM, not waited for
+  EXPECT_EQ(terminal_.bells(), 0);
+  EXPECT_TRUE(close_menu_bar_);
+  EXPECT_EQ(terminal_.keys_left(), 0u);
+}
+
 TEST_F(DumpMenuTest, APrinterWithoutASpoolerCannotBeOpened) {
   testing::TempDir empty;
   const testing::ScopedEnv path("PATH", empty.path().string());

@@ -10,8 +10,8 @@ namespace velmorax {
 
 Console::Console(Terminal& terminal)
     : terminal_(terminal),
-      screen_(terminal.Rows()),
-      window_{1, 1, Screen::kColumns, terminal.Rows()} {
+      screen_(terminal.Rows(), Screen::ColumnsFor(terminal.Columns())),
+      window_{1, 1, screen_.columns(), terminal.Rows()} {
   last_present_ms_ = terminal_.NowMs();
 }
 
@@ -171,28 +171,35 @@ Event Console::ReadEvent() {
     throw ProgramExit{kInterruptedExitCode};
   }
   if (event.kind == Event::Kind::kResize) {
-    FollowTerminalRows();
+    FollowTerminalSize();
   }
   return event;
 }
 
-void Console::FollowTerminalRows() {
+void Console::FollowTerminalSize() {
   const int old_rows = screen_.rows();
+  const int old_columns = screen_.columns();
   const int rows = terminal_.Rows();
-  if (rows == old_rows || rows < 1) {
+  const int columns = Screen::ColumnsFor(terminal_.Columns());
+  if ((rows == old_rows && columns == old_columns) || rows < 1) {
     return;
   }
-  screen_.SetRows(rows);
-  // A window down to the last row follows it; any other keeps its place, cut to the screen.
+  screen_.SetSize(rows, columns);
+  // A window out to the last row or column follows it; any other keeps its place, cut to the
+  // screen.
   TextWindow window = window_;
   if (window.bottom == old_rows || window.bottom > rows) {
     window.bottom = rows;
   }
-  if (window.top > window.bottom) {
-    window = {1, 1, screen_.columns(), rows};
+  if (window.right == old_columns || window.right > columns) {
+    window.right = columns;
+  }
+  if (window.top > window.bottom || window.left > window.right) {
+    window = {1, 1, columns, rows};
   }
   window_ = window;
   cursor_row_ = std::clamp(cursor_row_, window.top, window.bottom);
+  cursor_column_ = std::clamp(cursor_column_, window.left, window.right);
 }
 
 DosKey Console::ReadKey() {

@@ -118,7 +118,7 @@ class Console {
   void Present();
 
  private:
-  void FollowTerminalRows();
+  void FollowTerminalSize();
   void NewLine();
   void ScrollUp();
 

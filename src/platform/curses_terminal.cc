@@ -177,6 +177,7 @@ class CursesTerminal : public Terminal {
   CursesTerminal& operator=(const CursesTerminal&) = delete;
 
   int Rows() const override { return std::max(rows_, kSmallestRows); }
+  int Columns() const override { return columns_; }
   void Present(const Screen& screen, const CursorState& cursor) override;
   Event ReadEvent() override;
   bool KeyWaiting() override;
@@ -220,6 +221,7 @@ class CursesTerminal : public Terminal {
   std::string leave_ = Capability("rmcup");
   std::string bell_ = Capability("bel").empty() ? "\a" : Capability("bel");
   int described_rows_ = tigetnum("lines");
+  int described_columns_ = tigetnum("cols");
   termios raw_tty_{};
   std::vector<std::pair<int, struct sigaction>> saved_actions_;
   KeyDecoder decoder_;
@@ -365,7 +367,7 @@ void CursesTerminal::GiveTerminalBack() {
 bool CursesTerminal::FollowSize() {
   winsize size{};
   int rows = described_rows_ > 0 ? described_rows_ : 24;
-  int columns = Screen::kColumns;
+  int columns = described_columns_ > 0 ? described_columns_ : Screen::kColumns;
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     rows = size.ws_row;
     columns = size.ws_col;

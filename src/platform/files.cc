@@ -2,12 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <limits.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,15 +22,18 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/threads.h"
+
 extern char** environ;
 
 namespace velmorax {
 namespace {
 
 // Writes all of bytes, or as much as the byte limit of the faults leaves, as on a full disk.
+// A descriptor that takes no more for now (EAGAIN) is written again once wait_ready says so.
 // Returns 0, or the error that stopped the writing.
 int WriteUpToLimit(int fd, std::string_view bytes, const FileFaults& faults,
-                   std::int64_t& written) {
+                   std::int64_t& written, const std::function<bool()>& wait_ready = {}) {
   if (faults.fail_at == FileFaults::Point::kWrite) {
     return EIO;
   }
@@ -44,6 +49,12 @@ int WriteUpToLimit(int fd, std::string_view bytes, const FileFaults& faults,
       if (errno == EINTR) {
         continue;
       }
+      if (errno == EAGAIN && wait_ready) {
+        if (wait_ready()) {
+          continue;
+        }
+        return ECANCELED;
+      }
       return errno;
     }
     written += n;
@@ -54,6 +65,30 @@ int WriteUpToLimit(int fd, std::string_view bytes, const FileFaults& faults,
 
 constexpr const char* kNotRegular = "not a regular file";
 constexpr const char* kForeignLink = "a link owned by another user";
+constexpr const char* kOwnTerminal = "the terminal the program draws on";
+
+// Whether fd is the terminal this program draws on: its controlling terminal, or the one its
+// standard streams are.
+bool IsOwnTerminal(int fd) {
+  if (isatty(fd) == 0) {
+    return false;
+  }
+  const pid_t session = tcgetsid(fd);
+  if (session >= 0 && session == getsid(0)) {
+    return true;
+  }
+  struct stat device {};
+  if (fstat(fd, &device) != 0) {
+    return true;  // unknown: not written
+  }
+  for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat st {};
+    if (isatty(stream) != 0 && fstat(stream, &st) == 0 && st.st_rdev == device.st_rdev) {
+      return true;
+    }
+  }
+  return false;
+}
 
 // True for no error; otherwise keeps the system's words for it in failure.
 bool NoError(int error, std::string& failure) {
@@ -505,10 +540,15 @@ void AtomicFile::Abandon() {
 
 OutputFile::OutputFile(const FileFaults& faults) : faults_(faults) {}
 
-OutputFile::~OutputFile() { Close(); }
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) {
+    stopped_ = true;  // left without a Close (a signal ends the program): nothing is waited for
+  }
+  Close();
+}
 
 bool OutputFile::Open(const std::string& name, Mode mode) {
-  if (fd_ >= 0 || discard_) {
+  if (fd_ >= 0) {
     return false;
   }
   if (faults_.fail_at == FileFaults::Point::kCreate) {
@@ -516,10 +556,12 @@ bool OutputFile::Open(const std::string& name, Mode mode) {
   }
   Destination destination;
   Resolve(name, destination);
+  if (destination.kind == TargetKind::kDiscard) {
+    return OpenDevice(destination.dir, destination.base);
+  }
   if (destination.kind != TargetKind::kWritable) {
     failure_ = destination.failure;
-    discard_ = destination.kind == TargetKind::kDiscard;
-    return discard_;
+    return false;
   }
   // Appending reads the end of the file for its mark. Nothing is emptied before it is seen to
   // be a regular file, and what took the name meanwhile is not waited for.
@@ -548,8 +590,25 @@ bool OutputFile::Open(const std::string& name, Mode mode) {
   return NoError(error, failure_);
 }
 
+bool OutputFile::OpenDevice(int dir, const std::string& base) {
+  // Without blocking, so that a printer that is not ready is waited for where a stop is seen.
+  fd_ = openat(dir, base.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) {
+    return NoError(errno, failure_);
+  }
+  written_ = 0;
+  stopped_ = false;
+  if (IsOwnTerminal(fd_)) {
+    close(fd_);
+    fd_ = -1;
+    failure_ = kOwnTerminal;
+    return false;
+  }
+  return true;
+}
+
 bool OutputFile::OpenPipe(const std::vector<std::string>& command) {
-  if (fd_ >= 0 || discard_ || command.empty()) {
+  if (fd_ >= 0 || command.empty()) {
     return false;
   }
   if (faults_.fail_at == FileFaults::Point::kCreate) {
@@ -562,47 +621,96 @@ bool OutputFile::OpenPipe(const std::vector<std::string>& command) {
   pid_t pid = -1;
   const int spawn_error = SpawnReading(command, ends[0], pid);
   close(ends[0]);
-  if (spawn_error != 0) {
+  // A program that does not read must not hold a write, so that a stop is seen.
+  if (spawn_error != 0 || fcntl(ends[1], F_SETFL, O_NONBLOCK) != 0) {
+    const int error = spawn_error != 0 ? spawn_error : errno;
     close(ends[1]);
-    return NoError(spawn_error, failure_);
+    if (spawn_error == 0) {
+      child_ = pid;
+      stopped_ = true;
+      ReapChild();
+    }
+    return NoError(error, failure_);
   }
   fd_ = ends[1];
   child_ = pid;
   written_ = 0;
+  stopped_ = false;
   return true;
 }
 
+bool OutputFile::WaitForReader() {
+  for (;;) {
+    if (should_stop_ && should_stop_()) {
+      stopped_ = true;
+      return false;
+    }
+    pollfd ready{fd_, POLLOUT, 0};
+    if (poll(&ready, 1, kStopPollMs) > 0) {
+      return true;  // room, or an error that the next write reports
+    }
+  }
+}
+
 bool OutputFile::Write(std::string_view bytes) {
-  if (discard_) {
-    return true;
+  if (fd_ < 0 || stopped_) {
+    return false;
   }
   const SigpipeHeld held;
-  return fd_ >= 0 && NoError(WriteUpToLimit(fd_, bytes, faults_, written_), failure_);
+  return NoError(WriteUpToLimit(fd_, bytes, faults_, written_, [this] { return WaitForReader(); }),
+                 failure_);
+}
+
+int OutputFile::ReapChild() {
+  // After SIGTERM, this long before SIGKILL: a spooler that ignores the one cannot hold the
+  // program.
+  constexpr int kTermGraceMs = 100;
+  constexpr int kTermPollMs = 5;
+  int status = 0;
+  int since_term_ms = -1;  // -1 until it is sent
+  for (;;) {
+    const pid_t ended = waitpid(child_, &status, WNOHANG);
+    if (ended == child_ || (ended < 0 && errno != EINTR)) {
+      break;
+    }
+    if (ended < 0) {
+      continue;
+    }
+    if (!stopped_ && should_stop_ && should_stop_()) {
+      stopped_ = true;
+    }
+    if (stopped_ && since_term_ms < 0) {
+      kill(child_, SIGTERM);
+      since_term_ms = 0;
+    } else if (since_term_ms >= kTermGraceMs) {
+      kill(child_, SIGKILL);
+    }
+    poll(nullptr, 0, since_term_ms < 0 ? kStopPollMs : kTermPollMs);
+    since_term_ms += since_term_ms < 0 ? 0 : kTermPollMs;
+  }
+  child_ = -1;
+  return status;
 }
 
 bool OutputFile::Close() {
-  if (discard_) {
-    discard_ = false;
-    return true;
-  }
   if (fd_ < 0) {
     return false;
   }
-  bool ok = NoError(close(fd_) == 0 ? 0 : errno, failure_);
+  bool ok = true;
+  if (stopped_ && child_ < 0) {
+    CloseWithoutWaiting(fd_);
+  } else {
+    ok = NoError(close(fd_) == 0 ? 0 : errno, failure_);
+  }
   fd_ = -1;
   if (child_ > 0) {
-    int status = 0;
-    pid_t ended;
-    do {
-      ended = waitpid(child_, &status, 0);
-    } while (ended < 0 && errno == EINTR);
-    if (ended != child_ || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const int status = ReapChild();
+    if (!stopped_ && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
       failure_ = "the program did not end with success";
       ok = false;
     }
-    child_ = -1;
   }
-  return ok;
+  return ok && !stopped_;
 }
 
 }  // namespace velmorax

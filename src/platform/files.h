@@ -4,12 +4,18 @@
 
 #include <csignal>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velmorax {
+
+// Asked while long work goes on (an index build, a dump, a wait for the print spooler): true ends
+// it. What it looks at (a key, a signal) is the caller's.
+using StopTest = std::function<bool()>;
 
 // Tells the file layer to fail at one point, so tests can show that nothing is lost.
 struct FileFaults {
@@ -129,10 +135,10 @@ class AtomicFile {
 };
 
 // Writes in sequence and in place, for output that is not replaced atomically (dumps): a file
-// created or emptied, or extended at its end, or the standard input of a program (the print
-// spooler). Faults: kCreate fails the opening, kWrite and byte_limit the writes. Names are taken
-// as AtomicFile takes them: what ClassifyTarget refuses is not opened, what it discards takes
-// every write and keeps nothing.
+// created or emptied, or extended at its end, a character device (/dev/null, a printer), or the
+// standard input of a program (the print spooler). Faults: kCreate fails the opening, kWrite and
+// byte_limit the writes. Names are taken as AtomicFile takes them: what ClassifyTarget refuses is
+// not opened, and neither is the terminal the program draws on.
 class OutputFile {
  public:
   enum class Mode { kOverwrite, kAppend };
@@ -144,26 +150,43 @@ class OutputFile {
 
   // Creates or empties name, or opens it for writing at its end. Appending first cuts the file
   // at the first end-of-file mark (1Ah) among its last 128 bytes, which text files of older
-  // systems end with, so the new text follows the old.
+  // systems end with, so the new text follows the old. A device is written as it is.
   bool Open(const std::string& name, Mode mode);
   // Starts command[0], found on PATH and run without a shell, reading what is written here as
   // its standard input; its own output is thrown away.
   bool OpenPipe(const std::vector<std::string>& command);
-  // False once the bytes could not all be written; a program that ended early fails the write
-  // rather than ending this one.
+  // Asked while a write waits for the program to read, or Close for it to end, a few times in
+  // each kStopPollMs; true stops the output (stopped() from then on).
+  void set_should_stop(StopTest should_stop) { should_stop_ = std::move(should_stop); }
+  // False once the bytes could not all be written, or the output was stopped; a program that
+  // ended early fails the write rather than ending this one.
   bool Write(std::string_view bytes);
-  // Closes, and waits for the program. False when nothing was open, closing failed, or the
-  // program did not end with success.
+  // Closes, and waits for the program, which gets SIGTERM (and is reaped) when the output was
+  // stopped or is stopped while it is waited for. False when nothing was open, closing failed,
+  // the output was stopped, or the program did not end with success. Going without a Close is a
+  // stop.
   bool Close();
 
   // Why the last step failed, worded as AtomicFile::failure is.
   const std::string& failure() const { return failure_; }
+  bool stopped() const { return stopped_; }
+  // Stops the output as the stop test would: nothing more is written or waited for.
+  void Stop() { stopped_ = true; }
+
+  static constexpr int kStopPollMs = 20;
 
  private:
+  bool OpenDevice(int dir, const std::string& base);
+  // Waits until the program (or device) can take more, or the output is stopped: true to go on.
+  bool WaitForReader();
+  // Waits for the program to end, ending it once the output is stopped: its status.
+  int ReapChild();
+
   FileFaults faults_;
+  StopTest should_stop_;
   std::string failure_;
   std::int64_t written_ = 0;
-  bool discard_ = false;
+  bool stopped_ = false;
   int fd_ = -1;
   int child_ = -1;  // the program's process id
 };

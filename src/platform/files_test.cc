@@ -4,7 +4,9 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +24,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -343,9 +347,9 @@ TEST(FileTargetTest, WhatIsNotARegularFileIsRefusedAndLeftAsItWas) {
   }
 }
 
-TEST(FileTargetTest, ACharacterDeviceKeepsNothing) {
+TEST(FileTargetTest, ACharacterDeviceKeepsNoCompanionAndTakesADump) {
   testing::TempDir dir;
-  // The full device fails every write, so a byte that reached it would show. Root uses a node
+  // The full device fails every write, so a byte that reached it shows. Root uses a node
   // of its own, so that a fault could never replace the system's.
   const bool root = geteuid() == 0;
   const fs::path device = root ? dir.path() / "full" : fs::path("/dev/full");
@@ -361,7 +365,11 @@ TEST(FileTargetTest, ACharacterDeviceKeepsNothing) {
   for (const fs::path& name : names) {
     const Snapshot before = Take(dir.path());
     EXPECT_EQ(ClassifyTarget(name.string()), TargetKind::kDiscard) << name;
-    EXPECT_EQ(WriteEveryWay(name.string(), "new"), EveryWay(kWritten)) << name;
+    // Companion files are not kept; a dump is written to the device, which fails it.
+    EXPECT_EQ(WriteEveryWay(name.string(), "new"),
+              (std::vector<std::string>{kWritten, kWritten, "No space left on device",
+                                        "No space left on device"}))
+        << name;
     EXPECT_EQ(Take(dir.path()), before) << name;
   }
   struct stat st {};
@@ -678,6 +686,102 @@ TEST(OutputFileTest, AProgramThatEndsEarlyFailsTheWriteOrTheClose) {
   }
   EXPECT_FALSE(written);
   ended.Close();
+}
+
+// The children of this process that have not been waited for, ended or not.
+std::string ChildrenLeft() {
+  std::ifstream children("/proc/self/task/" + std::to_string(getpid()) + "/children");
+  return {std::istreambuf_iterator<char>(children), {}};
+}
+
+// A spooler that never reads: a stop, in a write it holds or in the wait for its end, ends it
+// with SIGTERM (or SIGKILL where it ignores that) and reaps it.
+TEST(OutputFileTest, AStopEndsASpoolerThatDoesNotRead) {
+  testing::TempDir dir;
+  const std::string ended = (dir.path() / "ended").string();
+  // The marker tells how it ended; the sleep goes with it.
+  const std::string never_reads =
+      "trap 'kill $!; echo TERM > \"$0\"; exit 143' TERM; sleep 1000 & wait";
+  const std::string block(1 << 20, 'x');
+  struct Case {
+    const char* what;
+    std::string script;
+    bool write_held;  // the stop comes while a write is held, else while Close waits
+    const char* marker;
+  } cases[] = {
+      {"in a write", never_reads, true, "TERM\n"},
+      {"in the wait for its end", never_reads, false, "TERM\n"},
+      {"ignoring SIGTERM", "trap '' TERM; exec sleep 1000", true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(ended);
+    int asked = 0;
+    OutputFile spooler;
+    spooler.set_should_stop([&asked] { return ++asked > 3; });
+    ASSERT_TRUE(spooler.OpenPipe({"sh", "-c", c.script, ended}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the trap is set
+    EXPECT_EQ(spooler.Write(c.write_held ? block : "a line\r\n"), !c.write_held);
+    EXPECT_EQ(spooler.stopped(), c.write_held);
+    EXPECT_FALSE(spooler.Close());
+    EXPECT_TRUE(spooler.stopped());
+    EXPECT_FALSE(spooler.Write("more"));
+    EXPECT_EQ(ChildrenLeft(), "");
+    EXPECT_EQ(dir.Read("ended"), c.marker);
+  }
+  // Dropped without a Close, as when a signal ends the program in mid-dump.
+  {
+    OutputFile dropped;
+    ASSERT_TRUE(dropped.OpenPipe({"sh", "-c", never_reads, ended}));
+  }
+  EXPECT_EQ(ChildrenLeft(), "");
+}
+
+// A dump to a terminal other than the program's own reaches it, as one to a printer device would;
+// the terminal the program draws on, by any name, is not written.
+TEST(OutputFileTest, ADeviceIsWrittenExceptTheProgramsOwnTerminal) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string terminal = ptsname(master);
+  {
+    OutputFile other;
+    ASSERT_TRUE(other.Open(terminal, Mode::kOverwrite)) << other.failure();
+    EXPECT_TRUE(other.Write("dumped\r\n"));
+    EXPECT_TRUE(other.Close());
+    pollfd ready{master, POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 5000), 1);
+    char bytes[64] = {};
+    ASSERT_GT(read(master, bytes, sizeof bytes - 1), 0);
+    EXPECT_EQ(std::string(bytes).substr(0, 6), "dumped");
+  }
+  // In a session of its own whose terminal that is, standard output included.
+  const pid_t child = fork();
+  if (child == 0) {
+    const int own = setsid() < 0 ? -1 : open(terminal.c_str(), O_RDWR);
+    if (own < 0 || dup2(own, STDOUT_FILENO) < 0) {
+      _exit(2);
+    }
+    int refused = 0;
+    for (const char* name : {"/dev/tty", terminal.c_str(), "/dev/stdout"}) {
+      OutputFile file;
+      refused += !file.Open(name, Mode::kOverwrite) &&
+                         file.failure() == "the terminal the program draws on"
+                     ? 1
+                     : 0;
+    }
+    OutputFile null;
+    _exit(refused == 3 && null.Open("/dev/null", Mode::kOverwrite) && null.Write("x") &&
+                  null.Close()
+              ? 0
+              : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  close(master);
 }
 
 }  // namespace

@@ -10,10 +10,20 @@ namespace velmorax {
 Screen::Screen(int rows, int columns)
     : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows * columns)) {}
 
-void Screen::SetRows(int rows) {
-  // Row-major: the rows that stay are the start of the cells.
-  cells_.resize(static_cast<std::size_t>(rows * columns_), Cell{});
-  rows_ = rows;
+void Screen::SetSize(int rows, int columns) {
+  if (columns == columns_) {
+    // Row-major: the rows that stay are the start of the cells.
+    cells_.resize(static_cast<std::size_t>(rows * columns_), Cell{});
+    rows_ = rows;
+    return;
+  }
+  Screen resized(rows, columns);
+  for (int row = 1; row <= std::min(rows, rows_); ++row) {
+    for (int column = 1; column <= std::min(columns, columns_); ++column) {
+      resized.at(column, row) = at(column, row);
+    }
+  }
+  *this = std::move(resized);
 }
 
 void Screen::Put(int column, int row, const Cell& cell) {

@@ -34,7 +34,12 @@ void AppendCellUtf8(char32_t ch, const std::array<char32_t, kMaxMarks>& marks, s
 // The text video memory: columns × rows cells, addressed 1-based as (column, row).
 class Screen {
  public:
+  // The fewest columns: a narrower terminal cuts the screen at its right.
   static constexpr int kColumns = 80;
+  // The columns of a screen on a terminal of this width.
+  static constexpr int ColumnsFor(int terminal_columns) {
+    return terminal_columns > kColumns ? terminal_columns : kColumns;
+  }
 
   explicit Screen(int rows = 25, int columns = kColumns);
 
@@ -44,8 +49,8 @@ class Screen {
     return column >= 1 && column <= columns_ && row >= 1 && row <= rows_;
   }
 
-  // Takes another number of rows, keeping the cells of the rows that stay; new rows are blank.
-  void SetRows(int rows);
+  // Takes another size, keeping the cells that stay on it; new cells are blank.
+  void SetSize(int rows, int columns);
 
   Cell& at(int column, int row) { return cells_[Index(column, row)]; }
   const Cell& at(int column, int row) const { return cells_[Index(column, row)]; }

@@ -46,7 +46,11 @@ ScriptedTerminal& ScriptedTerminal::PressWhileBusy(std::uint8_t scan_code) {
 }
 
 ScriptedTerminal& ScriptedTerminal::ResizeTo(int rows, bool while_busy) {
-  script_.push_back({Event::Resize(), while_busy, 0, rows});
+  return ResizeTo(rows, 0, while_busy);
+}
+
+ScriptedTerminal& ScriptedTerminal::ResizeTo(int rows, int columns, bool while_busy) {
+  script_.push_back({Event::Resize(), while_busy, 0, rows, columns});
   return *this;
 }
 
@@ -80,6 +84,9 @@ Event ScriptedTerminal::ReadEvent() {
   }
   if (step.event.kind == Event::Kind::kResize && step.rows > 0) {
     rows_ = step.rows;
+  }
+  if (step.event.kind == Event::Kind::kResize && step.columns > 0) {
+    columns_ = step.columns;
   }
   return step.event;
 }

@@ -29,7 +29,8 @@ class ScriptedTerminal : public Terminal {
     CursorState cursor;
   };
 
-  explicit ScriptedTerminal(int rows = 25) : rows_(rows) {}
+  explicit ScriptedTerminal(int rows = 25, int columns = Screen::kColumns)
+      : rows_(rows), columns_(columns) {}
 
   // Script: plain characters, one key each (CR is Enter, \x1b Esc).
   ScriptedTerminal& Type(std::string_view chars);
@@ -44,13 +45,15 @@ class ScriptedTerminal : public Terminal {
   // Script: keys typed while the program is busy, seen by KeyWaiting as well as by ReadEvent.
   ScriptedTerminal& TypeWhileBusy(std::string_view chars);
   ScriptedTerminal& PressWhileBusy(std::uint8_t scan_code);
-  // Script: the terminal takes another number of rows, reported as a resize; while busy, seen by
-  // KeyWaiting too.
+  // Script: the terminal takes another number of rows (and of columns), reported as a resize;
+  // while busy, seen by KeyWaiting too.
   ScriptedTerminal& ResizeTo(int rows, bool while_busy = false);
+  ScriptedTerminal& ResizeTo(int rows, int columns, bool while_busy = false);
   // Script: the terminal hangs up when the program next waits (SIGHUP or SIGTERM).
   ScriptedTerminal& Hangup(int signal_number);
 
   int Rows() const override { return rows_; }
+  int Columns() const override { return columns_; }
   void Present(const Screen& screen, const CursorState& cursor) override;
   Event ReadEvent() override;
   bool KeyWaiting() override;
@@ -77,13 +80,15 @@ class ScriptedTerminal : public Terminal {
     Event event;
     bool busy = false;
     int hangup_signal = 0;
-    int rows = 0;  // with a resize: the new number of rows
+    int rows = 0;  // with a resize: the new number of rows and columns
+    int columns = 0;
   };
 
   int rows_;
+  int columns_;
   std::deque<Step> script_;
   std::vector<Frame> frames_;
-  Frame last_{Screen(rows_), {}};
+  Frame last_{Screen(rows_, Screen::ColumnsFor(columns_)), {}};
   std::vector<struct Tone> tones_;
   std::int64_t now_ms_ = 0;
   int bells_ = 0;

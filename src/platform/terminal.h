@@ -26,9 +26,10 @@ class Terminal {
  public:
   virtual ~Terminal() = default;
 
-  // Rows of the terminal: at start-up, and from each resize on, which KeyWaiting and ReadEvent tell
-  // of (the screen is always 80 columns).
+  // Rows and columns of the terminal: at start-up, and from each resize on, which KeyWaiting and
+  // ReadEvent tell of.
   virtual int Rows() const = 0;
+  virtual int Columns() const { return Screen::kColumns; }
   // Makes the terminal show the screen and the cursor.
   virtual void Present(const Screen& screen, const CursorState& cursor) = 0;
   // Waits for the next event: a key, a mouse report, a resize, or the program resumed after a

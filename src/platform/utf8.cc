@@ -202,7 +202,7 @@ int CodePointWidth(char32_t c) {
   return ShowingOf(c, widths).width;
 }
 
-std::vector<RowColumn> CutToColumns(std::string_view line, int max_columns) {
+std::vector<RowColumn> CutToColumns(std::string_view line, int max_columns, int start_column) {
   const std::size_t limit = static_cast<std::size_t>(std::max(max_columns, 0));
   std::vector<RowColumn> columns;
   columns.reserve(std::min(limit, line.size() * kTabStop));
@@ -213,7 +213,9 @@ std::vector<RowColumn> CutToColumns(std::string_view line, int max_columns) {
     const std::size_t end = position + ch.length;
     position = end;
     if (ch.valid && ch.code_point == '\t') {
-      const std::size_t stop = std::min((columns.size() / kTabStop + 1) * kTabStop, limit);
+      const auto start = static_cast<std::size_t>(start_column % kTabStop);
+      const std::size_t stop =
+          std::min(((start + columns.size()) / kTabStop + 1) * kTabStop - start, limit);
       if (columns.size() == stop) {
         break;
       }
@@ -251,6 +253,36 @@ std::vector<RowColumn> CutToColumns(std::string_view line, int max_columns) {
     }
   }
   return columns;
+}
+
+ColumnWalk WalkColumns(std::string_view text, std::int64_t column, std::int64_t stop_column,
+                       std::size_t stop_position, bool at_end) {
+  WidthLookup widths;
+  const std::size_t usable = at_end || text.size() < 3 ? text.size() : text.size() - 3;
+  std::size_t position = 0;
+  while (position < usable) {
+    if (position >= stop_position) {
+      return {position, column, true};
+    }
+    const auto lead = static_cast<unsigned char>(text[position]);
+    int width = 1;
+    std::size_t length = 1;
+    if (lead == '\t') {
+      width = static_cast<int>(kTabStop - column % kTabStop);
+    } else if (lead >= 0x80) {
+      const Utf8Char ch = DecodeUtf8At(text, position);
+      // A mark with no character before it takes a column of its own, as in CutToColumns.
+      width = std::max(ShowingOf(ch.code_point, widths).width, column == 0 ? 1 : 0);
+      length = ch.length;
+    }
+    // A character of no width goes with the one before it.
+    if (width > 0 && column + width > stop_column) {
+      return {position, column, true};
+    }
+    column += width;
+    position += length;
+  }
+  return {position, column, false};
 }
 
 char32_t FoldCase(char32_t c) {

@@ -76,8 +76,23 @@ struct RowColumn {
 // The columns of a row that shows line from its first byte, at most max_columns of them: cut on
 // a character boundary, so that a wide character that would not fit is left out whole and the
 // row is one column shorter (the caller pads); marks after the last character shown stay with
-// it. A tab reaches the next multiple of kTabStop columns, or max_columns.
-std::vector<RowColumn> CutToColumns(std::string_view line, int max_columns);
+// it. A tab reaches the next multiple of kTabStop columns counted from a line whose first byte
+// stands at start_column, or max_columns.
+std::vector<RowColumn> CutToColumns(std::string_view line, int max_columns, int start_column = 0);
+
+// Where a walk over the characters of a line's text ended, and at what column of the line.
+struct ColumnWalk {
+  std::size_t position = 0;
+  std::int64_t column = 0;
+  bool stopped = false;  // at a stop, not at the end of what text could tell
+};
+// Walks text, whose first byte stands at column of its line, over the characters (tabs to
+// their stops, the marks that follow a character with it) up to the first that has a column at
+// or past stop_column or a byte at or past stop_position. Unless text reaches the line's end
+// (at_end), the last three bytes are left for the walk that goes on from there, since a
+// character may continue past them.
+ColumnWalk WalkColumns(std::string_view text, std::int64_t column, std::int64_t stop_column,
+                       std::size_t stop_position, bool at_end);
 
 // Unicode simple case folding: the character that c and every other case of it fold to (É and é
 // to é, Σ, σ and ς to σ, K (Kelvin) to k); ß, which has no capital of its own, stays ß.

@@ -1,5 +1,6 @@
 #include "search/search_engine.h"
 
+#include "document/block_scan.h"
 #include "document/scan_progress.h"
 #include "document/text_matcher.h"
 #include "ui/work_runner.h"
@@ -16,7 +17,7 @@ std::optional<LineNumber> SearchLines(UiKit& ui, const Document& document, Searc
                                       std::string_view text, bool exact_case, LineNumber line_no) {
   const TextMatcher matcher(text, exact_case, document.encoding());
   const LineNumber end = document.line_count();
-  ScanRequest request{.box_width = kProgressWidth};
+  ScanRequest request{.box_width = kProgressWidth, .threads = 0};
   switch (mode) {
     case SearchMode::Global:
       request.first = 1;
@@ -39,6 +40,15 @@ std::optional<LineNumber> SearchLines(UiKit& ui, const Document& document, Searc
     return std::nullopt;
   }
   return result.line;
+}
+
+void ShowHit(ReaderView& view, const Document& document, LineNumber hit, std::string_view text) {
+  view.current_line = hit;
+  view.highlight_search = true;
+  const TextMatcher matcher(text, false, document.encoding());
+  if (const std::optional<TextSpan> match = FirstMatchInLine(document, hit, matcher)) {
+    ShowColumn(view, ColumnOfByte(document, hit, static_cast<std::int64_t>(match->begin)));
+  }
 }
 
 void CycleSearchMode(SearchMode& mode) {

@@ -5,6 +5,7 @@
 
 #include "document/line_access.h"
 #include "document/reader_choices.h"
+#include "document/reader_view.h"
 #include "ui/menu_box.h"
 #include "ui/ui_kit.h"
 
@@ -16,6 +17,10 @@ namespace velmorax {
 // before line_no down to line 1. The line of the hit, or nothing.
 std::optional<LineNumber> SearchLines(UiKit& ui, const Document& document, SearchMode mode,
                                       std::string_view text, bool exact_case, LineNumber line_no);
+
+// Makes the line of a hit of text the current line, with the first occurrence of the text in it
+// in view (the view moved sideways if need be) and highlighted at the next drawing.
+void ShowHit(ReaderView& view, const Document& document, LineNumber hit, std::string_view text);
 
 // Global, Down, Up, Global ...
 void CycleSearchMode(SearchMode& mode);

@@ -27,13 +27,14 @@ namespace {
 void StartUp(Program& p) {
   ProgramState& state = p.state;
   InitDefaults(state.choices);
+  state.choices.keys = KeySetFromEnvironment();
   FollowScreenSize(p.console, state.view);
   // Piped text has no companion files: its index is built in memory, nothing is saved, and the
   // copy is removed as this function ends, the document open by then.
   StandardInputCopy piped;
   const bool from_input = p.document_input != kNamedDocument;
   if (from_input) {
-    piped.CopyFrom(p.ui, p.document_input);
+    CopyStandardInput(p.ui, piped, p.document_input);
     state.open.files.document_name = piped.path();
     state.choices.no_save = true;
   } else {

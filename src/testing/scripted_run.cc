@@ -28,7 +28,7 @@ std::set<std::string> ScriptedRun::Files() const {
 }
 
 ScriptedTerminal& ScriptedRun::StartRun() {
-  last_ = std::exchange(next_, ScriptedTerminal(rows_));
+  last_ = std::exchange(next_, ScriptedTerminal(rows_, columns_));
   return last_;
 }
 
@@ -52,7 +52,7 @@ std::string ScriptedRun::Row(std::size_t frame, int row) const {
 }
 
 std::string ScriptedRun::TextRow(std::size_t frame, int row) const {
-  return TrimmedRow(Frame(frame), row, 1, Screen::kColumns - 1);
+  return TrimmedRow(Frame(frame), row, 1, Frame(frame).columns() - 1);
 }
 
 std::string ScriptedRun::Shown() const { return ShownText(last_); }

@@ -18,7 +18,8 @@ namespace velmorax::testing {
 // bells, tones) is kept until the next one, which starts from a script of its own.
 class ScriptedRun {
  public:
-  explicit ScriptedRun(int rows = 25) : rows_(rows), next_(rows), last_(rows) {}
+  explicit ScriptedRun(int rows = 25, int columns = Screen::kColumns)
+      : rows_(rows), columns_(columns), next_(rows, columns), last_(rows, columns) {}
 
   // Writes the document as a file of the directory; its full path is document() from then on.
   const std::string& WriteDocument(std::string_view text, std::string_view name = "GUIDE.TXT");
@@ -50,8 +51,8 @@ class ScriptedRun {
   const Screen& Frame(std::size_t n) const { return last_.frames().at(n).screen; }
   // A row of frame n as UTF-8 text without its trailing blanks.
   std::string Row(std::size_t frame, int row) const;
-  // A text row of the viewer in frame n without its trailing blanks: columns 1..79, since the
-  // current line's marker stands in column 80.
+  // A text row of the viewer in frame n without its trailing blanks: all columns but the last,
+  // where the current line's marker stands.
   std::string TextRow(std::size_t frame, int row) const;
   // Every screen of the last run, as ShownText gives them.
   std::string Shown() const;
@@ -61,6 +62,7 @@ class ScriptedRun {
   ScriptedTerminal& StartRun();
 
   int rows_;
+  int columns_;
   TempDir dir_;
   std::string document_;
   ScriptedTerminal next_;

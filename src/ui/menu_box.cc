@@ -100,9 +100,10 @@ bool PlaceBox(Console& console, int x, int y, MenuBox& box) {
   int left = x, top = y;
   int right = x + box.width + 3;
   int bottom = y + box.count + 1;
-  if (right > Screen::kColumns) {
-    left = x - (right - Screen::kColumns);
-    right = Screen::kColumns;
+  const int columns = console.screen().columns();
+  if (right > columns) {
+    left = x - (right - columns);
+    right = columns;
   }
   const int rows = console.rows();
   if (bottom > rows) {

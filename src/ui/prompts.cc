@@ -17,18 +17,18 @@
 namespace velmorax {
 namespace {
 
-// The widest text area: the box spans the screen.
-constexpr int kMaxTextWidth = Screen::kColumns - 4;
-
 void OpenCentredBox(UiKit& ui, int width, int height, Attr colour, SavedWindow& box) {
   Console& console = ui.console;
   ui.saved_text_attr = console.attr();
   const int rows = console.rows();
-  width = std::min(width, kMaxTextWidth);
+  const int columns = console.screen().columns();
+  // The widest text area: the box spans the screen.
+  const int max_width = columns - 4;
+  width = std::min(width, max_width);
   height = std::min(height, rows - 2);
-  const int a = (kMaxTextWidth - width) / 2;
+  const int a = (max_width - width) / 2;
   const int b = (rows - 2 - height) / 2;
-  SaveWindow(console, a + 1, b + 1, Screen::kColumns - a, rows - b, box);
+  SaveWindow(console, a + 1, b + 1, columns - a, rows - b, box);
   DrawFrame(console, box, colour / 16, colour % 16, FrameStyle::kDoubleHorizontal);
 }
 

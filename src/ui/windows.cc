@@ -126,9 +126,9 @@ void DrawReaching(Console& console, int bottom, const std::function<void()>& dra
     draw();
     return;
   }
-  screen.SetRows(bottom);
+  screen.SetSize(bottom, screen.columns());
   draw();
-  screen.SetRows(rows);
+  screen.SetSize(rows, screen.columns());
   TextWindow window = console.window();
   window.bottom = std::min(window.bottom, rows);
   if (window.top > window.bottom) {

@@ -63,7 +63,8 @@ DosKey ShowUntilKey(UiKit& ui, const std::array<std::string_view, N>& lines, int
   for (std::string_view line : lines) {
     AddLine(line, box);
   }
-  ShowTextBox(ui, x, y, box);
+  // Centred on a screen wider than 80 columns as on one of 80.
+  ShowTextBox(ui, x + (ui.console.screen().columns() - Screen::kColumns) / 2, y, box);
   RunEvents(ui, box);
   const DosKey key = box.last_key;
   CloseBox(ui, box);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "platform/keys.h"
 #include "ui/cursor.h"
@@ -32,7 +33,9 @@ constexpr auto kKeyTable = std::to_array<KeyBinding>({
     {scan::kCtrlHome, "Ctrl-Home", {KeyAction::Home}},
     {scan::kEnd, "End", {KeyAction::End}},
     {scan::kCtrlEnd, "Ctrl-End", {KeyAction::End}},
-    {key::kEsc, "Esc", {KeyAction::Menu}},
+    {scan::kRight, "Right", {KeyAction::ViewRight}, kExtendedKey},  // M stays free
+    {scan::kLeft, "Left", {KeyAction::ViewLeft}, kExtendedKey},     // K stays free
+    {key::kEsc, "Esc", {KeyAction::Menu}, kEitherForm | kLessChar},
     {kAltW, "Alt-W", {KeyAction::Quit}},  // also Ctrl-Q
     {kAltX, "Alt-X", {KeyAction::Quit}},
     {kAltQ, "Alt-Q", {KeyAction::ExitWithoutSave}},  // also Ctrl-P
@@ -52,15 +55,26 @@ constexpr auto kKeyTable = std::to_array<KeyBinding>({
     {scan::F(8), "F8", Command(ViewerCommand::NextChapter)},
     {kAltA, "Alt-A", Command(ViewerCommand::AddChapter)},  // also Ctrl-^
     {scan::F(7), "F7", Command(ViewerCommand::AddChapter)},
+    // Typed characters that the Parts' codes leave free (Alt-D and Alt-V share them), with the
+    // meaning every Unix reader gives them.
+    {' ', "Space", {KeyAction::PageDown}, kEveryChar},
+    {'/', "/", Command(ViewerCommand::FindNewText), kPartsChar},
+    // The keys of less, which alone of the typed characters act in its key set.
+    {'q', "q", {KeyAction::Quit}, kLessChar},
+    {'j', "j", {KeyAction::LineDown}, kLessChar},
+    {'k', "k", {KeyAction::LineUp}, kLessChar},
+    {'f', "f", {KeyAction::PageDown}, kLessChar},
+    {'b', "b", {KeyAction::PageUp}, kLessChar},
+    {'g', "g", {KeyAction::Home}, kLessChar},
+    {'G', "G", {KeyAction::LastLine}, kLessChar},
+    {'/', "/", Command(ViewerCommand::FindTextDown), kLessChar},
+    {'?', "?", Command(ViewerCommand::FindTextUp), kLessChar},
+    {'n', "n", Command(ViewerCommand::RepeatFind), kLessChar},
+    {'N', "N", Command(ViewerCommand::RepeatFindOtherWay), kLessChar},
 });
 
 // A notch of the mouse wheel scrolls this many lines.
 constexpr int kWheelLines = 3;
-
-constexpr auto kUnixReaderKeys = std::to_array<KeyBinding>({
-    {' ', "Space", {KeyAction::PageDown}},
-    {'/', "/", Command(ViewerCommand::FindNewText)},
-});
 
 // The pause after each line of steady scrolling is kSlowestPauseMs - kPauseStepMs * rate.
 constexpr int kSlowestPauseMs = 4500;
@@ -76,18 +90,22 @@ LineNumber AtLeastLineOne(std::int64_t n) {
 
 std::span<const KeyBinding> ViewerKeyTable() { return kKeyTable; }
 
-std::span<const KeyBinding> UnixReaderKeys() { return kUnixReaderKeys; }
-
-ViewerKey ClassifyViewerKey(DosKey dos_key) {
+ViewerKey ClassifyViewerKey(DosKey dos_key, KeySet keys) {
   const bool extended = dos_key.ch == 0;
   const std::uint8_t code = extended ? dos_key.scan : dos_key.ch;
   if (!extended && code >= '0' && code <= '9') {
     return {KeyAction::Scroll, ViewerCommand::Help, code - '0'};
   }
-  const auto* binding = std::find_if(kKeyTable.begin(), kKeyTable.end(),
-                                     [code](const KeyBinding& b) { return b.code == code; });
+  const std::uint8_t form = extended ? kExtendedKey : keys == KeySet::kLess ? kLessChar : kPartsChar;
+  const auto* binding =
+      std::find_if(kKeyTable.begin(), kKeyTable.end(), [code, form](const KeyBinding& b) {
+        return b.code == code && (b.forms & form) != 0;
+      });
   if (binding != kKeyTable.end()) {
     return binding->key;
+  }
+  if (form == kLessChar) {
+    return {};
   }
   if (code >= scan::ShiftF(1) && code <= scan::ShiftF(10)) {
     return {KeyAction::Command, ViewerCommand::SetBookmark, code - scan::ShiftF(1) + 1};
@@ -95,14 +113,12 @@ ViewerKey ClassifyViewerKey(DosKey dos_key) {
   if (code >= scan::AltF(1) && code <= scan::AltF(10)) {
     return {KeyAction::Command, ViewerCommand::JumpToBookmark, code - scan::AltF(1) + 1};
   }
-  // Codes the table leaves free, with the meaning every reader on Unix gives them; typed only,
-  // since Alt-D and Alt-V share them.
-  const auto* unix_key = std::find_if(kUnixReaderKeys.begin(), kUnixReaderKeys.end(),
-                                      [code](const KeyBinding& b) { return b.code == code; });
-  if (!extended && unix_key != kUnixReaderKeys.end()) {
-    return unix_key->key;
-  }
   return {};
+}
+
+KeySet KeySetFromEnvironment() {
+  const char* value = std::getenv("VELMORAX_KEYS");
+  return value != nullptr && std::string_view(value) == "less" ? KeySet::kLess : KeySet::kParts;
 }
 
 CommandResult CommandKeys::Run(ViewerCommand /*command*/, int /*number*/,
@@ -193,7 +209,7 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
   const std::int64_t lines = open_.line_count;
   const std::int64_t rows = view_.layout.text_rows;
   const std::int64_t offset = ShownScreenOffset(view_);
-  const ViewerKey key = ClassifyViewerKey(event.key);
+  const ViewerKey key = ClassifyViewerKey(event.key, choices_.keys);
   switch (key.action) {
     case KeyAction::Ignore:
       break;
@@ -225,6 +241,22 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
     case KeyAction::End:
       c = AtLeastLineOne(lines - rows + offset);
       Draw(ui);
+      break;
+    case KeyAction::LastLine:
+      c = AtLeastLineOne(lines - rows + 1 + offset);
+      Draw(ui);
+      break;
+    case KeyAction::ViewRight:
+      if (PageGoesOnRight(view_, document_)) {
+        view_.first_column += SideStep(view_.layout);
+        Draw(ui);
+      }
+      break;
+    case KeyAction::ViewLeft:
+      if (view_.first_column > 0) {
+        view_.first_column = std::max<std::int64_t>(view_.first_column - SideStep(view_.layout), 0);
+        Draw(ui);
+      }
       break;
     case KeyAction::Menu:
       if (commands_.RunMenu(view_)) {

@@ -21,7 +21,10 @@ enum class ViewerCommand {
   KeywordFind,
   BookmarkFind,
   FindNewText,
+  FindTextDown,  // the search mode set to Down, then a new text
+  FindTextUp,    // the search mode set to Up, then a new text
   RepeatFind,
+  RepeatFindOtherWay,  // the last find again, against the search mode
   NextChapter,
   AddChapter,
   SetBookmark,
@@ -37,6 +40,9 @@ enum class KeyAction {
   LineDown,
   Home,
   End,
+  LastLine,   // the last line in the bottom row
+  ViewRight,  // the view sideways by half the text width
+  ViewLeft,
   Menu,
   Quit,
   ExitWithoutSave,
@@ -50,25 +56,39 @@ struct ViewerKey {
   friend bool operator==(const ViewerKey&, const ViewerKey&) = default;
 };
 
+// Which keys a binding answers, as flags: the extended key whose scan code is the binding's code,
+// and the plain key of that character in the Parts' key set, in the less-like one, or both.
+enum KeyForms : std::uint8_t {
+  kExtendedKey = 1,
+  kPartsChar = 2,
+  kLessChar = 4,
+  // The code whichever way it comes, as the Parts test it: a plain character with a tested scan
+  // code acts as that extended key (H moves up, the minus character quits).
+  kEitherForm = kExtendedKey | kPartsChar,
+  kEveryChar = kPartsChar | kLessChar,
+};
+
 // One binding of the viewer: the code it is told by, the key's name as the help box, README and
-// manual page write it, and what it does.
+// manual page write it, what it does, and the keys it answers.
 struct KeyBinding {
   std::uint8_t code;
   std::string_view name;
   ViewerKey key;
+  std::uint8_t forms = kEitherForm;  // KeyForms
 };
 
 // The viewer's key table, in the order its codes are tested (after the digits 0..9, which scroll
 // steadily, and before Shift-F1..F10 and Alt-F1..F10, the bookmarks). The one place where a key
 // of the viewer is bound.
 std::span<const KeyBinding> ViewerKeyTable();
-// Typed characters that the table leaves free, with the meaning every Unix reader gives them.
-std::span<const KeyBinding> UnixReaderKeys();
 
-// What a key does in the viewer. Only the digits and the keys of UnixReaderKeys ask whether the
-// code came from a plain key; every other entry looks at the byte alone, so a plain character
-// with a tested scan code acts as that extended key (H moves up, the minus character quits).
-ViewerKey ClassifyViewerKey(DosKey key);
+// What a key does in the viewer under the reader's key set: an extended key, or a plain one
+// whose form the table's entry answers in that set. The digits scroll in both sets; in the
+// less-like set no plain key reaches the bookmarks that share their codes with letters.
+ViewerKey ClassifyViewerKey(DosKey key, KeySet keys);
+
+// The key set that VELMORAX_KEYS names: "less" for the less-like one, else the Parts'.
+KeySet KeySetFromEnvironment();
 
 // What a command leaves for the key loop.
 struct CommandResult {

@@ -36,26 +36,26 @@ void SetTextWindow(Console& console, const ScreenLayout& layout) {
   console.SetWindow(1, layout.first_text_row, console.screen().columns(), layout.last_text_row);
 }
 
-// The marker's cell: column 80 of the current line's row.
+// The marker's cell: the last column of the current line's row.
 void SetMarkerCell(Screen& screen, const ReaderView& view, Cell cell) {
   const int row = view.layout.first_text_row + ShownScreenOffset(view);
-  if (screen.Contains(Screen::kColumns, row)) {
-    screen.Put(Screen::kColumns, row, cell);
+  const int column = view.layout.text_columns + 1;
+  if (screen.Contains(column, row)) {
+    screen.Put(column, row, cell);
   }
 }
 
-// The columns of line n that its row shows: a code-page-437 glyph a byte, or in UTF-8 mode the
-// characters in their columns.
-std::vector<RowColumn> RowOfLine(const Document& document, LineNumber n) {
-  return TextColumns(FetchRow(document, n), document.encoding() == TextEncoding::kUtf8);
+// What the row of line n shows in the view.
+LineRow RowInView(const Document& document, const ReaderView& view, LineNumber n) {
+  return ReadLineRow(document, n, view.first_column, view.layout.text_columns);
 }
 
-// Writes line n into its row from column 1, in the console's attribute; its columns.
-std::vector<RowColumn> WriteDocumentRow(Console& console, const Document& document, int row,
-                                        LineNumber n) {
-  std::vector<RowColumn> columns = RowOfLine(document, n);
-  WriteColumns(console.screen(), 1, row, columns, console.attr(), kTextColumns);
-  return columns;
+// Writes line n into its row as the view shows it, in the console's attribute; its columns.
+std::vector<RowColumn> WriteDocumentRow(Console& console, const Document& document,
+                                        const ReaderView& view, int row, LineNumber n) {
+  LineRow shown = RowInView(document, view, n);
+  WriteColumns(console.screen(), 1, row, shown.columns, console.attr(), view.layout.text_columns);
+  return std::move(shown.columns);
 }
 
 // Blanks the marker before the text moves, so that it stays on its screen row.
@@ -67,7 +67,7 @@ void ClearMarker(Console& console, const ReaderView& view) {
 void PlainTextRows(Console& console, const ScreenLayout& layout) {
   Screen& screen = console.screen();
   for (int row = layout.first_text_row; row <= layout.last_text_row; ++row) {
-    for (int column = 1; column <= kTextColumns && screen.Contains(column, row); ++column) {
+    for (int column = 1; column <= layout.text_columns && screen.Contains(column, row); ++column) {
       screen.at(column, row).attr = console.attr();
     }
   }
@@ -76,7 +76,7 @@ void PlainTextRows(Console& console, const ScreenLayout& layout) {
 }  // namespace
 
 void FollowScreenSize(const Console& console, ReaderView& view) {
-  view.layout = MeasureScreenLayout(1, console.rows());
+  view.layout = MeasureScreenLayout(1, console.rows(), console.screen().columns());
 }
 
 Attr TextAttr(const ColorSettings& colors) {
@@ -107,7 +107,7 @@ void DrawPage(Console& console, ReaderView& view, const ReaderChoices& choices,
     const int row = layout.first_text_row + r - 1;
     const LineNumber n = LineInTextRow(view, r);
     highlight.Show(console, choices.colors, row, document, n,
-                   WriteDocumentRow(console, document, row, n));
+                   WriteDocumentRow(console, document, view, row, n));
   }
   console.SetFullWindow();
   DrawStatusLines(console, view, choices, document_name);
@@ -120,7 +120,7 @@ void ScrollBack(Console& console, const ReaderView& view, const ReaderChoices& c
   ClearMarker(console, view);
   console.InsertRow();
   PlainTextRows(console, view.layout);
-  WriteDocumentRow(console, document, view.layout.first_text_row, LineInTextRow(view, 1));
+  WriteDocumentRow(console, document, view, view.layout.first_text_row, LineInTextRow(view, 1));
   console.SetFullWindow();
   DrawStatusLines(console, view, choices, document_name);
 }
@@ -131,10 +131,19 @@ void ScrollForward(Console& console, const ReaderView& view, const ReaderChoices
   ClearMarker(console, view);
   console.DeleteRow();
   PlainTextRows(console, view.layout);
-  WriteDocumentRow(console, document, view.layout.last_text_row,
+  WriteDocumentRow(console, document, view, view.layout.last_text_row,
                    LineInTextRow(view, view.layout.text_rows));
   console.SetFullWindow();
   DrawStatusLines(console, view, choices, document_name);
+}
+
+bool PageGoesOnRight(const ReaderView& view, const Document& document) {
+  for (int r = 1; r <= view.layout.text_rows; ++r) {
+    if (RowInView(document, view, LineInTextRow(view, r)).goes_on) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void DrawStatusLines(Console& console, const ReaderView& view, const ReaderChoices& choices,
@@ -144,19 +153,24 @@ void DrawStatusLines(Console& console, const ReaderView& view, const ReaderChoic
   const int top = view.layout.top_status_row;
   const int bottom = view.layout.bottom_status_row;
 
+  const int text_columns = view.layout.text_columns;
   ClearRow(screen, top, status);
-  WriteCells(screen, 1, top, kTopStatusText, status, kTextColumns);
+  WriteCells(screen, 1, top, kTopStatusText, status, text_columns);
 
   std::string bottom_text = "  LINE = ";
   bottom_text += WordToText(view.current_line).view();
+  if (view.first_column > 0) {
+    bottom_text += "  COL = " + std::to_string(view.first_column + 1);
+  }
   bottom_text += "     SEARCH = ";
   bottom_text += choices.search_mode_names[NameIndex(choices.search_mode)].view();
   bottom_text += "     FILE = ";
   ClearRow(screen, bottom, status);
-  WriteCells(screen, 1, bottom, bottom_text, status, kTextColumns);
+  WriteCells(screen, 1, bottom, bottom_text, status, text_columns);
   // A path too long loses its start, so that the file's own name stays in view.
   std::vector<RowColumn> name = TextColumns(document_name, console.names_utf8());
-  const auto room = static_cast<std::size_t>(kTextColumns - static_cast<int>(bottom_text.size()));
+  const auto room =
+      static_cast<std::size_t>(std::max(text_columns - static_cast<int>(bottom_text.size()), 1));
   if (name.size() > room) {
     name.erase(name.begin(), name.end() - static_cast<std::ptrdiff_t>(room - 1));
     if (name.front().shown == kWideRightHalf) {
@@ -165,7 +179,7 @@ void DrawStatusLines(Console& console, const ReaderView& view, const ReaderChoic
     name.insert(name.begin(), RowColumn{0, 0, U'…', {}});
   }
   WriteColumns(screen, static_cast<int>(bottom_text.size()) + 1, bottom, name, status,
-               kTextColumns);
+               text_columns);
 
   SetMarkerCell(screen, view, {kCurrentLineMarker, HighlightAttr(choices.colors)});
 }

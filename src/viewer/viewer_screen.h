@@ -15,8 +15,6 @@ namespace velmorax {
 
 // The character at the last column of the current line's row: code-page-437 11h.
 inline constexpr Glyph kCurrentLineMarker = U'\u25C4';
-// Columns a document row may fill; the last column is kept for the marker.
-inline constexpr int kTextColumns = Screen::kColumns - 1;
 inline constexpr std::string_view kTopStatusText =
     " VELMORAX         ESC for Menu        F1 for help         Alt-X to quit ";
 
@@ -42,6 +40,8 @@ void FollowScreenSize(const Console& console, ReaderView& view);
 // is highlighted in every row; the flag is cleared, so a highlight lasts for one drawing.
 void DrawPage(Console& console, ReaderView& view, const ReaderChoices& choices,
               std::string_view document_name, const Document& document);
+// Whether Right can move the view on: a line of the page goes on past its right edge.
+bool PageGoesOnRight(const ReaderView& view, const Document& document);
 // The current line was just decreased by one: the text moves down one row and only the new top
 // row is read from the document. Both scrolls show the moved rows plain, without a highlight.
 void ScrollBack(Console& console, const ReaderView& view, const ReaderChoices& choices,

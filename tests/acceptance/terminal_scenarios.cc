@@ -1,6 +1,6 @@
 // The same tour of the viewer on each terminal type and size: every row of a screen of 24 rows or
-// more used, 80 columns on a wider one, function and Alt keys decoded, frames and the marker
-// drawn, and the colours as the terminal can show them.
+// more used, every column of a wider one (the marker in the last), function and Alt keys decoded,
+// frames and the marker drawn, and the colours as the terminal can show them.
 #include <string>
 #include <vector>
 
@@ -9,21 +9,24 @@
 namespace velmorax::testing {
 namespace {
 
-// How a terminal type shows the viewer's colours: text, marker, status lines, menu-bar title.
-std::vector<CellCheck> ColourChecks(const std::string& term, int row_of_text) {
+// How a terminal type shows the viewer's colours: text, marker, status lines to the last column,
+// menu-bar title.
+std::vector<CellCheck> ColourChecks(const std::string& term, int row_of_text, int columns) {
   if (term == "vt100") {  // no colours: white as bold, the status lines in reverse video
     return {{.row = row_of_text, .first = 1, .last = 20, .bold = true, .reverse = false},
-            {.row = 0, .first = 1, .last = 20, .reverse = true},
-            {.row = 1, .first = 1, .last = 20, .reverse = true}};
+            {.row = 0, .first = 1, .last = columns, .reverse = true},
+            {.row = 1, .first = 1, .last = columns, .reverse = true}};
   }
   if (term == "linux") {  // eight colours: the bright ones as bold
     return {{.row = row_of_text, .first = 1, .last = 20, .fg = 7, .bg = 4, .bold = true},
-            {.row = row_of_text, .first = 80, .fg = 3, .bg = 4, .bold = true},
-            {.row = 0, .first = 1, .last = 20, .fg = 4, .bg = 7}};
+            {.row = row_of_text, .first = columns, .fg = 3, .bg = 4, .bold = true},
+            {.row = 0, .first = 1, .last = columns, .fg = 4, .bg = 7},
+            {.row = 1, .first = 1, .last = columns, .bg = 7}};
   }
   return {{.row = row_of_text, .first = 1, .last = 20, .fg = 15, .bg = 4},
-          {.row = row_of_text, .first = 80, .fg = 11, .bg = 4},
-          {.row = 0, .first = 1, .last = 20, .fg = 4, .bg = 7}};
+          {.row = row_of_text, .first = columns, .fg = 11, .bg = 4},
+          {.row = 0, .first = 1, .last = columns, .fg = 4, .bg = 7},
+          {.row = 1, .first = 1, .last = columns, .bg = 7}};
 }
 
 std::vector<CellCheck> MenuBarColours(const std::string& term) {
@@ -45,14 +48,13 @@ Scenario Tour(const std::string& term, int columns, int rows) {
                  .rows = {StatusLine(top),
                           {.row = 2, .text = GuideLine(top)},
                           {.row = -1, .text = GuideLine(top + text_rows - 1), .whole_row = true}}};
-    if (columns > 80) {  // nothing beyond the screen's 80 columns
-      step.rows.push_back({.row = 2, .column = 80, .text = "◄", .whole_row = true});
-      step.rows.push_back({.row = 0, .column = 81, .text = std::string(40, ' ')});
+    if (columns > 80) {  // the marker in the last column
+      step.rows.push_back({.row = 2, .column = columns, .text = "◄", .whole_row = true});
     }
     return step;
   };
   Step start = page({}, 1);
-  start.cells = ColourChecks(term, 2);
+  start.cells = ColourChecks(term, 2, columns);
   Step help = {.keys = {"F1"},
                .shows = {"┌──────────", "│          VELMORAX HELP", "│  Shift-F10",
                          " thru   : Jump to Corresponding Bookmark │", "└──────────"}};

@@ -15,9 +15,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 expected="bin/velmorax
 share/bash-completion/completions/velmorax
-share/doc/velmorax/changelog.Debian.gz
 share/doc/velmorax/copyright
-share/man/man1/velmorax.1.gz
+share/man/man1/velmorax.1
 share/velmorax/HEALTH.TXT
 share/zsh/vendor-completions/_velmorax"
 
@@ -29,8 +28,8 @@ for root in "$tmp/prefix" "$tmp/destdir/opt/velmorax"; do
   [ -x "$root/bin/velmorax" ] || fail "$root/bin/velmorax is not executable"
   "$root/bin/velmorax" --version | grep -Eq '^velmorax [0-9]+\.[0-9]+\.[0-9]+$' ||
     fail "$root/bin/velmorax does not print its version"
-  zcat "$root/share/man/man1/velmorax.1.gz" | cmp -s - "$top/docs/velmorax.1" ||
-    fail "$root/share/man/man1/velmorax.1.gz is not docs/velmorax.1"
+  cmp -s "$root/share/man/man1/velmorax.1" "$top/docs/velmorax.1" ||
+    fail "$root/share/man/man1/velmorax.1 is not docs/velmorax.1"
 done
 [ "$(find "$tmp/destdir" -mindepth 1 -maxdepth 1 -printf '%P')" = opt ] ||
   fail "DESTDIR got files outside its prefix"
@@ -38,8 +37,8 @@ sections=$(readelf -SW "$tmp/destdir/opt/velmorax/bin/velmorax")
 grep -q '\.symtab' <<<"$sections" && fail "--strip left the symbol table"
 grep -q '\.comment' <<<"$sections" && fail "--strip left the .comment section"
 
-page=$tmp/prefix/share/man/man1/velmorax.1.gz
-warnings=$(zcat "$page" | groff -man -Tutf8 -ww -z 2>&1)
+page=$tmp/prefix/share/man/man1/velmorax.1
+warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
 [ -z "$warnings" ] || fail "groff warns: $warnings"
 # man itself, as a reader would call it, in a UTF-8 and in a plain ASCII locale.
 for locale in C.UTF-8 C; do

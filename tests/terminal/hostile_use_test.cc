@@ -5,10 +5,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "terminal_checks.h"
@@ -114,6 +119,70 @@ TEST_F(HostileUseTest, AnotherUsersLinksDoNotLeadRootsWrites) {
   EXPECT_TRUE(fs::is_symlink(shared / "HEALTH.ARD"));
   EXPECT_TRUE(fs::is_symlink(shared / "HEALTH.ARI"));
   EXPECT_EQ(Entries(state / "velmorax").size(), 1u);
+}
+
+// A print spooler that never reads holds the dump's writes: Esc, Ctrl-C and SIGTERM end the dump
+// all the same, and the spooler gets SIGTERM and is reaped.
+TEST_F(HostileUseTest, AStopEndsADumpToASpoolerThatNeverReads) {
+  std::string text;
+  for (int n = 1; n <= 100000; ++n) {
+    text += "Line " + std::to_string(n) + std::string(70, '.') + "\r\n";
+  }
+  dir_.Write("BIG.TXT", text);
+  fs::create_directory(dir_.path() / "bin");
+  const fs::path lp = dir_.Write(
+      "bin/lp", "#!/bin/sh\ntrap 'kill $!; echo TERM >> \"$(dirname \"$0\")/../ended\"; exit 143' "
+                "TERM\nsleep 1000 & wait\n");
+  fs::permissions(lp, fs::perms::owner_all);
+  struct Case {
+    const char* what;
+    std::function<void(TmuxSession&)> stop;
+    std::optional<int> status;  // the program's, when the stop ends it
+  } cases[] = {
+      {"Esc", [](TmuxSession& s) { s.SendKeys({"Escape"}); }, std::nullopt},
+      {"Ctrl-C", [](TmuxSession& s) { s.SendKeys({"C-c"}); }, 130},
+      {"SIGTERM", [](TmuxSession& s) { kill(ProgramIn(s), SIGTERM); }, 128 + SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir_.path() / "ended");
+    TmuxSession session(dir_.path(), {"/usr/bin/env", "PATH=" + (dir_.path() / "bin").string() +
+                                                          ":/usr/bin:/bin",
+                                      VelmoraxBinary(), "BIG.TXT", "-Q"});
+    ASSERT_TRUE(session.WaitForText("LINE = 1"));
+    session.SendKeys({"Escape"});
+    ASSERT_TRUE(session.WaitForText("VELMORAX:    Go"));
+    session.SendKeys({"d", "l", "p"});
+    ASSERT_TRUE(session.WaitForText("Please turn on printer"));
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitForText("Starting line"));
+    session.SendKeys({"1", "Enter"});
+    ASSERT_TRUE(session.WaitForText("Finishing line"));
+    session.SendKeys({"100000", "Enter"});
+    ASSERT_TRUE(session.WaitForText("Writing line"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the pipe is full by now
+    ASSERT_TRUE(session.Shows("Writing line"));
+    const auto start = std::chrono::steady_clock::now();
+    c.stop(session);
+    ASSERT_TRUE(session.WaitUntil(
+        [&] {
+          return c.status ? session.ExitStatus().has_value() : !session.Shows("Writing line");
+        },
+        std::chrono::seconds(5)));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    std::cout << c.what << " ended the dump " << took.count() << " ms after it was sent\n";
+    // Generous for a loaded machine; the point is that the spooler did not hold the program.
+    EXPECT_LT(took.count(), 2000);
+    if (!c.status) {
+      session.SendKeys({"M-x"});
+      ASSERT_TRUE(session.WaitForText("PRESS ANY KEY"));
+      session.SendKeys({"Enter"});
+    }
+    EXPECT_EQ(session.WaitForExit(), c.status.value_or(0));
+    ExpectTerminalRestored(session);
+    EXPECT_EQ(dir_.Read("ended"), "TERM\n");
+  }
 }
 
 }  // namespace
