@@ -442,10 +442,8 @@ LineNumber HitScanner::LineAt(std::int64_t offset) {
       const std::int64_t records = std::int64_t{document_.line_count()} + 1;
       window_first_ = forward_ ? a : std::max<std::int64_t>(0, b + 1 - kWindowRecords);
       const std::int64_t count = std::min(kWindowRecords, records - window_first_);
-      const ssize_t got =
-          pread(document_.index_fd(), window_.get(), static_cast<std::size_t>(count) * kRecordSize,
-                window_first_ * static_cast<std::int64_t>(kRecordSize));
-      window_count_ = got > 0 ? got / static_cast<ssize_t>(kRecordSize) : 0;
+      window_count_ = document_.ReadRecords(window_.get(), window_first_, count) /
+                      static_cast<std::int64_t>(kRecordSize);
     }
     const std::int64_t middle = a + (b - a + 1) / 2;
     const std::int64_t record = Record(middle);
@@ -475,9 +473,7 @@ std::int64_t HitScanner::Record(std::int64_t r) {
   const char* at = bytes;
   if (r >= window_first_ && r < window_first_ + window_count_) {
     at = window_.get() + (r - window_first_) * static_cast<std::int64_t>(kRecordSize);
-  } else if (pread(document_.index_fd(), bytes, kRecordSize,
-                   r * static_cast<std::int64_t>(kRecordSize)) !=
-             static_cast<ssize_t>(kRecordSize)) {
+  } else if (document_.ReadRecords(bytes, r, 1) != std::int64_t{kRecordSize}) {
     return -1;
   }
   return std::max<std::int64_t>(LoadRecord(at), -1);

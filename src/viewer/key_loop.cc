@@ -39,6 +39,7 @@ constexpr auto kKeyTable = std::to_array<KeyBinding>({
     {kAltW, "Alt-W", {KeyAction::Quit}},  // also Ctrl-Q
     {kAltX, "Alt-X", {KeyAction::Quit}},
     {kAltQ, "Alt-Q", {KeyAction::ExitWithoutSave}},  // also Ctrl-P
+    {key::Ctrl('R'), "Ctrl-R", {KeyAction::ReadAgain}, kEveryChar},  // Alt-E stays free
     {scan::F(1), "F1", Command(ViewerCommand::Help)},
     {kAltC, "Alt-C", Command(ViewerCommand::ChapterFind)},
     {scan::F(2), "F2", Command(ViewerCommand::ChapterFind)},
@@ -128,12 +129,30 @@ CommandResult CommandKeys::Run(ViewerCommand /*command*/, int /*number*/,
 
 bool CommandKeys::RunMenu(ReaderView& /*view*/) const { return false; }
 
+bool DocumentWatch::Follow(ReaderView& /*view*/, FollowScope /*scope*/) const { return false; }
+
 std::optional<DosKey> AutoScroll(UiKit& ui, ReaderView& view, const ReaderChoices& choices,
-                                 const OpenDocument& open, const Document& document, int rate) {
+                                 const OpenDocument& open, const Document& document, int rate,
+                                 const DocumentWatch& watch) {
   WorkRunner work(ui);
-  // The layout is looked at again for each line: a resize lays the page out anew.
-  while (std::int64_t{view.current_line} + view.layout.text_rows <
-         std::int64_t{open.line_count} + ShownScreenOffset(view)) {
+  // The layout is looked at again for each line: a resize lays the page out anew. At the
+  // position of End (the last line in the bottom row) the scrolling goes on once the document
+  // has grown.
+  const auto before_end = [&] {
+    return std::int64_t{view.current_line} + view.layout.text_rows <
+           std::int64_t{open.line_count} + ShownScreenOffset(view);
+  };
+  const auto more = [&] {
+    if (before_end()) {
+      return true;
+    }
+    if (!watch.Follow(view, FollowScope::kAll)) {
+      return false;
+    }
+    DrawPage(ui.console, view, choices, open.files.document_name, document);
+    return before_end();
+  };
+  while (more()) {
     ++view.current_line;
     ScrollForward(ui.console, view, choices, open.files.document_name, document);
     ui.console.Delay(kSlowestPauseMs - kPauseStepMs * rate);
@@ -150,8 +169,13 @@ namespace {
 class Viewer : public Component {
  public:
   Viewer(ReaderView& view, const ReaderChoices& choices, const OpenDocument& open,
-         const Document& document, const CommandKeys& commands)
-      : view_(view), choices_(choices), open_(open), document_(document), commands_(commands) {}
+         const Document& document, const CommandKeys& commands, const DocumentWatch& watch)
+      : view_(view),
+        choices_(choices),
+        open_(open),
+        document_(document),
+        commands_(commands),
+        watch_(watch) {}
 
   std::optional<ViewerExit> exit() const { return exit_; }
 
@@ -176,12 +200,23 @@ class Viewer : public Component {
       ScrollBack(console, view_, choices_, open_.files.document_name, document_);
     }
   }
-  void LineDown(Console& console) {
-    if (view_.current_line <=
-        std::int64_t{open_.line_count} - view_.layout.text_rows + ShownScreenOffset(view_)) {
-      ++view_.current_line;
-      ScrollForward(console, view_, choices_, open_.files.document_name, document_);
+  // At the last line, only once the document has grown.
+  void LineDown(UiKit& ui) {
+    const auto before_end = [&] {
+      return view_.current_line <=
+             std::int64_t{open_.line_count} - view_.layout.text_rows + ShownScreenOffset(view_);
+    };
+    if (!before_end()) {
+      if (!watch_.Follow(view_, FollowScope::kAll)) {
+        return;
+      }
+      Draw(ui);
+      if (!before_end()) {
+        return;
+      }
     }
+    ++view_.current_line;
+    ScrollForward(ui.console, view_, choices_, open_.files.document_name, document_);
   }
 
   std::optional<Event> Act(UiKit& ui, const Event& event);
@@ -193,6 +228,7 @@ class Viewer : public Component {
   const OpenDocument& open_;
   const Document& document_;
   const CommandKeys& commands_;
+  const DocumentWatch& watch_;
   std::optional<ViewerExit> exit_;
 };
 
@@ -201,12 +237,13 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
   if (event.kind == Event::Kind::kMouse) {
     const MouseEvent::Action wheel = event.mouse.action;
     for (int i = 0; i < kWheelLines && wheel != MouseEvent::Action::kPress; ++i) {
-      wheel == MouseEvent::Action::kWheelUp ? LineUp(console) : LineDown(console);
+      wheel == MouseEvent::Action::kWheelUp ? LineUp(console) : LineDown(ui);
     }
     return std::nullopt;
   }
   LineNumber& c = view_.current_line;
-  const std::int64_t lines = open_.line_count;
+  // Changes as the document grows or is read again.
+  const auto lines = [this] { return std::int64_t{open_.line_count}; };
   const std::int64_t rows = view_.layout.text_rows;
   const std::int64_t offset = ShownScreenOffset(view_);
   const ViewerKey key = ClassifyViewerKey(event.key, choices_.keys);
@@ -215,7 +252,7 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
       break;
     case KeyAction::Scroll:
       if (const std::optional<DosKey> stop =
-              AutoScroll(ui, view_, choices_, open_, document_, key.number)) {
+              AutoScroll(ui, view_, choices_, open_, document_, key.number, watch_)) {
         return Event::Key(*stop);
       }
       break;
@@ -224,26 +261,32 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
       Draw(ui);
       break;
     case KeyAction::PageDown:
-      c = c <= lines - 2 * rows + offset ? static_cast<LineNumber>(c + rows)
-                                         : AtLeastLineOne(lines - rows);
+      c = c <= lines() - 2 * rows + offset ? static_cast<LineNumber>(c + rows)
+                                           : AtLeastLineOne(lines() - rows);
       Draw(ui);
       break;
     case KeyAction::LineUp:
       LineUp(console);
       break;
     case KeyAction::LineDown:
-      LineDown(console);
+      LineDown(ui);
       break;
     case KeyAction::Home:
       c = 1;
       Draw(ui);
       break;
     case KeyAction::End:
-      c = AtLeastLineOne(lines - rows + offset);
+      watch_.Follow(view_, FollowScope::kAll);
+      c = AtLeastLineOne(lines() - rows + offset);
+      Draw(ui);
+      break;
+    case KeyAction::ReadAgain:
+      watch_.Follow(view_, FollowScope::kAll);
       Draw(ui);
       break;
     case KeyAction::LastLine:
-      c = AtLeastLineOne(lines - rows + 1 + offset);
+      watch_.Follow(view_, FollowScope::kAll);
+      c = AtLeastLineOne(lines() - rows + 1 + offset);
       Draw(ui);
       break;
     case KeyAction::ViewRight:
@@ -259,6 +302,7 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
       }
       break;
     case KeyAction::Menu:
+      watch_.Follow(view_, FollowScope::kGrowth);  // the menus reach lines added since
       if (commands_.RunMenu(view_)) {
         Draw(ui);
       } else {
@@ -274,6 +318,10 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
       }
       break;
     case KeyAction::Command: {
+      if (key.command == ViewerCommand::FindNewText || key.command == ViewerCommand::RepeatFind ||
+          key.command == ViewerCommand::KeywordFind) {
+        watch_.Follow(view_, FollowScope::kGrowth);  // a search reaches lines added since
+      }
       const CommandResult result = commands_.Run(key.command, key.number, view_);
       if (result.redraw) {
         Draw(ui);
@@ -291,9 +339,9 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
 
 ViewerExit ViewerKeyLoop(UiKit& ui, ReaderView& view, const ReaderChoices& choices,
                          const OpenDocument& open, const Document& document,
-                         const CommandKeys& commands) {
+                         const CommandKeys& commands, const DocumentWatch& watch) {
   HideCursor(ui.console);
-  Viewer viewer(view, choices, open, document, commands);
+  Viewer viewer(view, choices, open, document, commands, watch);
   const OpenComponent shown(ui, viewer);
   viewer.Draw(ui);
   RunEvents(ui, viewer);
