@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "document/wrapped_rows.h"
 #include "platform/keys.h"
 #include "ui/cursor.h"
 #include "ui/event_loop.h"
@@ -32,8 +33,9 @@ constexpr auto kKeyTable = std::to_array<KeyBinding>({
     {scan::kCtrlHome, "Ctrl-Home", {KeyAction::Home}},
     {scan::kEnd, "End", {KeyAction::End}},
     {scan::kCtrlEnd, "Ctrl-End", {KeyAction::End}},
-    {scan::kRight, "Right", {KeyAction::ViewRight}, KeyOrigin::kExtended},  // M stays free
-    {scan::kLeft, "Left", {KeyAction::ViewLeft}, KeyOrigin::kExtended},     // K stays free
+    {scan::kRight, "Right", {KeyAction::ViewRight}, KeyOrigin::kExtended},   // M stays free
+    {scan::kLeft, "Left", {KeyAction::ViewLeft}, KeyOrigin::kExtended},      // K stays free
+    {key::Ctrl('W'), "Ctrl-W", {KeyAction::ToggleWrap}, KeyOrigin::kTyped},  // Alt-I stays free
     {key::kEsc, "Esc", {KeyAction::Menu}},
     {kAltW, "Alt-W", {KeyAction::Quit}},  // also Ctrl-Q
     {kAltX, "Alt-X", {KeyAction::Quit}},
@@ -121,10 +123,20 @@ std::optional<DosKey> AutoScroll(UiKit& ui, ReaderView& view, const ReaderChoice
                                  const OpenDocument& open, const Document& document, int rate) {
   WorkRunner work(ui);
   // The layout is looked at again for each line: a resize lays the page out anew.
-  while (std::int64_t{view.current_line} + view.layout.text_rows <
-         std::int64_t{open.line_count} + ShownScreenOffset(view)) {
-    ++view.current_line;
-    ScrollForward(ui.console, view, choices, open.files.document_name, document);
+  for (;;) {
+    if (view.wrapped) {
+      if (!MoveWrapped(document, open.line_count, view, WrappedMove::kLineDown)) {
+        break;
+      }
+      DrawPage(ui.console, view, choices, open.files.document_name, document);
+    } else {
+      if (std::int64_t{view.current_line} + view.layout.text_rows >=
+          std::int64_t{open.line_count} + ShownScreenOffset(view)) {
+        break;
+      }
+      ++view.current_line;
+      ScrollForward(ui.console, view, choices, open.files.document_name, document);
+    }
     ui.console.Delay(kSlowestPauseMs - kPauseStepMs * rate);
     if (work.ShouldStop()) {
       break;
@@ -159,13 +171,29 @@ class Viewer : public Component {
 
  private:
   // One line up or down, as far as the document goes.
-  void LineUp(Console& console) {
+  // Whether the view is wrapped; if so, it makes the move there, drawn.
+  bool MovedWrapped(UiKit& ui, WrappedMove move) {
+    if (view_.wrapped && MoveWrapped(document_, open_.line_count, view_, move)) {
+      Draw(ui);
+    }
+    return view_.wrapped;
+  }
+
+  void LineUp(UiKit& ui) {
+    Console& console = ui.console;
+    if (MovedWrapped(ui, WrappedMove::kLineUp)) {
+      return;
+    }
     if (view_.current_line > 1) {
       --view_.current_line;
       ScrollBack(console, view_, choices_, open_.files.document_name, document_);
     }
   }
-  void LineDown(Console& console) {
+  void LineDown(UiKit& ui) {
+    Console& console = ui.console;
+    if (MovedWrapped(ui, WrappedMove::kLineDown)) {
+      return;
+    }
     if (view_.current_line <=
         std::int64_t{open_.line_count} - view_.layout.text_rows + ShownScreenOffset(view_)) {
       ++view_.current_line;
@@ -186,11 +214,10 @@ class Viewer : public Component {
 };
 
 std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
-  Console& console = ui.console;
   if (event.kind == Event::Kind::kMouse) {
     const MouseEvent::Action wheel = event.mouse.action;
     for (int i = 0; i < kWheelLines && wheel != MouseEvent::Action::kPress; ++i) {
-      wheel == MouseEvent::Action::kWheelUp ? LineUp(console) : LineDown(console);
+      wheel == MouseEvent::Action::kWheelUp ? LineUp(ui) : LineDown(ui);
     }
     return std::nullopt;
   }
@@ -209,30 +236,42 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
       }
       break;
     case KeyAction::PageUp:
+      if (MovedWrapped(ui, WrappedMove::kPageUp)) {
+        break;
+      }
       c = c >= rows ? static_cast<LineNumber>(c - rows) : 0;
       Draw(ui);
       break;
     case KeyAction::PageDown:
+      if (MovedWrapped(ui, WrappedMove::kPageDown)) {
+        break;
+      }
       c = c <= lines - 2 * rows + offset ? static_cast<LineNumber>(c + rows)
                                          : AtLeastLineOne(lines - rows);
       Draw(ui);
       break;
     case KeyAction::LineUp:
-      LineUp(console);
+      LineUp(ui);
       break;
     case KeyAction::LineDown:
-      LineDown(console);
+      LineDown(ui);
       break;
     case KeyAction::Home:
+      if (MovedWrapped(ui, WrappedMove::kHome)) {
+        break;
+      }
       c = 1;
       Draw(ui);
       break;
     case KeyAction::End:
+      if (MovedWrapped(ui, WrappedMove::kEnd)) {
+        break;
+      }
       c = AtLeastLineOne(lines - rows + offset);
       Draw(ui);
       break;
     case KeyAction::ViewRight:
-      if (PageGoesOnRight(view_, document_)) {
+      if (!view_.wrapped && PageGoesOnRight(view_, document_)) {
         view_.first_column += SideStep(view_.layout);
         Draw(ui);
       }
@@ -242,6 +281,12 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
         view_.first_column = std::max<std::int64_t>(view_.first_column - SideStep(view_.layout), 0);
         Draw(ui);
       }
+      break;
+    case KeyAction::ToggleWrap:
+      view_.wrapped = !view_.wrapped;
+      view_.first_column = 0;
+      view_.row_line = 0;
+      Draw(ui);
       break;
     case KeyAction::Menu:
       if (commands_.RunMenu(view_)) {
