@@ -20,6 +20,7 @@
 #include "document/line_index.h"
 #include "document/line_scan.h"
 #include "platform/scripted_terminal.h"
+#include "shell/document_start.h"
 
 namespace velmorax {
 namespace {
@@ -41,9 +42,8 @@ struct QuietUi {
 };
 
 bool EnsureIndex(benchmark::State& state, const DocumentFiles& files) {
-  QuietUi quiet;
   if (!IndexIsCurrent(files.document_name, files.index_file_name) &&
-      !BuildLineIndex(quiet.ui, files.document_name, files.index_file_name).ok) {
+      !BuildLineIndex(files.document_name, files.index_file_name).ok) {
     state.SkipWithError("cannot build the index");
     return false;
   }

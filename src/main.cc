@@ -18,13 +18,14 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: velmorax [document-name-or-pattern] [-Q] [-L<line>] [-B] [-W]\n"
-    "       command | velmorax [-] [-L<line>] [-B] [-W]\n"
+    "       command | velmorax [- [-L<line>] [-B] [-W]]\n"
     "Reads a large plain-text document, with chapter stops, keywords, bookmarks and search.\n"
     "\n"
     "  document-name-or-pattern  the document (also tried with .DOC and .TXT), or a pattern\n"
     "                            with * and ? to choose from; without it, every file here,\n"
     "                            or the text piped in\n"
-    "  -          the text piped in (standard input); nothing of it is kept\n"
+    "  -          the text piped in (standard input), first before options; nothing of\n"
+    "             it is kept\n"
     "  -Q         do not save the annotation file; an index built in this run is deleted\n"
     "  -L<line>   start at that line\n"
     "  -B         monochrome colours\n"
@@ -32,7 +33,7 @@ constexpr const char* kUsage =
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
-    "Options follow the document name.\n";
+    "Options follow the document name, or the - of the text piped in.\n";
 
 // Moves the piped text off standard input, where the keys are to come from the terminal.
 // Returns the descriptor of the text, or -1 with why not.
@@ -62,8 +63,16 @@ int main(int argc, char** argv) {
   }
   // Text piped in, with no document named or with "-", is the document.
   const bool piped = args.empty() ? !isatty(STDIN_FILENO) : args[0] == "-";
-  if (!isatty(STDOUT_FILENO) || (!piped && !isatty(STDIN_FILENO))) {
-    std::fputs("velmorax: standard input and output must be a terminal\n", stderr);
+  if (!isatty(STDOUT_FILENO)) {
+    std::fputs("velmorax: standard output must be a terminal\n", stderr);
+    return 1;
+  }
+  // A lone option is a document's name, so the text piped in needs its "-" before options.
+  if (!piped && !isatty(STDIN_FILENO)) {
+    std::fputs(
+        "velmorax: standard input must be a terminal when a document is named; for the text "
+        "piped in with options, put - first: command | velmorax - [-L<line>] [-B]\n",
+        stderr);
     return 1;
   }
   int document_input = velmorax::kNamedDocument;

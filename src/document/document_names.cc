@@ -65,6 +65,8 @@ std::string CompanionName(const std::string& path) { return FindInAnyCase(path).
 
 constexpr std::string_view kAnnotationExtension = ".ARD";
 constexpr std::string_view kIndexExtension = ".ARI";
+// Only ever in the store, so not in the name's case.
+constexpr std::string_view kAnchorExtension = ".anchors";
 
 }  // namespace
 
@@ -124,6 +126,8 @@ void SetDocumentName(const std::string& found, DocumentFiles& files) {
   files.stored_annotation_file_name =
       StoredCompanionName(StorePlace::kState, absolute, kAnnotationExtension);
   files.stored_index_file_name = StoredCompanionName(StorePlace::kCache, absolute, kIndexExtension);
+  files.stored_anchor_file_name =
+      StoredCompanionName(StorePlace::kState, absolute, kAnchorExtension);
 }
 
 }  // namespace velmorax

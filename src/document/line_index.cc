@@ -12,36 +12,24 @@
 #include <optional>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "document/companion_store.h"
 #include "document/index_build.h"
 #include "document/index_record.h"
 #include "platform/files.h"
-#include "platform/program_exit.h"
-#include "ui/prompts.h"
-#include "ui/work_runner.h"
 
 namespace velmorax {
 
 namespace {
 
-// The widest text that a one-row prompt box shows without scrolling it away.
-constexpr std::size_t kProgressTextLimit = 75;
-
-void ReportCannotOpen(UiKit& ui, const std::string& name) {
-  Console& console = ui.console;
-  console.Write("Could not open ");
-  console.WriteColumns(TextColumns(name, console.names_utf8()));
-  console.Write("!\a\r\n");
-}
-
-// Opens the document for a build, saying in the progress box when it cannot.
-int OpenForBuild(UiKit& ui, const std::string& document_name, std::string& failure) {
+// Opens the document for a build; unopened names it when it cannot.
+int OpenForBuild(const std::string& document_name, std::string& failure, std::string& unopened) {
   const int fd = open(document_name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     failure = "cannot read " + document_name + ": " + std::strerror(errno);
-    ReportCannotOpen(ui, document_name);
+    unopened = document_name;
   } else {
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
@@ -50,9 +38,9 @@ int OpenForBuild(UiKit& ui, const std::string& document_name, std::string& failu
 
 // The index of a document in a file that has no name: for a document whose index cannot be kept
 // anywhere. -1 when it could not be built.
-int BuildIndexInMemory(UiKit& ui, const std::string& document_name, const StopTest& should_stop,
-                       std::string& failure) {
-  const int document_fd = OpenForBuild(ui, document_name, failure);
+int BuildIndexInMemory(const std::string& document_name, const StopTest& should_stop,
+                       std::string& failure, std::string& unopened) {
+  const int document_fd = OpenForBuild(document_name, failure, unopened);
   if (document_fd < 0) {
     return -1;
   }
@@ -183,12 +171,12 @@ namespace {
 // BuildLineIndex, keeping the index it replaced open in replaced (-1 when there was none): the
 // file system frees a file's blocks as its last descriptor closes, which for a large index takes
 // milliseconds that need not pass before the document opens.
-WriteResult BuildReplacing(UiKit& ui, const std::string& document_name,
-                           const std::string& index_name, const FileFaults& faults,
-                           const StopTest& should_stop, int& replaced) {
+WriteResult BuildReplacing(const std::string& document_name, const std::string& index_name,
+                           const FileFaults& faults, const StopTest& should_stop, int& replaced,
+                           std::string& unopened) {
   WriteResult build;
   replaced = -1;
-  const int document_fd = OpenForBuild(ui, document_name, build.failure);
+  const int document_fd = OpenForBuild(document_name, build.failure, unopened);
   if (document_fd < 0) {
     return build;
   }
@@ -196,7 +184,7 @@ WriteResult BuildReplacing(UiKit& ui, const std::string& document_name,
   // the disk.
   AtomicFile index(index_name, faults, AtomicFile::Flush::kToCache);
   if (!index.Create()) {
-    ReportCannotOpen(ui, index_name);
+    unopened = index_name;
   } else {
     replaced = open(index.target().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     build.ok = WriteRecords(
@@ -217,25 +205,36 @@ WriteResult BuildReplacing(UiKit& ui, const std::string& document_name,
 
 }  // namespace
 
-WriteResult BuildLineIndex(UiKit& ui, const std::string& document_name,
-                           const std::string& index_name, const FileFaults& faults,
-                           const StopTest& should_stop) {
+WriteResult BuildLineIndex(const std::string& document_name, const std::string& index_name,
+                           const FileFaults& faults, const StopTest& should_stop) {
   int replaced = -1;
-  WriteResult build = BuildReplacing(ui, document_name, index_name, faults, should_stop, replaced);
+  std::string unopened;
+  WriteResult build =
+      BuildReplacing(document_name, index_name, faults, should_stop, replaced, unopened);
   if (replaced >= 0) {
     close(replaced);
   }
   return build;
 }
 
-namespace {
-
-// Where the index is read from, and whether it must be built there first. An empty name is an
-// index kept only in memory, for a document whose index can be kept nowhere.
-struct IndexPlace {
-  std::string name;
-  bool build = false;
-};
+WriteResult WriteGrownIndex(const Document& document, const std::string& index_name,
+                            const FileFaults& faults) {
+  if (!document.grown()) {
+    return {true, ""};
+  }
+  AtomicFile index(index_name, faults, AtomicFile::Flush::kToCache);
+  constexpr std::int64_t kChunk = std::int64_t{1} << 18;  // records copied at a time
+  std::string chunk(static_cast<std::size_t>(kChunk) * kRecordSize, '\0');
+  const std::int64_t records = std::int64_t{document.line_count()} + 1;
+  bool ok = index.Create();
+  for (std::int64_t first = 0; ok && first < records; first += kChunk) {
+    const std::int64_t wanted = std::min(kChunk, records - first) * std::int64_t{kRecordSize};
+    ok = document.ReadRecords(chunk.data(), first, wanted / std::int64_t{kRecordSize}) == wanted &&
+         index.Write({chunk.data(), static_cast<std::size_t>(wanted)});
+  }
+  ok = ok && index.Commit();
+  return {ok, ok ? "" : index.failure().empty() ? std::strerror(errno) : index.failure()};
+}
 
 IndexPlace ChooseIndexPlace(const DocumentFiles& files) {
   const std::string& beside = files.index_file_name;
@@ -262,57 +261,26 @@ IndexPlace ChooseIndexPlace(const DocumentFiles& files) {
   return {keepable ? stored : "", true};
 }
 
-}  // namespace
+IndexBuild BuildIndexAt(const std::string& document_name, const IndexPlace& place,
+                        const FileFaults& faults, const StopTest& should_stop) {
+  IndexBuild build;
+  if (place.name.empty()) {
+    build.index_fd = BuildIndexInMemory(document_name, should_stop, build.failure, build.unopened);
+  } else if (WriteResult written = BuildReplacing(document_name, place.name, faults, should_stop,
+                                                  build.replaced, build.unopened);
+             !written) {
+    build.failure = std::move(written.failure);
+  }
+  return build;
+}
 
-std::string PrepareDocument(UiKit& ui, OpenDocument& open, Document& document,
-                            const FileFaults& faults) {
-  DocumentFiles& files = open.files;
-  struct stat st {};
-  if (stat(files.document_name.c_str(), &st) == 0 && st.st_size > kMaxDocumentSize) {
-    ReportFatalError(ui, "Text file is too large (2 GiB or more)!",
-                     "text file " + files.document_name + " is too large (2 GiB or more)");
-  }
-  const IndexPlace place = ChooseIndexPlace(files);
-  files.index_file_name = place.name;
-  open.index_rebuilt = place.build;
-  std::string failure;
-  int index_fd = -1;
-  int replaced = -1;
-  // Esc, Ctrl-C and the end signals stop a build at once, leaving the old index or none; any
-  // other key lets it start again.
-  for (bool again = place.build; again;) {
-    std::vector<RowColumn> text =
-        TextColumns("Please wait... indexing " + files.document_name, ui.console.names_utf8());
-    CutColumns(text, kProgressTextLimit);
-    const int width = static_cast<int>(text.size()) + 2;
-    WorkRunner work(ui);
-    work.Begin({std::move(text), width, false});
-    const StopTest should_stop = [&work] { return work.ShouldStop(); };
-    failure.clear();
-    if (place.name.empty()) {
-      index_fd = BuildIndexInMemory(ui, files.document_name, should_stop, failure);
-    } else if (WriteResult build = BuildReplacing(ui, files.document_name, place.name, faults,
-                                                  should_stop, replaced);
-               !build) {
-      failure = std::move(build.failure);
-    }
-    // Ctrl-C and the end signals leave from here, the build's files already gone.
-    work.End();
-    again = work.stop_key().has_value();
-    if (work.stop_key() == Plain(key::kEsc)) {
-      throw ProgramExit{1, "indexing of " + files.document_name + " stopped"};
-    }
-  }
-  open.document_ready = failure.empty();
-  if (!open.document_ready) {
-    ReportError(ui, "Could not create index!");
-    return "could not create index " + (place.name.empty() ? "in memory" : place.name) + ": " +
-           failure;
-  }
-  open.document_ready = place.name.empty() ? document.Open(files.document_name, index_fd)
+std::string OpenIndexedDocument(OpenDocument& open, Document& document, const IndexPlace& place,
+                                const IndexBuild& build) {
+  const DocumentFiles& files = open.files;
+  open.document_ready = place.name.empty() ? document.Open(files.document_name, build.index_fd)
                                            : document.Open(files.document_name, place.name);
-  if (replaced >= 0) {
-    document.CloseInBackground(replaced);
+  if (build.replaced >= 0) {
+    document.CloseInBackground(build.replaced);
   }
   if (!open.document_ready) {
     return "could not open text file " + files.document_name +

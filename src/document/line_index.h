@@ -8,7 +8,6 @@
 #include "document/line_access.h"
 #include "document/open_document.h"
 #include "platform/files.h"
-#include "ui/ui_kit.h"
 
 namespace velmorax {
 
@@ -36,14 +35,35 @@ struct FileStamp : ClockTime {
   int day = 1;
 };
 
-// Makes sure a line index is current and opens document and index; sets document_ready,
-// index_rebuilt, line_count, and files.index_file_name to the index in use. The index beside the
-// document is used, or rebuilt there behind a progress box; where that place cannot take it,
-// the one in the per-user store; where nothing can be kept, one built in memory. Returns what
-// went wrong, for standard error, when the document is not ready. A document of 2 GiB or more
-// is reported and ends the program (1).
-std::string PrepareDocument(UiKit& ui, OpenDocument& open, Document& document,
-                            const FileFaults& faults = {});
+// Where the index is read from, and whether it must be built there first. An empty name is an
+// index kept only in memory, for a document whose index can be kept nowhere.
+struct IndexPlace {
+  std::string name;
+  bool build = false;
+};
+
+// The index beside the document when it is current or can be built there; where that place
+// cannot take it, the one in the per-user store; where nothing can be kept, one in memory.
+IndexPlace ChooseIndexPlace(const DocumentFiles& files);
+
+// What a build of the index for a place gave.
+struct IndexBuild {
+  std::string failure;   // why it was not built, for standard error; empty when it was
+  std::string unopened;  // a file that could not be opened, for the reader
+  int index_fd = -1;     // the index built in memory
+  int replaced = -1;     // the index it replaced, still open, for CloseInBackground
+};
+
+// Builds the index of the document at place (atomically, or in memory for a place without a
+// name); should_stop, asked every few milliseconds, gives the build up, the old index staying.
+IndexBuild BuildIndexAt(const std::string& document_name, const IndexPlace& place,
+                        const FileFaults& faults, const StopTest& should_stop);
+
+// Opens document with the index of place, built or current, and sets document_ready and
+// line_count. Returns what went wrong, for standard error, when the document is not ready.
+std::string OpenIndexedDocument(OpenDocument& open, Document& document, const IndexPlace& place,
+                                const IndexBuild& build);
+
 // True when the index is not older than the document and fits it: whole records, and no more
 // of them than the document can have; sampled records, the last among them, each at the start
 // of a line of the document.
@@ -58,10 +78,14 @@ bool FollowsLineEnd(char previous, std::optional<char> next);
 // Whether offset begins a line of the document: it is 0 or follows a line end.
 bool BeginsLine(int document_fd, std::int64_t offset, std::int64_t document_size);
 
+// Replaces the index file of a document that grew while open by its whole index, records added
+// in memory included, atomically. Nothing for a document that did not grow.
+WriteResult WriteGrownIndex(const Document& document, const std::string& index_name,
+                            const FileFaults& faults = {});
+
 // Writes the index of the document atomically.
 // should_stop, asked every few milliseconds, gives the build up; the old index then stays.
-WriteResult BuildLineIndex(UiKit& ui, const std::string& document_name,
-                           const std::string& index_name, const FileFaults& faults = {},
-                           const StopTest& should_stop = {});
+WriteResult BuildLineIndex(const std::string& document_name, const std::string& index_name,
+                           const FileFaults& faults = {}, const StopTest& should_stop = {});
 
 }  // namespace velmorax

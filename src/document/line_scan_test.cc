@@ -8,7 +8,6 @@
 
 #include "document/index_fixture.h"
 #include "document/line_index.h"
-#include "platform/scripted_terminal.h"
 #include "testing/temp_dir.h"
 
 namespace velmorax {
@@ -21,10 +20,7 @@ class LineScanTest : public ::testing::Test {
 
   void OpenIndexed(const std::string& text) {
     dir_.Write("guide.txt", text);
-    ScriptedTerminal terminal;
-    Console console(terminal);
-    UiKit ui(console);
-    ASSERT_TRUE(BuildLineIndex(ui, document_name(), index_name()).ok);
+    ASSERT_TRUE(BuildLineIndex(document_name(), index_name()).ok);
     ASSERT_TRUE(document_.Open(document_name(), index_name()));
   }
 

@@ -16,6 +16,8 @@ struct ColorSettings {
 
 enum class SearchMode : std::uint8_t { Global = 0, Down = 1, Up = 2 };
 enum class ChapterSortMode : std::uint8_t { ByLine = 0, ByTitle = 1 };
+// The plain keys the viewer answers: the Parts' table, or the keys of less.
+enum class KeySet : std::uint8_t { kParts, kLess };
 
 // The position of a mode in its table of names.
 template <typename Mode>
@@ -32,6 +34,7 @@ struct ReaderChoices {
   ChapterSortMode chapter_sort_mode = ChapterSortMode::ByLine;
   std::array<ShortString<40>, 2> chapter_sort_names;
   bool no_save = false;
+  KeySet keys = KeySet::kParts;
 };
 
 // Sets the values that are not constants of the program: names, search mode, last search text.

@@ -18,8 +18,7 @@
 #include "document/companion_store.h"
 #include "document/index_record.h"
 #include "platform/files.h"
-#include "ui/prompts.h"
-#include "ui/work_runner.h"
+#include "platform/work_control.h"
 
 namespace velmorax {
 namespace {
@@ -28,8 +27,6 @@ constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 // A wait for input lasts this long at most, so that a key stops an idle pipe's copy at once
 // even though the terminal looks at its keyboard only on some of the tests.
 constexpr int kInputWaitMs = 2;
-constexpr std::string_view kProgressText = "Please wait... reading standard input";
-constexpr std::string_view kFailedBox = "Could not copy standard input!";
 
 struct CopyDirectory {
   std::string path;
@@ -80,11 +77,6 @@ int CreateCopy(std::string& path, std::string& failure) {
   return -1;
 }
 
-struct CopyEnd {
-  bool too_large = false;
-  std::string failure;  // empty when the copy is whole
-};
-
 std::string ReadFailure() {
   return std::string("could not read standard input: ") + std::strerror(errno);
 }
@@ -122,20 +114,6 @@ CopyEnd Pour(WorkControl& work, int input, int output, const std::string& output
   }
 }
 
-// A file given as standard input says its size at once; a pipe only once it has been read.
-bool KnownTooLarge(int input) {
-  struct stat st {};
-  if (fstat(input, &st) != 0 || !S_ISREG(st.st_mode)) {
-    return false;
-  }
-  return st.st_size - std::max<off_t>(lseek(input, 0, SEEK_CUR), 0) > kMaxDocumentSize;
-}
-
-[[noreturn]] void ReportTooLarge(UiKit& ui) {
-  ReportFatalError(ui, "Text file is too large (2 GiB or more)!",
-                   "standard input is too large (2 GiB or more)");
-}
-
 }  // namespace
 
 StandardInputCopy::~StandardInputCopy() {
@@ -147,26 +125,25 @@ StandardInputCopy::~StandardInputCopy() {
   }
 }
 
-void StandardInputCopy::CopyFrom(UiKit& ui, int input) {
-  if (KnownTooLarge(input)) {
-    ReportTooLarge(ui);
+bool KnownTooLarge(int input) {
+  struct stat st {};
+  if (fstat(input, &st) != 0 || !S_ISREG(st.st_mode)) {
+    return false;
   }
-  std::string failure;
+  return st.st_size - std::max<off_t>(lseek(input, 0, SEEK_CUR), 0) > kMaxDocumentSize;
+}
+
+bool StandardInputCopy::Create(std::string& failure) {
   fd_ = CreateCopy(path_, failure);
   if (fd_ < 0) {
-    ReportFatalError(ui, kFailedBox, failure);
+    return false;
   }
   removal_.emplace(path_);
-  WorkRunner work(ui);
-  work.Begin({TextColumns(kProgressText, false), static_cast<int>(kProgressText.size()) + 2, false});
-  const CopyEnd end = Pour(work, input, fd_, path_);
-  work.End();
-  if (end.too_large) {
-    ReportTooLarge(ui);
-  }
-  if (!end.failure.empty()) {
-    ReportFatalError(ui, kFailedBox, end.failure);
-  }
+  return true;
+}
+
+CopyEnd StandardInputCopy::CopyFrom(int input, WorkControl& work) {
+  return Pour(work, input, fd_, path_);
 }
 
 }  // namespace velmorax

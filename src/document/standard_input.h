@@ -5,13 +5,21 @@
 #include <string_view>
 
 #include "platform/files.h"
-
-#include "ui/ui_kit.h"
+#include "platform/work_control.h"
 
 namespace velmorax {
 
 // What the status line calls a document that came through standard input.
 inline constexpr std::string_view kStandardInputName = "standard input";
+
+// How a copy of standard input ended.
+struct CopyEnd {
+  bool too_large = false;  // 2 GiB or more
+  std::string failure;     // for standard error; empty when the copy is whole
+};
+
+// A file given as standard input says its size at once; a pipe only once it has been read.
+bool KnownTooLarge(int input);
 
 // The text that came through standard input, copied into a new file of its own in the per-user
 // cache ($TMPDIR or /tmp where there is none): the document is read at offsets, a pipe can be
@@ -25,11 +33,12 @@ class StandardInputCopy {
   StandardInputCopy(const StandardInputCopy&) = delete;
   StandardInputCopy& operator=(const StandardInputCopy&) = delete;
 
-  // Copies everything that input gives until its end, behind a progress box. A key stops the
-  // copy early, and what came until then is the document; Ctrl-C and a hangup end the program
-  // as anywhere. A failure, or 2 GiB or more, is reported and ends the program (1).
-  void CopyFrom(UiKit& ui, int input);
-  // The copy's full path; empty before CopyFrom.
+  // Creates the copy's file; false, with why not, when no directory takes one.
+  bool Create(std::string& failure);
+  // Copies everything that input gives into the file until its end, or until work stops (asked
+  // every few milliseconds): what came until then is the document.
+  CopyEnd CopyFrom(int input, WorkControl& work);
+  // The copy's full path; empty before Create.
   const std::string& path() const { return path_; }
 
  private:

@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,6 +65,30 @@ int WriteUpToLimit(int fd, std::string_view bytes, const FileFaults& faults,
 
 constexpr const char* kNotRegular = "not a regular file";
 constexpr const char* kForeignLink = "a link owned by another user";
+constexpr const char* kOwnTerminal = "the terminal the program draws on";
+
+// Whether fd is the terminal this program draws on: its controlling terminal, or the one its
+// standard streams are.
+bool IsOwnTerminal(int fd) {
+  if (isatty(fd) == 0) {
+    return false;
+  }
+  const pid_t session = tcgetsid(fd);
+  if (session >= 0 && session == getsid(0)) {
+    return true;
+  }
+  struct stat device {};
+  if (fstat(fd, &device) != 0) {
+    return true;  // unknown: not written
+  }
+  for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat st {};
+    if (isatty(stream) != 0 && fstat(stream, &st) == 0 && st.st_rdev == device.st_rdev) {
+      return true;
+    }
+  }
+  return false;
+}
 
 // True for no error; otherwise keeps the system's words for it in failure.
 bool NoError(int error, std::string& failure) {
@@ -523,7 +548,7 @@ OutputFile::~OutputFile() {
 }
 
 bool OutputFile::Open(const std::string& name, Mode mode) {
-  if (fd_ >= 0 || discard_) {
+  if (fd_ >= 0) {
     return false;
   }
   if (faults_.fail_at == FileFaults::Point::kCreate) {
@@ -531,10 +556,12 @@ bool OutputFile::Open(const std::string& name, Mode mode) {
   }
   Destination destination;
   Resolve(name, destination);
+  if (destination.kind == TargetKind::kDiscard) {
+    return OpenDevice(destination.dir, destination.base);
+  }
   if (destination.kind != TargetKind::kWritable) {
     failure_ = destination.failure;
-    discard_ = destination.kind == TargetKind::kDiscard;
-    return discard_;
+    return false;
   }
   // Appending reads the end of the file for its mark. Nothing is emptied before it is seen to
   // be a regular file, and what took the name meanwhile is not waited for.
@@ -563,8 +590,25 @@ bool OutputFile::Open(const std::string& name, Mode mode) {
   return NoError(error, failure_);
 }
 
+bool OutputFile::OpenDevice(int dir, const std::string& base) {
+  // Without blocking, so that a printer that is not ready is waited for where a stop is seen.
+  fd_ = openat(dir, base.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) {
+    return NoError(errno, failure_);
+  }
+  written_ = 0;
+  stopped_ = false;
+  if (IsOwnTerminal(fd_)) {
+    close(fd_);
+    fd_ = -1;
+    failure_ = kOwnTerminal;
+    return false;
+  }
+  return true;
+}
+
 bool OutputFile::OpenPipe(const std::vector<std::string>& command) {
-  if (fd_ >= 0 || discard_ || command.empty()) {
+  if (fd_ >= 0 || command.empty()) {
     return false;
   }
   if (faults_.fail_at == FileFaults::Point::kCreate) {
@@ -609,9 +653,6 @@ bool OutputFile::WaitForReader() {
 }
 
 bool OutputFile::Write(std::string_view bytes) {
-  if (discard_) {
-    return true;
-  }
   if (fd_ < 0 || stopped_) {
     return false;
   }
@@ -652,10 +693,6 @@ int OutputFile::ReapChild() {
 }
 
 bool OutputFile::Close() {
-  if (discard_) {
-    discard_ = false;
-    return true;
-  }
   if (fd_ < 0) {
     return false;
   }

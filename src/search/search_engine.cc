@@ -17,7 +17,7 @@ std::optional<LineNumber> SearchLines(UiKit& ui, const Document& document, Searc
                                       std::string_view text, bool exact_case, LineNumber line_no) {
   const TextMatcher matcher(text, exact_case, document.encoding());
   const LineNumber end = document.line_count();
-  ScanRequest request{.box_width = kProgressWidth};
+  ScanRequest request{.box_width = kProgressWidth, .threads = 0};
   switch (mode) {
     case SearchMode::Global:
       request.first = 1;

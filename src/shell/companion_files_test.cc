@@ -223,7 +223,8 @@ TEST_F(CompanionFilesTest, ALinkToACharacterDeviceMeansDoNotKeep) {
       EXPECT_EQ(fs::status(device).type(), fs::file_type::character);
       EXPECT_TRUE(fs::is_symlink(Path(name)));
       EXPECT_FALSE(fs::exists(home_.path() / "cache/velmorax")) << "nothing kept in the store";
-      EXPECT_FALSE(fs::exists(home_.path() / "state/velmorax"));
+      // but the anchors of annotations saved beside the document, which live there
+      EXPECT_FALSE(fs::exists(Stored(StorePlace::kState, ".ARD")));
     }
   }
 }
@@ -413,7 +414,7 @@ TEST_F(HostileUserTest, ACharacterDeviceAtACompanionsNameMeansDoNotKeep) {
     EXPECT_TRUE(outcome.Shows("Line 3"));
     EXPECT_EQ(fs::symlink_status(Path(name)).type(), fs::file_type::character);
     EXPECT_FALSE(fs::exists(home_.path() / "cache/velmorax")) << "nothing kept in the store";
-    EXPECT_FALSE(fs::exists(home_.path() / "state/velmorax"));
+    EXPECT_FALSE(fs::exists(Stored(StorePlace::kState, ".ARD")));
   }
 }
 

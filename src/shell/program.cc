@@ -13,6 +13,7 @@
 #include "platform/program_exit.h"
 #include "shell/document_start.h"
 #include "shell/options.h"
+#include "shell/revised_text.h"
 #include "ui/cursor.h"
 #include "ui/prompts.h"
 #include "viewer/command_keys.h"
@@ -27,17 +28,19 @@ namespace {
 void StartUp(Program& p) {
   ProgramState& state = p.state;
   InitDefaults(state.choices);
+  state.choices.keys = KeySetFromEnvironment();
   FollowScreenSize(p.console, state.view);
   // Piped text has no companion files: its index is built in memory, nothing is saved, and the
   // copy is removed as this function ends, the document open by then.
   StandardInputCopy piped;
   const bool from_input = p.document_input != kNamedDocument;
   if (from_input) {
-    piped.CopyFrom(p.ui, p.document_input);
+    CopyStandardInput(p.ui, piped, p.document_input);
     state.open.files.document_name = piped.path();
     state.choices.no_save = true;
   } else {
     LocateDocument(p.ui, p.args, state.open.files);
+    p.located = state.open.files;
   }
   const std::string failure = PrepareDocument(p.ui, state.open, p.document, p.file_faults);
   // After the document is open: its keywords sort in its encoding.
@@ -46,13 +49,20 @@ void StartUp(Program& p) {
   if (from_input) {
     state.open.files.document_name = kStandardInputName;
   }
+  std::string notice;
   if (state.open.document_ready) {
+    if (!from_input) {
+      notice = FollowRevisedText(p);
+    }
     state.view.current_line = BringIntoDocument(state.view.current_line, state.open.line_count);
     // What the reader types for this document is in its encoding.
     p.console.set_typing_utf8(p.document.encoding() == TextEncoding::kUtf8);
   }
   if (p.args.size() >= 2) {
     ApplyOptions(p.args, state, p.ui);
+  }
+  if (state.open.document_ready && !from_input) {
+    RememberAnchors(p);
   }
   if (!state.open.document_ready) {
     ReportFatalError(p.ui, "Could not open text file or index file!", failure);
@@ -62,6 +72,10 @@ void StartUp(Program& p) {
   p.console.ClearWindow();
   state.view.highlight_search = false;
   HideCursor(p.console);
+  if (!notice.empty()) {
+    DrawPage(p.console, state.view, state.choices, state.open.files.document_name, p.document);
+    ShowNotice(p.ui, notice);
+  }
 }
 
 // The viewer's commands, and the menu bar over the page for Esc.
@@ -83,8 +97,9 @@ class MainCommands : public ViewerCommandKeys {
 void MainLoop(Program& p) {
   ProgramState& state = p.state;
   const MainCommands commands(p);
-  if (ViewerKeyLoop(p.ui, state.view, state.choices, state.open, p.document, commands) ==
-      ViewerExit::kQuitWithoutSave) {
+  const DocumentFollower follower(p);
+  if (ViewerKeyLoop(p.ui, state.view, state.choices, state.open, p.document, commands,
+                    follower) == ViewerExit::kQuitWithoutSave) {
     ForgoSave(state);
   }
 }
@@ -93,6 +108,7 @@ void MainLoop(Program& p) {
 // Returns what went wrong, for standard error; empty when nothing did.
 std::string KeepOrDiscard(Program& p) {
   ProgramState& state = p.state;
+  TakeLastLook(p);
   if (!state.choices.no_save) {
     if (const std::optional<std::string> target = AnnotationFileToWrite(state.open.files)) {
       const WriteResult saved = SaveAnnotations(
@@ -101,6 +117,7 @@ std::string KeepOrDiscard(Program& p) {
       if (!saved) {
         return "could not save annotations to " + *target + ": " + saved.failure;
       }
+      KeepAnchors(p);
     }
   } else if (state.open.index_rebuilt && !state.open.files.index_file_name.empty()) {
     p.document.CloseIndex();

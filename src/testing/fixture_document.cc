@@ -5,9 +5,6 @@
 
 #include "document/document_names.h"
 #include "document/line_index.h"
-#include "platform/console.h"
-#include "platform/scripted_terminal.h"
-#include "ui/ui_kit.h"
 
 namespace velmorax::testing {
 
@@ -22,10 +19,7 @@ std::string NumberedLines(int count) {
 FixtureDocument::FixtureDocument(std::string_view text, std::string_view file_name) {
   name_ = dir_.Write(file_name, text).string();
   index_name_ = SiblingName(name_, ".ARI");
-  ScriptedTerminal terminal;
-  Console console(terminal);
-  UiKit ui(console);
-  if (!BuildLineIndex(ui, name_, index_name_).ok || !document_.Open(name_, index_name_)) {
+  if (!BuildLineIndex(name_, index_name_).ok || !document_.Open(name_, index_name_)) {
     throw std::runtime_error("cannot open the fixture document " + name_);
   }
 }

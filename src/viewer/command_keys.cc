@@ -24,12 +24,24 @@ CommandResult ViewerCommandKeys::Run(ViewerCommand command, int number, ReaderVi
     case ViewerCommand::KeywordFind:
       FindKeyword(ui_, view, choices_, notes_, document_, nullptr);
       return {true, std::nullopt};
+    case ViewerCommand::FindTextDown:
+    case ViewerCommand::FindTextUp:
+      choices_.search_mode =
+          command == ViewerCommand::FindTextDown ? SearchMode::Down : SearchMode::Up;
+      [[fallthrough]];
     case ViewerCommand::FindNewText:
       AskSearchText(ui_, choices_);
       [[fallthrough]];
     case ViewerCommand::RepeatFind:
       RunFind(ui_, choices_, document_, view);
       return {true, std::nullopt};
+    case ViewerCommand::RepeatFindOtherWay: {
+      // Once, the mode on the status line unchanged; Global, from line 1 down, turns up.
+      ReaderChoices other_way = choices_;
+      other_way.search_mode = choices_.search_mode == SearchMode::Up ? SearchMode::Down : SearchMode::Up;
+      RunFind(ui_, other_way, document_, view);
+      return {true, std::nullopt};
+    }
     case ViewerCommand::BookmarkFind:
       if (const int k = PickBookmark(ui_, notes_.bookmarks, nullptr); k > 0) {
         current = notes_.bookmarks[k];

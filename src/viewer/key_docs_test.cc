@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include "annotations/chapter_making.h"
 #include "menus/chapter_menu.h"
+#include "menus/dump_menu.h"
 #include "menus/find_menu.h"
 #include "menus/go_menu.h"
 #include "menus/keyword_menu.h"
+#include "menus/make_menu.h"
 #include "menus/mark_menu.h"
 #include "menus/screen_menu.h"
-#include "output/dump.h"
 #include "platform/console.h"
 #include "platform/scripted_terminal.h"
 #include "testing/menu_fixture.h"
@@ -49,9 +49,10 @@ struct Row {
   std::string also;
 };
 
-std::vector<Row> ReadmeKeyRows() {
+// The rows of the README's key table under the heading.
+std::vector<Row> ReadmeKeyRows(const std::string& heading) {
   std::vector<Row> rows;
-  std::istringstream lines(Section(ReadSource("README.md"), "### Keys of the viewer", "###"));
+  std::istringstream lines(Section(ReadSource("README.md"), heading, "###"));
   for (std::string line; std::getline(lines, line);) {
     if (!line.starts_with("| ") || line.starts_with("| Key ")) {
       continue;
@@ -68,7 +69,7 @@ std::vector<Row> ReadmeKeyRows() {
       key.erase(key.find_last_not_of(" `") + 1);
       row.keys.push_back(key);
     }
-    row.also = cells.at(1);
+    row.also = cells.size() > 2 ? cells.at(1) : "";
     rows.push_back(row);
   }
   return rows;
@@ -78,8 +79,8 @@ std::vector<Row> ReadmeKeyRows() {
 // Up), or Ctrl with its letter (Ctrl-Q for Alt-W). Digits scroll before the table is asked.
 std::vector<std::string> SharedNames(const KeyBinding& binding) {
   const std::uint8_t code = binding.code;
-  if (binding.origin != KeyOrigin::kEither) {
-    return {};  // a binding of the one origin leaves the other to its own meaning
+  if (binding.forms != kEitherForm) {
+    return {};  // a binding of the one form leaves the other to its own meaning
   }
   if (binding.name == "Esc" || binding.name.starts_with("Ctrl-L") || (code >= '0' && code <= '9')) {
     return {};  // plain keys themselves, and digits
@@ -90,25 +91,34 @@ std::vector<std::string> SharedNames(const KeyBinding& binding) {
   return {"`" + std::string(1, static_cast<char>(code)) + "`"};
 }
 
-TEST(KeyDocsTest, TheReadmeListsEveryBindingWithTheCharactersThatShareItsCode) {
-  const std::vector<Row> rows = ReadmeKeyRows();
-  ASSERT_FALSE(rows.empty());
-  std::vector<KeyBinding> bindings(ViewerKeyTable().begin(), ViewerKeyTable().end());
-  const std::size_t table_size = bindings.size();
-  bindings.insert(bindings.end(), UnixReaderKeys().begin(), UnixReaderKeys().end());
-  for (std::size_t i = 0; i < bindings.size(); ++i) {
-    const KeyBinding& binding = bindings[i];
-    const Row* row = nullptr;
-    for (const Row& r : rows) {
-      if (std::find(r.keys.begin(), r.keys.end(), binding.name) != r.keys.end()) {
-        row = &r;
-      }
+// The row of the README's table that names the key, or null.
+const Row* RowNaming(const std::vector<Row>& rows, std::string_view name) {
+  const Row* named = nullptr;
+  for (const Row& r : rows) {
+    if (std::find(r.keys.begin(), r.keys.end(), name) != r.keys.end()) {
+      named = &r;
     }
+  }
+  return named;
+}
+
+TEST(KeyDocsTest, TheReadmeListsEveryBindingWithTheCharactersThatShareItsCode) {
+  const std::vector<Row> rows = ReadmeKeyRows("### Keys of the viewer");
+  const std::vector<Row> less_rows = ReadmeKeyRows("### Keys for readers used to less");
+  ASSERT_FALSE(rows.empty());
+  ASSERT_FALSE(less_rows.empty());
+  for (const KeyBinding& binding : ViewerKeyTable()) {
+    if ((binding.forms & kLessChar) != 0) {
+      EXPECT_TRUE(RowNaming(less_rows, binding.name) != nullptr ||
+                  (binding.forms & kPartsChar) != 0)
+          << binding.name << " is not in the README's table of the keys of less";
+    }
+    if ((binding.forms & kEitherForm) == 0) {
+      continue;
+    }
+    const Row* row = RowNaming(rows, binding.name);
     ASSERT_NE(row, nullptr) << binding.name << " is not in the README's table";
-    // Typed-only keys share their codes with nothing.
-    const std::vector<std::string> shared_names =
-        i < table_size ? SharedNames(binding) : std::vector<std::string>{};
-    for (const std::string& shared : shared_names) {
+    for (const std::string& shared : SharedNames(binding)) {
       const std::string keys_and_also = row->also + " " + ::testing::PrintToString(row->keys);
       EXPECT_NE(keys_and_also.find(shared), std::string::npos)
           << binding.name << " shares its code with " << shared;
@@ -116,16 +126,27 @@ TEST(KeyDocsTest, TheReadmeListsEveryBindingWithTheCharactersThatShareItsCode) {
   }
 }
 
-TEST(KeyDocsTest, TheManualPageNamesEveryBinding) {
-  std::string keys = Section(ReadSource("docs/velmorax.1"), ".SH KEYS", ".SH ");
-  for (std::size_t at; (at = keys.find("\\-")) != std::string::npos;) {
-    keys.replace(at, 2, "-");
+TEST(KeyDocsTest, TheManualPageNamesEveryBindingOfEachKeySet) {
+  const std::string page = ReadSource("docs/velmorax.1");
+  std::string keys = Section(page, ".SH KEYS", ".SS Keys of less");
+  std::string less_keys = Section(page, ".SS Keys of less", ".SH ");
+  for (std::string* text : {&keys, &less_keys}) {
+    for (std::size_t at; (at = text->find("\\-")) != std::string::npos;) {
+      text->replace(at, 2, "-");
+    }
   }
   for (const KeyBinding& binding : ViewerKeyTable()) {
-    EXPECT_NE(keys.find(std::string(binding.name)), std::string::npos) << binding.name;
-  }
-  for (const KeyBinding& binding : UnixReaderKeys()) {
-    EXPECT_NE(keys.find(std::string(binding.name)), std::string::npos) << binding.name;
+    const std::string name(binding.name);
+    if ((binding.forms & kEitherForm) != 0) {
+      EXPECT_NE(keys.find(name), std::string::npos) << name;
+    }
+    if ((binding.forms & kLessChar) != 0) {
+      // As the name of an item: .B j, or one of the names of .BR.
+      EXPECT_TRUE(less_keys.find(".B " + name + "\n") != std::string::npos ||
+                  less_keys.find(".BR " + name + " ") != std::string::npos ||
+                  less_keys.find("\" " + name + "\n") != std::string::npos)
+          << name;
+    }
   }
 }
 

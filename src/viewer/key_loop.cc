@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "document/wrapped_rows.h"
 #include "platform/keys.h"
@@ -33,13 +34,14 @@ constexpr auto kKeyTable = std::to_array<KeyBinding>({
     {scan::kCtrlHome, "Ctrl-Home", {KeyAction::Home}},
     {scan::kEnd, "End", {KeyAction::End}},
     {scan::kCtrlEnd, "Ctrl-End", {KeyAction::End}},
-    {scan::kRight, "Right", {KeyAction::ViewRight}, KeyOrigin::kExtended},   // M stays free
-    {scan::kLeft, "Left", {KeyAction::ViewLeft}, KeyOrigin::kExtended},      // K stays free
-    {key::Ctrl('W'), "Ctrl-W", {KeyAction::ToggleWrap}, KeyOrigin::kTyped},  // Alt-I stays free
-    {key::kEsc, "Esc", {KeyAction::Menu}},
+    {scan::kRight, "Right", {KeyAction::ViewRight}, kExtendedKey},  // M stays free
+    {scan::kLeft, "Left", {KeyAction::ViewLeft}, kExtendedKey},     // K stays free
+    {key::Ctrl('W'), "Ctrl-W", {KeyAction::ToggleWrap}, kEveryChar},  // Alt-I stays free
+    {key::kEsc, "Esc", {KeyAction::Menu}, kEitherForm | kLessChar},
     {kAltW, "Alt-W", {KeyAction::Quit}},  // also Ctrl-Q
     {kAltX, "Alt-X", {KeyAction::Quit}},
     {kAltQ, "Alt-Q", {KeyAction::ExitWithoutSave}},  // also Ctrl-P
+    {key::Ctrl('R'), "Ctrl-R", {KeyAction::ReadAgain}, kEveryChar},  // Alt-E stays free
     {scan::F(1), "F1", Command(ViewerCommand::Help)},
     {kAltC, "Alt-C", Command(ViewerCommand::ChapterFind)},
     {scan::F(2), "F2", Command(ViewerCommand::ChapterFind)},
@@ -56,15 +58,26 @@ constexpr auto kKeyTable = std::to_array<KeyBinding>({
     {scan::F(8), "F8", Command(ViewerCommand::NextChapter)},
     {kAltA, "Alt-A", Command(ViewerCommand::AddChapter)},  // also Ctrl-^
     {scan::F(7), "F7", Command(ViewerCommand::AddChapter)},
+    // Typed characters that the Parts' codes leave free (Alt-D and Alt-V share them), with the
+    // meaning every Unix reader gives them.
+    {' ', "Space", {KeyAction::PageDown}, kEveryChar},
+    {'/', "/", Command(ViewerCommand::FindNewText), kPartsChar},
+    // The keys of less, which alone of the typed characters act in its key set.
+    {'q', "q", {KeyAction::Quit}, kLessChar},
+    {'j', "j", {KeyAction::LineDown}, kLessChar},
+    {'k', "k", {KeyAction::LineUp}, kLessChar},
+    {'f', "f", {KeyAction::PageDown}, kLessChar},
+    {'b', "b", {KeyAction::PageUp}, kLessChar},
+    {'g', "g", {KeyAction::Home}, kLessChar},
+    {'G', "G", {KeyAction::LastLine}, kLessChar},
+    {'/', "/", Command(ViewerCommand::FindTextDown), kLessChar},
+    {'?', "?", Command(ViewerCommand::FindTextUp), kLessChar},
+    {'n', "n", Command(ViewerCommand::RepeatFind), kLessChar},
+    {'N', "N", Command(ViewerCommand::RepeatFindOtherWay), kLessChar},
 });
 
 // A notch of the mouse wheel scrolls this many lines.
 constexpr int kWheelLines = 3;
-
-constexpr auto kUnixReaderKeys = std::to_array<KeyBinding>({
-    {' ', "Space", {KeyAction::PageDown}},
-    {'/', "/", Command(ViewerCommand::FindNewText)},
-});
 
 // The pause after each line of steady scrolling is kSlowestPauseMs - kPauseStepMs * rate.
 constexpr int kSlowestPauseMs = 4500;
@@ -80,21 +93,22 @@ LineNumber AtLeastLineOne(std::int64_t n) {
 
 std::span<const KeyBinding> ViewerKeyTable() { return kKeyTable; }
 
-std::span<const KeyBinding> UnixReaderKeys() { return kUnixReaderKeys; }
-
-ViewerKey ClassifyViewerKey(DosKey dos_key) {
+ViewerKey ClassifyViewerKey(DosKey dos_key, KeySet keys) {
   const bool extended = dos_key.ch == 0;
   const std::uint8_t code = extended ? dos_key.scan : dos_key.ch;
   if (!extended && code >= '0' && code <= '9') {
     return {KeyAction::Scroll, ViewerCommand::Help, code - '0'};
   }
-  const KeyOrigin origin = extended ? KeyOrigin::kExtended : KeyOrigin::kTyped;
+  const std::uint8_t form = extended ? kExtendedKey : keys == KeySet::kLess ? kLessChar : kPartsChar;
   const auto* binding =
-      std::find_if(kKeyTable.begin(), kKeyTable.end(), [code, origin](const KeyBinding& b) {
-        return b.code == code && (b.origin == KeyOrigin::kEither || b.origin == origin);
+      std::find_if(kKeyTable.begin(), kKeyTable.end(), [code, form](const KeyBinding& b) {
+        return b.code == code && (b.forms & form) != 0;
       });
   if (binding != kKeyTable.end()) {
     return binding->key;
+  }
+  if (form == kLessChar) {
+    return {};
   }
   if (code >= scan::ShiftF(1) && code <= scan::ShiftF(10)) {
     return {KeyAction::Command, ViewerCommand::SetBookmark, code - scan::ShiftF(1) + 1};
@@ -102,14 +116,12 @@ ViewerKey ClassifyViewerKey(DosKey dos_key) {
   if (code >= scan::AltF(1) && code <= scan::AltF(10)) {
     return {KeyAction::Command, ViewerCommand::JumpToBookmark, code - scan::AltF(1) + 1};
   }
-  // Codes the table leaves free, with the meaning every reader on Unix gives them; typed only,
-  // since Alt-D and Alt-V share them.
-  const auto* unix_key = std::find_if(kUnixReaderKeys.begin(), kUnixReaderKeys.end(),
-                                      [code](const KeyBinding& b) { return b.code == code; });
-  if (!extended && unix_key != kUnixReaderKeys.end()) {
-    return unix_key->key;
-  }
   return {};
+}
+
+KeySet KeySetFromEnvironment() {
+  const char* value = std::getenv("VELMORAX_KEYS");
+  return value != nullptr && std::string_view(value) == "less" ? KeySet::kLess : KeySet::kParts;
 }
 
 CommandResult CommandKeys::Run(ViewerCommand /*command*/, int /*number*/,
@@ -119,21 +131,38 @@ CommandResult CommandKeys::Run(ViewerCommand /*command*/, int /*number*/,
 
 bool CommandKeys::RunMenu(ReaderView& /*view*/) const { return false; }
 
+bool DocumentWatch::Follow(ReaderView& /*view*/, FollowScope /*scope*/) const { return false; }
+
 std::optional<DosKey> AutoScroll(UiKit& ui, ReaderView& view, const ReaderChoices& choices,
-                                 const OpenDocument& open, const Document& document, int rate) {
+                                 const OpenDocument& open, const Document& document, int rate,
+                                 const DocumentWatch& watch) {
   WorkRunner work(ui);
-  // The layout is looked at again for each line: a resize lays the page out anew.
-  for (;;) {
+  // The layout is looked at again for each line: a resize lays the page out anew. At the
+  // position of End (the last line in the bottom row) the scrolling goes on once the document
+  // has grown.
+  const auto before_end = [&] {
+    return std::int64_t{view.current_line} + view.layout.text_rows <
+           std::int64_t{open.line_count} + ShownScreenOffset(view);
+  };
+  const auto more = [&] {
     if (view.wrapped) {
-      if (!MoveWrapped(document, open.line_count, view, WrappedMove::kLineDown)) {
-        break;
-      }
+      return MoveWrapped(document, open.line_count, view, WrappedMove::kLineDown) ||
+             (watch.Follow(view, FollowScope::kAll) &&
+              MoveWrapped(document, open.line_count, view, WrappedMove::kLineDown));
+    }
+    if (before_end()) {
+      return true;
+    }
+    if (!watch.Follow(view, FollowScope::kAll)) {
+      return false;
+    }
+    DrawPage(ui.console, view, choices, open.files.document_name, document);
+    return before_end();
+  };
+  while (more()) {
+    if (view.wrapped) {
       DrawPage(ui.console, view, choices, open.files.document_name, document);
     } else {
-      if (std::int64_t{view.current_line} + view.layout.text_rows >=
-          std::int64_t{open.line_count} + ShownScreenOffset(view)) {
-        break;
-      }
       ++view.current_line;
       ScrollForward(ui.console, view, choices, open.files.document_name, document);
     }
@@ -151,8 +180,13 @@ namespace {
 class Viewer : public Component {
  public:
   Viewer(ReaderView& view, const ReaderChoices& choices, const OpenDocument& open,
-         const Document& document, const CommandKeys& commands)
-      : view_(view), choices_(choices), open_(open), document_(document), commands_(commands) {}
+         const Document& document, const CommandKeys& commands, const DocumentWatch& watch)
+      : view_(view),
+        choices_(choices),
+        open_(open),
+        document_(document),
+        commands_(commands),
+        watch_(watch) {}
 
   std::optional<ViewerExit> exit() const { return exit_; }
 
@@ -170,7 +204,6 @@ class Viewer : public Component {
   }
 
  private:
-  // One line up or down, as far as the document goes.
   // Whether the view is wrapped; if so, it makes the move there, drawn.
   bool MovedWrapped(UiKit& ui, WrappedMove move) {
     if (view_.wrapped && MoveWrapped(document_, open_.line_count, view_, move)) {
@@ -179,26 +212,42 @@ class Viewer : public Component {
     return view_.wrapped;
   }
 
+  // One line up or down, as far as the document goes.
   void LineUp(UiKit& ui) {
-    Console& console = ui.console;
     if (MovedWrapped(ui, WrappedMove::kLineUp)) {
       return;
     }
     if (view_.current_line > 1) {
       --view_.current_line;
-      ScrollBack(console, view_, choices_, open_.files.document_name, document_);
+      ScrollBack(ui.console, view_, choices_, open_.files.document_name, document_);
     }
   }
+  // At the last line, only once the document has grown.
   void LineDown(UiKit& ui) {
-    Console& console = ui.console;
-    if (MovedWrapped(ui, WrappedMove::kLineDown)) {
+    if (view_.wrapped) {
+      if (!MoveWrapped(document_, open_.line_count, view_, WrappedMove::kLineDown) &&
+          !(watch_.Follow(view_, FollowScope::kAll) &&
+            MoveWrapped(document_, open_.line_count, view_, WrappedMove::kLineDown))) {
+        return;
+      }
+      Draw(ui);
       return;
     }
-    if (view_.current_line <=
-        std::int64_t{open_.line_count} - view_.layout.text_rows + ShownScreenOffset(view_)) {
-      ++view_.current_line;
-      ScrollForward(console, view_, choices_, open_.files.document_name, document_);
+    const auto before_end = [&] {
+      return view_.current_line <=
+             std::int64_t{open_.line_count} - view_.layout.text_rows + ShownScreenOffset(view_);
+    };
+    if (!before_end()) {
+      if (!watch_.Follow(view_, FollowScope::kAll)) {
+        return;
+      }
+      Draw(ui);
+      if (!before_end()) {
+        return;
+      }
     }
+    ++view_.current_line;
+    ScrollForward(ui.console, view_, choices_, open_.files.document_name, document_);
   }
 
   std::optional<Event> Act(UiKit& ui, const Event& event);
@@ -210,6 +259,7 @@ class Viewer : public Component {
   const OpenDocument& open_;
   const Document& document_;
   const CommandKeys& commands_;
+  const DocumentWatch& watch_;
   std::optional<ViewerExit> exit_;
 };
 
@@ -222,16 +272,17 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
     return std::nullopt;
   }
   LineNumber& c = view_.current_line;
-  const std::int64_t lines = open_.line_count;
+  // Changes as the document grows or is read again.
+  const auto lines = [this] { return std::int64_t{open_.line_count}; };
   const std::int64_t rows = view_.layout.text_rows;
   const std::int64_t offset = ShownScreenOffset(view_);
-  const ViewerKey key = ClassifyViewerKey(event.key);
+  const ViewerKey key = ClassifyViewerKey(event.key, choices_.keys);
   switch (key.action) {
     case KeyAction::Ignore:
       break;
     case KeyAction::Scroll:
       if (const std::optional<DosKey> stop =
-              AutoScroll(ui, view_, choices_, open_, document_, key.number)) {
+              AutoScroll(ui, view_, choices_, open_, document_, key.number, watch_)) {
         return Event::Key(*stop);
       }
       break;
@@ -246,8 +297,8 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
       if (MovedWrapped(ui, WrappedMove::kPageDown)) {
         break;
       }
-      c = c <= lines - 2 * rows + offset ? static_cast<LineNumber>(c + rows)
-                                         : AtLeastLineOne(lines - rows);
+      c = c <= lines() - 2 * rows + offset ? static_cast<LineNumber>(c + rows)
+                                           : AtLeastLineOne(lines() - rows);
       Draw(ui);
       break;
     case KeyAction::LineUp:
@@ -264,10 +315,23 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
       Draw(ui);
       break;
     case KeyAction::End:
+      watch_.Follow(view_, FollowScope::kAll);
       if (MovedWrapped(ui, WrappedMove::kEnd)) {
         break;
       }
-      c = AtLeastLineOne(lines - rows + offset);
+      c = AtLeastLineOne(lines() - rows + offset);
+      Draw(ui);
+      break;
+    case KeyAction::ReadAgain:
+      watch_.Follow(view_, FollowScope::kAll);
+      Draw(ui);
+      break;
+    case KeyAction::LastLine:
+      watch_.Follow(view_, FollowScope::kAll);
+      if (MovedWrapped(ui, WrappedMove::kEnd)) {
+        break;
+      }
+      c = AtLeastLineOne(lines() - rows + 1 + offset);
       Draw(ui);
       break;
     case KeyAction::ViewRight:
@@ -289,6 +353,7 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
       Draw(ui);
       break;
     case KeyAction::Menu:
+      watch_.Follow(view_, FollowScope::kGrowth);  // the menus reach lines added since
       if (commands_.RunMenu(view_)) {
         Draw(ui);
       } else {
@@ -304,6 +369,10 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
       }
       break;
     case KeyAction::Command: {
+      if (key.command == ViewerCommand::FindNewText || key.command == ViewerCommand::RepeatFind ||
+          key.command == ViewerCommand::KeywordFind) {
+        watch_.Follow(view_, FollowScope::kGrowth);  // a search reaches lines added since
+      }
       const CommandResult result = commands_.Run(key.command, key.number, view_);
       if (result.redraw) {
         Draw(ui);
@@ -321,9 +390,9 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
 
 ViewerExit ViewerKeyLoop(UiKit& ui, ReaderView& view, const ReaderChoices& choices,
                          const OpenDocument& open, const Document& document,
-                         const CommandKeys& commands) {
+                         const CommandKeys& commands, const DocumentWatch& watch) {
   HideCursor(ui.console);
-  Viewer viewer(view, choices, open, document, commands);
+  Viewer viewer(view, choices, open, document, commands, watch);
   const OpenComponent shown(ui, viewer);
   viewer.Draw(ui);
   RunEvents(ui, viewer);

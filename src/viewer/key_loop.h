@@ -21,7 +21,10 @@ enum class ViewerCommand {
   KeywordFind,
   BookmarkFind,
   FindNewText,
+  FindTextDown,  // the search mode set to Down, then a new text
+  FindTextUp,    // the search mode set to Up, then a new text
   RepeatFind,
+  RepeatFindOtherWay,  // the last find again, against the search mode
   NextChapter,
   AddChapter,
   SetBookmark,
@@ -37,12 +40,14 @@ enum class KeyAction {
   LineDown,
   Home,
   End,
+  LastLine,   // the last line in the bottom row
   ViewRight,  // the view sideways by half the text width
   ViewLeft,
   ToggleWrap,  // long lines wrapped onto the rows below, or cut at the right edge
   Menu,
   Quit,
   ExitWithoutSave,
+  ReadAgain,  // the document as it stands now
   Command,
 };
 
@@ -53,31 +58,39 @@ struct ViewerKey {
   friend bool operator==(const ViewerKey&, const ViewerKey&) = default;
 };
 
-// Which keys a binding's code stands for: as the Parts test codes, a plain character and the
-// extended key of that scan code alike; or only the one of them.
-enum class KeyOrigin : std::uint8_t { kEither, kExtended, kTyped };
+// Which keys a binding answers, as flags: the extended key whose scan code is the binding's code,
+// and the plain key of that character in the Parts' key set, in the less-like one, or both.
+enum KeyForms : std::uint8_t {
+  kExtendedKey = 1,
+  kPartsChar = 2,
+  kLessChar = 4,
+  // The code whichever way it comes, as the Parts test it: a plain character with a tested scan
+  // code acts as that extended key (H moves up, the minus character quits).
+  kEitherForm = kExtendedKey | kPartsChar,
+  kEveryChar = kPartsChar | kLessChar,
+};
 
 // One binding of the viewer: the code it is told by, the key's name as the help box, README and
-// manual page write it, and what it does.
+// manual page write it, what it does, and the keys it answers.
 struct KeyBinding {
   std::uint8_t code;
   std::string_view name;
   ViewerKey key;
-  KeyOrigin origin = KeyOrigin::kEither;
+  std::uint8_t forms = kEitherForm;  // KeyForms
 };
 
 // The viewer's key table, in the order its codes are tested (after the digits 0..9, which scroll
 // steadily, and before Shift-F1..F10 and Alt-F1..F10, the bookmarks). The one place where a key
 // of the viewer is bound.
 std::span<const KeyBinding> ViewerKeyTable();
-// Typed characters that the table leaves free, with the meaning every Unix reader gives them.
-std::span<const KeyBinding> UnixReaderKeys();
 
-// What a key does in the viewer. Only the digits, the keys of UnixReaderKeys and the entries of
-// an origin of their own ask whether the code came from a plain key; every other entry looks at
-// the byte alone, so a plain character with a tested scan code acts as that extended key (H
-// moves up, the minus character quits).
-ViewerKey ClassifyViewerKey(DosKey key);
+// What a key does in the viewer under the reader's key set: an extended key, or a plain one
+// whose form the table's entry answers in that set. The digits scroll in both sets; in the
+// less-like set no plain key reaches the bookmarks that share their codes with letters.
+ViewerKey ClassifyViewerKey(DosKey key, KeySet keys);
+
+// The key set that VELMORAX_KEYS names: "less" for the less-like one, else the Parts'.
+KeySet KeySetFromEnvironment();
 
 // What a command leaves for the key loop.
 struct CommandResult {
@@ -99,6 +112,22 @@ class CommandKeys {
   virtual bool RunMenu(ReaderView& view) const;
 };
 
+// How far a look at the document goes.
+enum class FollowScope : std::uint8_t {
+  kGrowth,  // before a search and the menu bar: lines added since are reached too
+  kAll,     // at the end of the document and on Ctrl-R: a rewritten document is read again
+};
+
+// Where the key loop asks, when the view reaches the end of the document, before a search and
+// on Ctrl-R, whether the document changed. The default sees no change.
+class DocumentWatch {
+ public:
+  virtual ~DocumentWatch() = default;
+  // Looks once: true when the document's lines changed (it grew, or it was read again with the
+  // view's lines following its text), so that the page must be drawn again.
+  virtual bool Follow(ReaderView& view, FollowScope scope) const;
+};
+
 // How the key loop was left.
 enum class ViewerExit : std::uint8_t {
   kMenu,             // Esc, where the commands have no menu bar
@@ -108,15 +137,18 @@ enum class ViewerExit : std::uint8_t {
 
 // Shows the page from view.current_line and moves it by the reader's keys and the mouse wheel
 // (3 lines a notch) until a quit. The page is the bottom of what is open: it follows the screen's
-// size and is drawn again after a resize or a resume, whatever is open over it.
+// size and is drawn again after a resize or a resume, whatever is open over it. End, Down at the
+// last line, steady scrolling at the end, the searches and the menu bar first ask watch.
 ViewerExit ViewerKeyLoop(UiKit& ui, ReaderView& view, const ReaderChoices& choices,
                          const OpenDocument& open, const Document& document,
-                         const CommandKeys& commands = CommandKeys());
+                         const CommandKeys& commands = CommandKeys(),
+                         const DocumentWatch& watch = DocumentWatch());
 
 // Scrolls one line (wrapped, to the next line's first row) after each pause of 4500 - 450 * rate
 // ms, as long work: until a key (which it returns, for the caller to act on) or the last line
-// reaches the bottom row. A resize lays the page out anew and the scrolling goes on.
+// reaches the bottom row and watch sees no more. A resize lays the page out anew and the scrolling goes on.
 std::optional<DosKey> AutoScroll(UiKit& ui, ReaderView& view, const ReaderChoices& choices,
-                                 const OpenDocument& open, const Document& document, int rate);
+                                 const OpenDocument& open, const Document& document, int rate,
+                                 const DocumentWatch& watch = DocumentWatch());
 
 }  // namespace velmorax

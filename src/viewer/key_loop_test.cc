@@ -86,8 +86,53 @@ TEST(ClassifyViewerKeyTest, TheKeyTableWithItsSharedCodes) {
       {0x44, true, {}},  // F10
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ClassifyViewerKey(c.extended ? Extended(c.code) : Plain(c.code)), c.key)
+    EXPECT_EQ(ClassifyViewerKey(c.extended ? Extended(c.code) : Plain(c.code), KeySet::kParts),
+              c.key)
         << "code " << int{c.code} << (c.extended ? " extended" : " plain");
+  }
+}
+
+TEST(ClassifyViewerKeyTest, TheLessKeysAloneOfThePlainOnesBesideTheDigitsSpaceAndEsc) {
+  using enum KeyAction;
+  using enum ViewerCommand;
+  struct Case {
+    DosKey dos_key;
+    ViewerKey key;
+  };
+  const Case cases[] = {
+      {Plain('q'), {Quit}},
+      {Plain('j'), {LineDown}},
+      {Plain('k'), {LineUp}},
+      {Plain('f'), {PageDown}},
+      {Plain('b'), {PageUp}},
+      {Plain('g'), {Home}},
+      {Plain('G'), {LastLine}},
+      {Plain('/'), {Command, FindTextDown}},
+      {Plain('?'), {Command, FindTextUp}},
+      {Plain('n'), {Command, RepeatFind}},
+      {Plain('N'), {Command, RepeatFindOtherWay}},
+      {Plain(' '), {PageDown}},
+      {Plain(0x1B), {Menu}},
+      {Plain('7'), {Scroll, Help, 7}},
+      // Plain keys that the Parts' codes bind act no more.
+      {Plain('h'), {}},  // Alt-F1
+      {Plain('T'), {}},  // Shift-F1
+      {Plain('H'), {}},
+      {Plain('-'), {}},
+      {Plain(';'), {}},
+      {Plain(0x0C), {}},  // Ctrl-L
+      {Plain(0x11), {}},  // Ctrl-Q
+      // Extended keys act as ever.
+      {Extended(scan::F(5)), {Command, FindNewText}},
+      {Extended(scan::AltF(1)), {Command, JumpToBookmark, 1}},
+      {Extended(scan::ShiftF(1)), {Command, SetBookmark, 1}},
+      {Extended(scan::kHome), {Home}},
+      {Extended(scan::AltLetter('X')), {Quit}},
+      {Extended(scan::AltLetter('V')), {}},  // the code of the slash
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ClassifyViewerKey(c.dos_key, KeySet::kLess), c.key)
+        << "ch " << int{c.dos_key.ch} << " scan " << int{c.dos_key.scan};
   }
 }
 

@@ -118,7 +118,7 @@ TEST_F(HostileUseTest, AnotherUsersLinksDoNotLeadRootsWrites) {
   EXPECT_EQ(dir_.Read("file2"), file2);
   EXPECT_TRUE(fs::is_symlink(shared / "HEALTH.ARD"));
   EXPECT_TRUE(fs::is_symlink(shared / "HEALTH.ARI"));
-  EXPECT_EQ(Entries(state / "velmorax").size(), 1u);
+  EXPECT_EQ(Entries(state / "velmorax").size(), 2u);  // the annotations and their anchors
 }
 
 // A print spooler that never reads holds the dump's writes: Esc, Ctrl-C and SIGTERM end the dump

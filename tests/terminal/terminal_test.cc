@@ -72,9 +72,20 @@ TEST_F(TerminalTest, RefusesToRunWithoutATerminal) {
     command.insert(command.end(), args.begin(), args.end());
     ProcessResult run = RunProcess(command);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "velmorax: standard input and output must be a terminal\n");
+    EXPECT_EQ(run.err, "velmorax: standard output must be a terminal\n");
     EXPECT_THAT(run.out, IsEmpty());
   }
+}
+
+// An option where the name goes names a document, so text piped in to it is refused, saying
+// where the dash goes.
+TEST_F(TmuxTest, PipedTextWithAnOptionButNoDashSaysThatTheDashComesFirst) {
+  TmuxSession session(dir_.path(),
+                      {"/bin/sh", "-c", "seq 1 200 | \"$1\" -L50", "sh", VelmoraxBinary()});
+  EXPECT_EQ(session.WaitForExit(), 1);
+  EXPECT_EQ(session.ErrorOutput(),
+            "velmorax: standard input must be a terminal when a document is named; for the text "
+            "piped in with options, put - first: command | velmorax - [-L<line>] [-B]\n");
 }
 
 // Text piped in is the document: the keys come from the terminal, the terminal comes back, and

@@ -1,5 +1,3 @@
-#include "document/standard_input.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,6 +12,7 @@
 #include "document/index_record.h"
 #include "platform/program_exit.h"
 #include "platform/scripted_terminal.h"
+#include "shell/document_start.h"
 #include "testing/piped_text.h"
 #include "testing/scoped_env.h"
 #include "testing/screen_text.h"
@@ -48,12 +47,12 @@ class StandardInputTest : public ::testing::Test {
     fs::create_directory(dir_.path() / "tmp");
   }
 
-  // Whatever CopyFrom ended the program with; the code is 0 when it did not.
+  // Whatever the copy ended the program with; the code is 0 when it did not.
   ProgramExit CopyExpectingExit(int input) {
     terminal_.Type("x");  // for the error box
     try {
       StandardInputCopy copy;
-      copy.CopyFrom(ui_, input);
+      CopyStandardInput(ui_, copy, input);
     } catch (const ProgramExit& exit) {
       return exit;
     }
@@ -83,10 +82,10 @@ TEST_F(StandardInputTest, CopiesEveryByteIntoTheCacheBehindTheBoxAndRemovesItAft
       StandardInputCopy copy;
       if (from_pipe) {
         const PipedText piped(text);
-        copy.CopyFrom(ui_, piped.read_end());
+        CopyStandardInput(ui_, copy, piped.read_end());
       } else {
         const int fd = open(file.c_str(), O_RDONLY);
-        copy.CopyFrom(ui_, fd);
+        CopyStandardInput(ui_, copy, fd);
         close(fd);
       }
       path = copy.path();
@@ -107,7 +106,7 @@ TEST_F(StandardInputTest, AKeyStopsTheCopyWithWhatCameUntilThen) {
   piped.WaitUntilWritten();
   terminal_.TypeWhileBusy("x");
   StandardInputCopy copy;
-  copy.CopyFrom(ui_, piped.read_end());
+  CopyStandardInput(ui_, copy, piped.read_end());
   EXPECT_EQ(ReadFile(copy.path()), "first line\r\n");
   EXPECT_EQ(terminal_.keys_left(), 0u);
   EXPECT_EQ(testing::BoxText(terminal_.frames().back().screen, 13),
@@ -119,7 +118,7 @@ TEST_F(StandardInputTest, AResizeOrTheMouseDuringTheCopyLetsItGoOnBehindTheBoxDr
   const PipedText piped(text);
   terminal_.ResizeTo(35, true).Send(Event::Mouse({MouseEvent::Action::kPress, 40, 18}), true);
   StandardInputCopy copy;
-  copy.CopyFrom(ui_, piped.read_end());
+  CopyStandardInput(ui_, copy, piped.read_end());
   EXPECT_EQ(ReadFile(copy.path()), text);
   EXPECT_EQ(terminal_.keys_left(), 0u);
   EXPECT_EQ(testing::BoxText(terminal_.frames().back().screen, 18),
@@ -131,7 +130,7 @@ TEST_F(StandardInputTest, WithoutACacheTheCopyGoesToTheTemporaryDirectory) {
   testing::ScopedEnv no_cache("XDG_CACHE_HOME", (dir_.path() / "file").string());
   const PipedText piped("text\n");
   StandardInputCopy copy;
-  copy.CopyFrom(ui_, piped.read_end());
+  CopyStandardInput(ui_, copy, piped.read_end());
   EXPECT_EQ(fs::path(copy.path()).parent_path(), dir_.path() / "tmp");
   EXPECT_EQ(ReadFile(copy.path()), "text\n");
 }
@@ -157,7 +156,7 @@ TEST_F(StandardInputTest, RemovesCopiesLeftByKilledReadersAndNothingElse) {
   }
   const PipedText piped("text\n");
   StandardInputCopy copy;
-  copy.CopyFrom(ui_, piped.read_end());
+  CopyStandardInput(ui_, copy, piped.read_end());
   EXPECT_FALSE(fs::exists(dir_.path() / "cache" / left));
   for (const std::string& name : kept) {
     EXPECT_TRUE(fs::exists(dir_.path() / "cache" / name)) << name;
