@@ -338,8 +338,11 @@ std::optional<AnchorSet> ParseAnchors(std::string_view bytes) {
 }
 
 std::optional<AnchorSet> LoadAnchors(const std::string& file_name) {
-  // O_NONBLOCK: a FIFO in the file's place must not hang the start-up.
-  const int fd = file_name.empty() ? -1 : open(file_name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // O_NONBLOCK: a FIFO in the file's place must not hang the start-up. A store folder that others
+  // may write is not read.
+  const int fd = file_name.empty() || !StoreDirectoryTrusted(file_name)
+                     ? -1
+                     : open(file_name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat st {};
   std::string bytes;
   const bool ordinary = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&

@@ -121,13 +121,11 @@ bool FileExists(const std::string& name) {
 
 void SetDocumentName(const std::string& found, DocumentFiles& files) {
   files.document_name = found;
-  std::error_code error;
-  const std::string absolute = std::filesystem::absolute(found, error).lexically_normal();
+  const std::string key = StoreKey(found);
   files.stored_annotation_file_name =
-      StoredCompanionName(StorePlace::kState, absolute, kAnnotationExtension);
-  files.stored_index_file_name = StoredCompanionName(StorePlace::kCache, absolute, kIndexExtension);
-  files.stored_anchor_file_name =
-      StoredCompanionName(StorePlace::kState, absolute, kAnchorExtension);
+      StoredCompanionName(StorePlace::kState, key, kAnnotationExtension);
+  files.stored_index_file_name = StoredCompanionName(StorePlace::kCache, key, kIndexExtension);
+  files.stored_anchor_file_name = StoredCompanionName(StorePlace::kState, key, kAnchorExtension);
 }
 
 }  // namespace velmorax

@@ -242,7 +242,8 @@ IndexPlace ChooseIndexPlace(const DocumentFiles& files) {
   if (MayReadBeside(beside, stored) && IndexIsCurrent(files.document_name, beside)) {
     return {beside, false};
   }
-  switch (ClassifyTarget(beside)) {
+  switch (InstalledDocument(files.document_name) && !stored.empty() ? TargetKind::kRefused
+                                                                     : ClassifyTarget(beside)) {
     case TargetKind::kWritable:
       return {beside, true};
     case TargetKind::kDiscard:

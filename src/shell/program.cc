@@ -41,11 +41,20 @@ void StartUp(Program& p) {
   } else {
     LocateDocument(p.ui, p.args, state.open.files);
     p.located = state.open.files;
+    RemoveStaleStoreEntries(state.open.files);
   }
+  const DocumentFiles& files = state.open.files;
   const std::string failure = PrepareDocument(p.ui, state.open, p.document, p.file_faults);
+  if (files.index_file_name == files.stored_index_file_name) {
+    RecordStoreUse(files.stored_index_file_name, files.document_name);
+  }
   // After the document is open: its keywords sort in its encoding.
-  p.annotation_base = LoadAnnotations(AnnotationFileToRead(state.open.files), p.document.encoding(),
-                                      p.annotations, state.view.current_line, state.choices.colors);
+  const std::string annotations = AnnotationFileToRead(files);
+  if (annotations == files.stored_annotation_file_name) {
+    RecordStoreUse(annotations, files.document_name);
+  }
+  p.annotation_base = LoadAnnotations(annotations, p.document.encoding(), p.annotations,
+                                      state.view.current_line, state.choices.colors);
   if (from_input) {
     state.open.files.document_name = kStandardInputName;
   }
@@ -116,6 +125,9 @@ std::string KeepOrDiscard(Program& p) {
           state.choices.colors, state.choices.chapter_sort_mode, p.annotation_base, p.file_faults);
       if (!saved) {
         return "could not save annotations to " + *target + ": " + saved.failure;
+      }
+      if (*target == state.open.files.stored_annotation_file_name) {
+        RecordStoreUse(*target, state.open.files.document_name);
       }
       KeepAnchors(p);
     }
