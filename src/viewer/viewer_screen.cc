@@ -91,18 +91,14 @@ Attr HighlightAttr(const ColorSettings& colors) {
   return MakeAttr(colors.viewer_highlight, colors.viewer_background);
 }
 
-void DrawPage(Console& console, ReaderView& view, const ReaderChoices& choices,
+void DrawPage(Console& console, const ReaderView& view, const ReaderChoices& choices,
               std::string_view document_name, const Document& document) {
-  // The screen may have changed its size while something else read the events.
-  FollowScreenSize(console, view);
   // A terminal without colours shows the highlight in reverse video instead.
   console.terminal().SetHighlight(HighlightAttr(choices.colors));
   const ScreenLayout& layout = view.layout;
   SetTextWindow(console, layout);
   console.ClearWindow();
-  const MatchHighlight highlight(
-      view.highlight_search ? choices.last_search_text.view() : std::string_view(),
-      document.encoding());
+  const MatchHighlight highlight(HighlightedText(view), document.encoding());
   for (int r = 1; r <= layout.text_rows; ++r) {
     const int row = layout.first_text_row + r - 1;
     const LineNumber n = LineInTextRow(view, r);
@@ -111,7 +107,6 @@ void DrawPage(Console& console, ReaderView& view, const ReaderChoices& choices,
   }
   console.SetFullWindow();
   DrawStatusLines(console, view, choices, document_name);
-  view.highlight_search = false;
 }
 
 void ScrollBack(Console& console, const ReaderView& view, const ReaderChoices& choices,
