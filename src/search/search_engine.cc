@@ -46,7 +46,7 @@ void ShowHit(ReaderView& view, const Document& document, LineNumber hit, std::st
   if (const std::optional<TextSpan> match = FirstMatchInLine(document, hit, matcher)) {
     ShowColumn(view, ColumnOfByte(document, hit, static_cast<std::int64_t>(match->begin)));
   }
-  view.hit = SearchHit{hit, ShortString<80>(text), view.first_column};
+  view.hit = SearchHit{hit, ShortString<80>(text), view.first_column, view.row};
 }
 
 void CycleSearchMode(SearchMode& mode) {

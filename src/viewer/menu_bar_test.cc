@@ -28,7 +28,7 @@ class MenuBarTest : public ::testing::Test {
     console_.Write("the page");
     page_ = console_.screen();
     state_.view.current_line = 42;
-    state_.view.hit = SearchHit{42, ShortString<80>("page"), 0};
+    state_.view.hit = SearchHit{42, ShortString<80>("page"), 0, 0};
   }
 
   void Run() {
