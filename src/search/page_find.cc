@@ -6,6 +6,7 @@
 
 #include "platform/short_string.h"
 #include "platform/string_utils.h"
+#include "platform/utf8.h"
 #include "search/search_engine.h"
 #include "ui/prompts.h"
 
@@ -27,7 +28,12 @@ ShortString<80> AskPage(UiKit& ui, std::string_view prompt) {
   return page;
 }
 
-ShortString<kMarkerLength> MarkerSide(std::string_view text) { return TrimSpaces(text); }
+// The text beside the page number, cut to kMarkerLength bytes; in UTF-8 never inside a character.
+ShortString<kMarkerLength> MarkerSide(std::string_view text, TextEncoding encoding) {
+  text = TrimSpaces(text);
+  return text.substr(
+      0, encoding == TextEncoding::kUtf8 ? CharBoundaryWithin(text, kMarkerLength) : kMarkerLength);
+}
 
 // The part of a line where a page number near column is looked for: from six columns before it,
 // column + 6 characters long, or to the end of the line.
@@ -53,8 +59,10 @@ void SetPageFind(UiKit& ui, const Document& document, LineNumber line, PageFindS
     return;
   }
   setting.column = static_cast<std::int16_t>(at + 1);
-  const ShortString<kMarkerLength> left = MarkerSide(text.view().substr(0, at));
-  const ShortString<kMarkerLength> right = MarkerSide(text.view().substr(at + page.size()));
+  const TextEncoding encoding = document.encoding();
+  const ShortString<kMarkerLength> left = MarkerSide(text.view().substr(0, at), encoding);
+  const ShortString<kMarkerLength> right =
+      MarkerSide(text.view().substr(at + page.size()), encoding);
   setting.marker_text = left.size() < right.size() ? right : left;
 }
 

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
+#include "document/text_encoding.h"
 #include "platform/scripted_terminal.h"
 #include "testing/fixture_document.h"
+#include "testing/scoped_env.h"
 #include "testing/screen_text.h"
 
 namespace velmorax {
@@ -116,6 +119,31 @@ TEST_F(SetPageFindTest, TakesTheColumnAndTheLongerSide) {
     EXPECT_FALSE(setting.unset());
   }
   EXPECT_EQ(terminal_.bells(), 0);
+}
+
+// A UTF-8 marker is cut between characters: "aÄÄÄÄÄÄ" (13 bytes) keeps "aÄÄÄÄÄ", 11 of them;
+// "– Über" (9 bytes) stays whole.
+TEST(Utf8PageFindTest, TheMarkerIsCutBetweenCharacters) {
+  const testing::ScopedEnv forced(kEncodingVariable, "utf-8");
+  const std::string a_umlauts = "a\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84";
+  FixtureDocument fixture(a_umlauts +
+                          "\xc3\x84 1\r\nSeite 12 \xe2\x80\x93 \xc3\x9c"
+                          "ber\r\n");
+  ScriptedTerminal terminal;
+  Console console(terminal);
+  UiKit ui(console);
+  const std::tuple<LineNumber, const char*, std::string> cases[] = {
+      {1, "1", a_umlauts},
+      {2, "12",
+       "\xe2\x80\x93 \xc3\x9c"
+       "ber"},
+  };
+  for (const auto& [line, typed, marker] : cases) {
+    PageFindSetting setting;
+    terminal.Type(typed).Type("\r");
+    SetPageFind(ui, fixture.document(), line, setting);
+    EXPECT_EQ(setting.marker_text.str(), marker) << line;
+  }
 }
 
 TEST_F(SetPageFindTest, APageNumberNotInTheLineLeavesColumnZero) {
