@@ -347,34 +347,38 @@ ColumnWalk WalkLine(LineBytes& line, std::int64_t stop_column, std::int64_t stop
 
 LineRow ReadLineRow(const Document& document, LineNumber n, std::int64_t first, int width) {
   LineBytes line(document, n);
-  const auto columns = static_cast<std::size_t>(std::max(width, 0));
-  LineRow row;
   if (document.encoding() == TextEncoding::kCp437) {
-    const std::string_view bytes = line.Read(first, columns + 1);
-    row.columns = TextColumns(bytes.substr(0, columns), false);
-    for (RowColumn& column : row.columns) {
-      column.begin += static_cast<std::size_t>(first);
-      column.end += static_cast<std::size_t>(first);
-    }
-    row.goes_on = bytes.size() > columns;
-    return row;
+    return RowAt(line, TextEncoding::kCp437, first, first, first, width);
   }
   const ColumnWalk start = WalkLine(line, first, INT64_MAX);
   if (!start.stopped) {
-    return row;  // the line ends before the row begins
+    return {};  // the line ends before the row begins
   }
+  return RowAt(line, TextEncoding::kUtf8, static_cast<std::int64_t>(start.position), start.column,
+               first, width);
+}
+
+LineRow RowAt(LineBytes& line, TextEncoding encoding, std::int64_t offset, std::int64_t column,
+              std::int64_t first, int width) {
+  LineRow row;
   // The columns before first of a character or tab that the left edge cuts.
-  const auto lead = static_cast<std::size_t>(first - start.column);
-  const auto offset = static_cast<std::int64_t>(start.position);
-  // Enough bytes for the row but where marks pile up on a character.
-  for (std::size_t wanted = 4 * (columns + lead) + 64;; wanted *= 2) {
-    const std::string_view bytes = line.Read(offset, wanted);
-    row.columns = CutToColumns(bytes, static_cast<int>(columns + lead),
-                               static_cast<int>(start.column % kTabStop));
-    const std::size_t used = row.columns.empty() ? 0 : row.columns.back().end;
-    if (bytes.size() < wanted || used + 3 < bytes.size()) {
-      row.goes_on = used < bytes.size();
-      break;
+  const auto lead = static_cast<std::size_t>(first - column);
+  const auto columns = static_cast<std::size_t>(std::max(width, 0)) + lead;
+  if (encoding == TextEncoding::kCp437) {
+    const std::string_view bytes = line.Read(offset, columns + 1);
+    row.columns = TextColumns(bytes.substr(0, columns), false);
+    row.goes_on = bytes.size() > columns;
+  } else {
+    // Enough bytes for the row but where marks pile up on a character.
+    for (std::size_t wanted = 4 * columns + 64;; wanted *= 2) {
+      const std::string_view bytes = line.Read(offset, wanted);
+      row.columns =
+          CutToColumns(bytes, static_cast<int>(columns), static_cast<int>(column % kTabStop));
+      const std::size_t used = row.columns.empty() ? 0 : row.columns.back().end;
+      if (bytes.size() < wanted || used + 3 < bytes.size()) {
+        row.goes_on = used < bytes.size();
+        break;
+      }
     }
   }
   row.columns.erase(row.columns.begin(), row.columns.begin() + static_cast<std::ptrdiff_t>(std::min(
@@ -382,9 +386,9 @@ LineRow ReadLineRow(const Document& document, LineNumber n, std::int64_t first, 
   if (!row.columns.empty() && row.columns.front().shown == kWideRightHalf) {
     row.columns.front() = {row.columns.front().begin, row.columns.front().end, U' ', {}};
   }
-  for (RowColumn& column : row.columns) {
-    column.begin += start.position;
-    column.end += start.position;
+  for (RowColumn& shown : row.columns) {
+    shown.begin += static_cast<std::size_t>(offset);
+    shown.end += static_cast<std::size_t>(offset);
   }
   return row;
 }

@@ -146,6 +146,11 @@ struct LineRow {
 // stops of the whole line, a wide character or a tab cut at the left edge showing blanks in the
 // columns in view. Reads the bytes up to the row's end only, a block at a time.
 LineRow ReadLineRow(const Document& document, LineNumber n, std::int64_t first, int width);
+// The row of at most width columns of line from its display column first, where the character
+// at its offset, which stands at column (first or a little before it: a tab or a wide
+// character that the left edge cuts), is the first shown.
+LineRow RowAt(LineBytes& line, TextEncoding encoding, std::int64_t offset, std::int64_t column,
+              std::int64_t first, int width);
 // The display column of line n at which its byte offset stands.
 std::int64_t ColumnOfByte(const Document& document, LineNumber n, std::int64_t offset);
 

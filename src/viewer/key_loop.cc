@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "document/wrapped_rows.h"
 #include "platform/keys.h"
 #include "ui/cursor.h"
 #include "ui/event_loop.h"
@@ -35,6 +36,7 @@ constexpr auto kKeyTable = std::to_array<KeyBinding>({
     {scan::kCtrlEnd, "Ctrl-End", {KeyAction::End}},
     {scan::kRight, "Right", {KeyAction::ViewRight}, kExtendedKey},  // M stays free
     {scan::kLeft, "Left", {KeyAction::ViewLeft}, kExtendedKey},     // K stays free
+    {key::Ctrl('W'), "Ctrl-W", {KeyAction::ToggleWrap}, kEveryChar},  // Alt-I stays free
     {key::kEsc, "Esc", {KeyAction::Menu}, kEitherForm | kLessChar},
     {kAltW, "Alt-W", {KeyAction::Quit}},  // also Ctrl-Q
     {kAltX, "Alt-X", {KeyAction::Quit}},
@@ -143,6 +145,11 @@ std::optional<DosKey> AutoScroll(UiKit& ui, ReaderView& view, const ReaderChoice
            std::int64_t{open.line_count} + ShownScreenOffset(view);
   };
   const auto more = [&] {
+    if (view.wrapped) {
+      return MoveWrapped(document, open.line_count, view, WrappedMove::kLineDown) ||
+             (watch.Follow(view, FollowScope::kAll) &&
+              MoveWrapped(document, open.line_count, view, WrappedMove::kLineDown));
+    }
     if (before_end()) {
       return true;
     }
@@ -153,8 +160,12 @@ std::optional<DosKey> AutoScroll(UiKit& ui, ReaderView& view, const ReaderChoice
     return before_end();
   };
   while (more()) {
-    ++view.current_line;
-    ScrollForward(ui.console, view, choices, open.files.document_name, document);
+    if (view.wrapped) {
+      DrawPage(ui.console, view, choices, open.files.document_name, document);
+    } else {
+      ++view.current_line;
+      ScrollForward(ui.console, view, choices, open.files.document_name, document);
+    }
     ui.console.Delay(kSlowestPauseMs - kPauseStepMs * rate);
     if (work.ShouldStop()) {
       break;
@@ -194,15 +205,35 @@ class Viewer : public Component {
   }
 
  private:
+  // Whether the view is wrapped; if so, it makes the move there, drawn.
+  bool MovedWrapped(UiKit& ui, WrappedMove move) {
+    if (view_.wrapped && MoveWrapped(document_, open_.line_count, view_, move)) {
+      Draw(ui);
+    }
+    return view_.wrapped;
+  }
+
   // One line up or down, as far as the document goes.
-  void LineUp(Console& console) {
+  void LineUp(UiKit& ui) {
+    if (MovedWrapped(ui, WrappedMove::kLineUp)) {
+      return;
+    }
     if (view_.current_line > 1) {
       --view_.current_line;
-      ScrollBack(console, view_, choices_, open_.files.document_name, document_);
+      ScrollBack(ui.console, view_, choices_, open_.files.document_name, document_);
     }
   }
   // At the last line, only once the document has grown.
   void LineDown(UiKit& ui) {
+    if (view_.wrapped) {
+      if (!MoveWrapped(document_, open_.line_count, view_, WrappedMove::kLineDown) &&
+          !(watch_.Follow(view_, FollowScope::kAll) &&
+            MoveWrapped(document_, open_.line_count, view_, WrappedMove::kLineDown))) {
+        return;
+      }
+      Draw(ui);
+      return;
+    }
     const auto before_end = [&] {
       return view_.current_line <=
              std::int64_t{open_.line_count} - view_.layout.text_rows + ShownScreenOffset(view_);
@@ -234,11 +265,10 @@ class Viewer : public Component {
 };
 
 std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
-  Console& console = ui.console;
   if (event.kind == Event::Kind::kMouse) {
     const MouseEvent::Action wheel = event.mouse.action;
     for (int i = 0; i < kWheelLines && wheel != MouseEvent::Action::kPress; ++i) {
-      wheel == MouseEvent::Action::kWheelUp ? LineUp(console) : LineDown(ui);
+      wheel == MouseEvent::Action::kWheelUp ? LineUp(ui) : LineDown(ui);
     }
     return std::nullopt;
   }
@@ -258,26 +288,38 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
       }
       break;
     case KeyAction::PageUp:
+      if (MovedWrapped(ui, WrappedMove::kPageUp)) {
+        break;
+      }
       c = c >= rows ? static_cast<LineNumber>(c - rows) : 0;
       Draw(ui);
       break;
     case KeyAction::PageDown:
+      if (MovedWrapped(ui, WrappedMove::kPageDown)) {
+        break;
+      }
       c = c <= lines() - 2 * rows + offset ? static_cast<LineNumber>(c + rows)
                                            : AtLeastLineOne(lines() - rows);
       Draw(ui);
       break;
     case KeyAction::LineUp:
-      LineUp(console);
+      LineUp(ui);
       break;
     case KeyAction::LineDown:
       LineDown(ui);
       break;
     case KeyAction::Home:
+      if (MovedWrapped(ui, WrappedMove::kHome)) {
+        break;
+      }
       c = 1;
       Draw(ui);
       break;
     case KeyAction::End:
       watch_.Follow(view_, FollowScope::kAll);
+      if (MovedWrapped(ui, WrappedMove::kEnd)) {
+        break;
+      }
       c = AtLeastLineOne(lines() - rows + offset);
       Draw(ui);
       break;
@@ -287,11 +329,14 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
       break;
     case KeyAction::LastLine:
       watch_.Follow(view_, FollowScope::kAll);
+      if (MovedWrapped(ui, WrappedMove::kEnd)) {
+        break;
+      }
       c = AtLeastLineOne(lines() - rows + 1 + offset);
       Draw(ui);
       break;
     case KeyAction::ViewRight:
-      if (PageGoesOnRight(view_, document_)) {
+      if (!view_.wrapped && PageGoesOnRight(view_, document_)) {
         view_.first_column += SideStep(view_.layout);
         Draw(ui);
       }
@@ -301,6 +346,12 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
         view_.first_column = std::max<std::int64_t>(view_.first_column - SideStep(view_.layout), 0);
         Draw(ui);
       }
+      break;
+    case KeyAction::ToggleWrap:
+      view_.wrapped = !view_.wrapped;
+      view_.first_column = 0;
+      view_.row_line = 0;
+      Draw(ui);
       break;
     case KeyAction::Menu:
       watch_.Follow(view_, FollowScope::kGrowth);  // the menus reach lines added since

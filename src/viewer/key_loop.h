@@ -43,6 +43,7 @@ enum class KeyAction {
   LastLine,   // the last line in the bottom row
   ViewRight,  // the view sideways by half the text width
   ViewLeft,
+  ToggleWrap,  // long lines wrapped onto the rows below, or cut at the right edge
   Menu,
   Quit,
   ExitWithoutSave,
@@ -143,9 +144,9 @@ ViewerExit ViewerKeyLoop(UiKit& ui, ReaderView& view, const ReaderChoices& choic
                          const CommandKeys& commands = CommandKeys(),
                          const DocumentWatch& watch = DocumentWatch());
 
-// Scrolls one line after each pause of 4500 - 450 * rate ms, as long work: until a key (which it
-// returns, for the caller to act on) or the last line reaches the bottom row and watch sees no
-// more. A resize lays the page out anew and the scrolling goes on.
+// Scrolls one line (wrapped, to the next line's first row) after each pause of 4500 - 450 * rate
+// ms, as long work: until a key (which it returns, for the caller to act on) or the last line
+// reaches the bottom row and watch sees no more. A resize lays the page out anew and the scrolling goes on.
 std::optional<DosKey> AutoScroll(UiKit& ui, ReaderView& view, const ReaderChoices& choices,
                                  const OpenDocument& open, const Document& document, int rate,
                                  const DocumentWatch& watch = DocumentWatch());
