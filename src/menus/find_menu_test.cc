@@ -67,6 +67,20 @@ TEST_F(FindMenuTest, ALastTextOfAUtf8DocumentShowsAsItsCharactersInAsManyColumns
   EXPECT_EQ(Frame(0).RowUtf8(4, 47, 67), "Last Find:  café 中 │");
 }
 
+TEST_F(FindMenuTest, ALongUtf8LastTextIsCutBetweenCharacters) {
+  console_.set_typing_utf8(true);
+  std::string text;
+  for (int i = 0; i < 20; ++i) {
+    text += "\xe4\xb8\xad";  // 中, three bytes, two columns
+  }
+  choices_.last_search_text = text;
+  terminal_.Type("\x1b");
+  Run();
+  const std::string row = Frame(0).RowUtf8(4, 47, 79);
+  EXPECT_EQ(row.find("\xef\xbf\xbd"), std::string::npos) << row;  // no U+FFFD
+  EXPECT_NE(row.find("\xe4\xb8\xad"), std::string::npos) << row;
+}
+
 TEST_F(FindMenuTest, FindTextAsksSearchesAndClosesTheBar) {
   terminal_.Type("F").Type("heart\r");
   Run();

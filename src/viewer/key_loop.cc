@@ -40,7 +40,7 @@ constexpr auto kKeyTable = std::to_array<KeyBinding>({
     {key::kEsc, "Esc", {KeyAction::Menu}, kEitherForm | kLessChar},
     {kAltW, "Alt-W", {KeyAction::Quit}},  // also Ctrl-Q
     {kAltX, "Alt-X", {KeyAction::Quit}},
-    {kAltQ, "Alt-Q", {KeyAction::ExitWithoutSave}},  // also Ctrl-P
+    {kAltQ, "Alt-Q", {KeyAction::ExitWithoutSave}},                  // also Ctrl-P
     {key::Ctrl('R'), "Ctrl-R", {KeyAction::ReadAgain}, kEveryChar},  // Alt-E stays free
     {scan::F(1), "F1", Command(ViewerCommand::Help)},
     {kAltC, "Alt-C", Command(ViewerCommand::ChapterFind)},
@@ -99,11 +99,12 @@ ViewerKey ClassifyViewerKey(DosKey dos_key, KeySet keys) {
   if (!extended && code >= '0' && code <= '9') {
     return {KeyAction::Scroll, ViewerCommand::Help, code - '0'};
   }
-  const std::uint8_t form = extended ? kExtendedKey : keys == KeySet::kLess ? kLessChar : kPartsChar;
-  const auto* binding =
-      std::find_if(kKeyTable.begin(), kKeyTable.end(), [code, form](const KeyBinding& b) {
-        return b.code == code && (b.forms & form) != 0;
-      });
+  const std::uint8_t form = extended                ? kExtendedKey
+                            : keys == KeySet::kLess ? kLessChar
+                                                    : kPartsChar;
+  const auto* binding = std::find_if(
+      kKeyTable.begin(), kKeyTable.end(),
+      [code, form](const KeyBinding& b) { return b.code == code && (b.forms & form) != 0; });
   if (binding != kKeyTable.end()) {
     return binding->key;
   }
@@ -375,6 +376,8 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
         watch_.Follow(view_, FollowScope::kGrowth);  // a search reaches lines added since
       }
       const CommandResult result = commands_.Run(key.command, key.number, view_);
+      // A help or an error box shows the cursor as it closes; the viewer has none.
+      HideCursor(ui.console);
       if (result.redraw) {
         Draw(ui);
       }
