@@ -34,6 +34,7 @@ bool Document::Open(const std::string& document_name, int index_fd) {
   }
   line_count_ = static_cast<LineNumber>(index.st_size / static_cast<off_t>(kRecordSize) - 1);
   encoding_ = DecideTextEncoding(document_fd_);
+  overstruck_ = encoding_ == TextEncoding::kUtf8 && DecideOverstruck(document_fd_);
   return true;
 }
 
@@ -66,6 +67,16 @@ void Document::Close() {
   }
   line_count_ = 0;
   encoding_ = TextEncoding::kCp437;
+  overstruck_ = false;
+}
+
+std::string PlainText(std::string_view bytes, TextEncoding encoding) {
+  if (encoding != TextEncoding::kUtf8 || bytes.find('\b') == std::string_view::npos) {
+    return std::string(bytes);
+  }
+  std::string plain;
+  AppendPlainText(bytes, plain);
+  return plain;
 }
 
 std::string_view UntilLineEnd(std::string_view bytes) {
@@ -116,10 +127,11 @@ ShortString<80> FetchLine(const Document& document, LineNumber n) {
 }
 
 std::string_view CutToRow(std::string_view line) {
-  // Every ASCII character but the tab takes one column: a row of those needs no counting.
+  // Every ASCII character but the tab and the backspace of an overstruck one takes one column:
+  // a row of those needs no counting.
   const std::size_t head = std::min(line.size(), kLineWidth + 1);
   if (std::none_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(head),
-                   [](char byte) { return byte == '\t' || (byte & 0x80) != 0; })) {
+                   [](char byte) { return byte == '\t' || byte == '\b' || (byte & 0x80) != 0; })) {
     return line.substr(0, kLineWidth);
   }
   const std::vector<RowColumn> columns = CutToColumns(line, static_cast<int>(kLineWidth));
