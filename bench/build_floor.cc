@@ -35,8 +35,8 @@ constexpr std::size_t kSliceSize = std::size_t{1} << 20;
 // Scans [from, to) of the document 256 KiB at a time, calling stored(end) after each piece with
 // the end of the records at out. False on a failed read.
 template <typename Stored>
-bool ScanRange(int fd, std::int64_t from, std::int64_t to, char* text, LineEndScan scan,
-               char* out, Stored stored) {
+bool ScanRange(int fd, std::int64_t from, std::int64_t to, char* text, LineEndScan scan, char* out,
+               Stored stored) {
   for (std::int64_t at = from; at < to;) {
     const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(kReadSize, to - at));
     const std::int64_t got = ReadFullyAt(fd, text, wanted + 1, at);
@@ -99,8 +99,8 @@ bool BuildWithThreads(int document, int index, std::int64_t size, unsigned threa
           StoreRecord(end, 0);
           end += kRecordSize;
         }
-        if (!ScanRange(document, from, std::min(size, from + std::int64_t{kSliceSize}),
-                       text.get(), scan, end, [&end](char* stored) { return end = stored; })) {
+        if (!ScanRange(document, from, std::min(size, from + std::int64_t{kSliceSize}), text.get(),
+                       scan, end, [&end](char* stored) { return end = stored; })) {
           ok = false;
         }
         const std::int64_t bytes = end - records.get();

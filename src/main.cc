@@ -17,8 +17,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: velmorax [document-name-or-pattern] [-Q] [-L<line>] [-B]\n"
-    "       command | velmorax [- [-L<line>] [-B]]\n"
+    "Usage: velmorax [document-name-or-pattern] [-Q] [-L<line>] [-B] [-W]\n"
+    "       command | velmorax [- [-L<line>] [-B] [-W]]\n"
     "Reads a large plain-text document, with chapter stops, keywords, bookmarks and search.\n"
     "\n"
     "  document-name-or-pattern  the document (also tried with .DOC and .TXT), or a pattern\n"
@@ -29,6 +29,7 @@ constexpr const char* kUsage =
     "  -Q         do not save the annotation file; an index built in this run is deleted\n"
     "  -L<line>   start at that line\n"
     "  -B         monochrome colours\n"
+    "  -W         wrap long lines onto the rows below (Ctrl-W switches)\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"

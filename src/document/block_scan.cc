@@ -4,9 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#include "document/index_build.h"
 #include "document/index_record.h"
 #include "document/line_index.h"
 #include "platform/files.h"
@@ -20,6 +26,9 @@ constexpr std::size_t kNowhere = std::string_view::npos;
 constexpr std::int64_t kMargin = 4 * kSearchTextLength;
 // A line searched on its own is read this much at a time.
 constexpr std::size_t kLineBlock = std::size_t{64} << 10;
+// A block of a thread that searches slices: as fast as larger ones once every core copies, and
+// a quarter of their memory.
+constexpr std::size_t kThreadBlockSize = std::size_t{32} << 10;
 // Records of the index read at once when a place is mapped to its line.
 constexpr std::int64_t kWindowRecords = 16 * 1024;
 // Of an overstruck line this much is searched, as its plain text.
@@ -40,12 +49,178 @@ std::optional<TextSpan> PlainMatchIn(std::string_view line, const TextMatcher& m
 
 }  // namespace
 
+// Threads, each with a scanner of its own, that search for the next hit over slices of the
+// places [from, to), taking the slices in scan order: slice i is the i-th forward from from, or
+// backward from to. The threads wait between searches, so that a scan whose test goes on past a
+// hit starts them once.
+class HitScanner::Slices {
+ public:
+  enum class State {
+    kSearching,
+    kHit,      // in slice best_: hit_line_, hit_pos_
+    kNone,     // in no slice
+    kByLines,  // a thread met what only the line-by-line scan can take
+  };
+
+  Slices(std::vector<std::unique_ptr<HitScanner>>& crew, bool forward, std::size_t slice_size)
+      : forward_(forward), slice_size_(static_cast<std::int64_t>(slice_size)) {
+    try {
+      for (const std::unique_ptr<HitScanner>& scanner : crew) {
+        threads_.push_back(StartQuietThread([this, &scanner] { Serve(*scanner); }));
+      }
+    } catch (const std::system_error&) {
+      // The threads started share the slices.
+    }
+  }
+
+  ~Slices() {
+    {
+      const std::lock_guard lock(mutex_);
+      quit_ = true;
+      stop_.store(true, std::memory_order_relaxed);
+    }
+    work_.notify_all();
+    threads_.clear();  // joins them
+  }
+
+  Slices(const Slices&) = delete;
+  Slices& operator=(const Slices&) = delete;
+
+  // Starts the search of [from, to), once the threads have left the one before.
+  void Start(std::int64_t from, std::int64_t to) {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return busy_ == 0; });
+    from_ = from;
+    to_ = to;
+    count_ = static_cast<std::size_t>((to - from + slice_size_ - 1) / slice_size_);
+    next_.store(0, std::memory_order_relaxed);
+    best_.store(count_, std::memory_order_relaxed);
+    stop_.store(false, std::memory_order_relaxed);
+    done_.assign(count_, false);
+    passed_ = 0;
+    // Without threads the scan goes on on the calling thread.
+    state_ = threads_.empty() ? State::kByLines : State::kSearching;
+    ++search_;
+    work_.notify_all();
+  }
+
+  // Waits at most timeout for the search to end; how it stands.
+  State Wait(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    ended_.wait_for(lock, timeout, [this] { return state_ != State::kSearching; });
+    return state_;
+  }
+
+  LineNumber hit_line() const { return hit_line_; }
+  std::int64_t hit_pos() const { return hit_pos_; }
+
+  // Forward, the places before it have all been looked at; backward, those from it on.
+  std::int64_t Passed() {
+    const std::lock_guard lock(mutex_);
+    const std::int64_t slices = static_cast<std::int64_t>(passed_) * slice_size_;
+    return forward_ ? std::min(to_, from_ + slices) : std::max(from_, to_ - slices);
+  }
+
+ private:
+  // One thread's life: each search in turn, until the scanner goes.
+  void Serve(HitScanner& scanner) {
+    std::uint64_t served = 0;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [&] { return quit_ || search_ != served; });
+      if (quit_) {
+        return;
+      }
+      served = search_;
+      ++busy_;
+      lock.unlock();
+      Search(scanner);
+      lock.lock();
+      if (--busy_ == 0) {
+        idle_.notify_all();
+      }
+    }
+  }
+
+  void Search(HitScanner& scanner) {
+    for (std::size_t i = next_.fetch_add(1, std::memory_order_relaxed);
+         i < best_.load(std::memory_order_relaxed);
+         i = next_.fetch_add(1, std::memory_order_relaxed)) {
+      const std::int64_t near = static_cast<std::int64_t>(i) * slice_size_;
+      const std::int64_t far = std::min(near + slice_size_, to_ - from_);
+      scanner.Confine(forward_ ? from_ + near : to_ - far, forward_ ? from_ + far : to_ - near);
+      LineNumber n = 0;
+      HitStep step = HitStep::kPassed;
+      while (step == HitStep::kPassed && !scanner.by_lines()) {
+        // A slice after one with a hit can hold no nearer one.
+        if (stop_.load(std::memory_order_relaxed) || best_.load(std::memory_order_relaxed) < i) {
+          return;
+        }
+        step = scanner.Next(n);
+      }
+      const std::lock_guard lock(mutex_);
+      if (scanner.by_lines()) {
+        End(State::kByLines);
+        return;
+      }
+      if (step == HitStep::kFound && i < best_.load(std::memory_order_relaxed)) {
+        best_.store(i, std::memory_order_relaxed);
+        hit_line_ = n;
+        hit_pos_ = scanner.pos_;
+      }
+      done_[i] = true;
+      while (passed_ < count_ && done_[passed_]) {
+        ++passed_;
+      }
+      if (passed_ > best_.load(std::memory_order_relaxed)) {
+        End(State::kHit);
+      } else if (passed_ == count_) {
+        End(State::kNone);
+      }
+    }
+  }
+
+  // With mutex_ held.
+  void End(State state) {
+    if (state_ == State::kSearching) {
+      state_ = state;
+      stop_.store(true, std::memory_order_relaxed);
+      ended_.notify_all();
+    }
+  }
+
+  const bool forward_;
+  const std::int64_t slice_size_;
+  std::atomic<std::size_t> next_{0};  // the next slice a thread takes
+  std::atomic<std::size_t> best_{0};  // the earliest slice with a hit so far; count_ for none
+  std::atomic<bool> stop_{false};     // the threads leave the search
+  std::mutex mutex_;                  // guards what follows, and the search's bounds
+  std::condition_variable work_;      // a search to serve, or quit_
+  std::condition_variable idle_;      // no thread in a search
+  std::condition_variable ended_;     // the search has come to its end
+  std::int64_t from_ = 0;
+  std::int64_t to_ = 0;
+  std::size_t count_ = 0;     // the search's slices
+  std::uint64_t search_ = 0;  // the number of searches started
+  unsigned busy_ = 0;         // threads in a search
+  bool quit_ = false;
+  State state_ = State::kNone;
+  std::vector<bool> done_;  // the slices looked at
+  std::size_t passed_ = 0;  // the slices before it are all done
+  LineNumber hit_line_ = 0;
+  std::int64_t hit_pos_ = 0;           // the scan's place after the hit
+  std::vector<std::jthread> threads_;  // last: joined first
+};
+
 HitScanner::HitScanner(const Document& document, LineNumber first, LineNumber limit,
-                       ScanDirection direction, const TextMatcher& matcher, std::size_t block_size)
+                       ScanDirection direction, const TextMatcher& matcher,
+                       const HitScanShape& shape)
     : document_(document),
       matcher_(matcher),
       forward_(direction == ScanDirection::kForward),
-      block_size_(std::max<std::size_t>(block_size, 1)),
+      block_size_(std::max<std::size_t>(shape.block_size, 1)),
+      slice_size_(std::max<std::size_t>(shape.slice_size, 1)),
+      threads_(shape.threads == 0 ? UsefulReadThreads() : shape.threads),
       block_(new char[block_size_ + 2 * kMargin]),
       window_(new char[kWindowRecords * kRecordSize]) {
   const std::int64_t last = std::int64_t{document.line_count()} + 1;
@@ -74,6 +249,8 @@ HitScanner::HitScanner(const Document& document, LineNumber first, LineNumber li
   owned_start_ = owned_end_ = pos_;
 }
 
+HitScanner::~HitScanner() = default;
+
 bool HitScanner::Finished() const {
   if (lines_) {
     return forward_ ? next_line_ > hi_ : next_line_ < lo_;
@@ -85,6 +262,11 @@ HitStep HitScanner::Next(LineNumber& n) {
   if (lines_) {
     return NextByLines(n);
   }
+  // Threads for what is more than one slice.
+  if (searching_ || (threads_ > 1 && (forward_ ? end_ - pos_ : pos_ - start_) >
+                                         static_cast<std::int64_t>(slice_size_))) {
+    return NextInSlices(n);
+  }
   return forward_ ? NextForward(n) : NextBackward(n);
 }
 
@@ -95,8 +277,48 @@ LineNumber HitScanner::Reached() {
   if (lo_ > hi_ || Finished()) {
     return forward_ ? hi_ : lo_;
   }
-  const LineNumber n = LineAt(forward_ ? pos_ : pos_ - 1);
+  const std::int64_t passed = searching_ ? slices_->Passed() : pos_;
+  const LineNumber n = LineAt(forward_ ? passed : passed - 1);
   return n != 0 ? n : resume_;
+}
+
+HitStep HitScanner::NextInSlices(LineNumber& n) {
+  if (!slices_) {
+    const HitScanShape alone{.block_size = std::min(block_size_, kThreadBlockSize)};
+    while (crew_.size() < threads_) {
+      crew_.push_back(
+          forward_ ? std::make_unique<HitScanner>(document_, lo_, hi_ + 1, ScanDirection::kForward,
+                                                  matcher_, alone)
+                   : std::make_unique<HitScanner>(document_, hi_, lo_ - 1, ScanDirection::kBackward,
+                                                  matcher_, alone));
+    }
+    slices_ = std::make_unique<Slices>(crew_, forward_, slice_size_);
+  }
+  if (!searching_) {
+    slices_->Start(forward_ ? pos_ : start_, forward_ ? end_ : pos_);
+    searching_ = true;
+  }
+  const Slices::State state = slices_->Wait(kStepTime);
+  switch (state) {
+    case Slices::State::kSearching:
+      return HitStep::kPassed;
+    case Slices::State::kHit:
+      n = slices_->hit_line();
+      pos_ = slices_->hit_pos();
+      resume_ = forward_ ? n + 1 : n - 1;
+      break;
+    case Slices::State::kNone:
+      pos_ = forward_ ? end_ : start_;
+      break;
+    case Slices::State::kByLines:
+      // The same scan on this thread meets it too, unless a hit comes first.
+      threads_ = 1;
+      break;
+  }
+  searching_ = false;
+  return state == Slices::State::kHit    ? HitStep::kFound
+         : state == Slices::State::kNone ? HitStep::kDone
+                                         : HitStep::kPassed;
 }
 
 HitStep HitScanner::NextForward(LineNumber& n) {
@@ -219,6 +441,13 @@ HitStep HitScanner::ByLines() {
   return HitStep::kPassed;
 }
 
+void HitScanner::Confine(std::int64_t from, std::int64_t to) {
+  start_ = from;
+  end_ = to;
+  pos_ = forward_ ? from : to;
+  owned_start_ = owned_end_ = pos_;
+}
+
 bool HitScanner::ReadBlock(std::int64_t from, std::int64_t to) {
   block_start_ = std::max<std::int64_t>(0, from - kMargin);
   const auto wanted = static_cast<std::size_t>(to + kMargin - block_start_);
@@ -250,10 +479,8 @@ LineNumber HitScanner::LineAt(std::int64_t offset) {
       const std::int64_t records = std::int64_t{document_.line_count()} + 1;
       window_first_ = forward_ ? a : std::max<std::int64_t>(0, b + 1 - kWindowRecords);
       const std::int64_t count = std::min(kWindowRecords, records - window_first_);
-      const ssize_t got =
-          pread(document_.index_fd(), window_.get(), static_cast<std::size_t>(count) * kRecordSize,
-                window_first_ * static_cast<std::int64_t>(kRecordSize));
-      window_count_ = got > 0 ? got / static_cast<ssize_t>(kRecordSize) : 0;
+      window_count_ = document_.ReadRecords(window_.get(), window_first_, count) /
+                      static_cast<std::int64_t>(kRecordSize);
     }
     const std::int64_t middle = a + (b - a + 1) / 2;
     const std::int64_t record = Record(middle);
@@ -283,9 +510,7 @@ std::int64_t HitScanner::Record(std::int64_t r) {
   const char* at = bytes;
   if (r >= window_first_ && r < window_first_ + window_count_) {
     at = window_.get() + (r - window_first_) * static_cast<std::int64_t>(kRecordSize);
-  } else if (pread(document_.index_fd(), bytes, kRecordSize,
-                   r * static_cast<std::int64_t>(kRecordSize)) !=
-             static_cast<ssize_t>(kRecordSize)) {
+  } else if (document_.ReadRecords(bytes, r, 1) != std::int64_t{kRecordSize}) {
     return -1;
   }
   return std::max<std::int64_t>(LoadRecord(at), -1);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/line_access.h"
 #include "document/line_number.h"
@@ -21,6 +23,18 @@ enum class HitStep {
   kDone,    // the end of the range
 };
 
+// How a HitScanner divides its work. Tests make the pieces tiny, so that texts and lines fall
+// across every boundary.
+struct HitScanShape {
+  // Bytes of the document read at once.
+  std::size_t block_size = std::size_t{128} << 10;
+  // Threads that search slices of the range at once; 0 for UsefulReadThreads(), 1 to search on
+  // the calling thread alone.
+  unsigned threads = 1;
+  // Bytes of places that one thread searches as one piece.
+  std::size_t slice_size = std::size_t{1} << 20;
+};
+
 // Finds the lines of a range that hold a text, reading the document in large blocks and mapping
 // each place where the text occurs to its line through the index, so that lines without it cost
 // no more than their bytes. A line holds the text when the matcher has an occurrence anywhere in
@@ -28,18 +42,29 @@ enum class HitStep {
 // when its plain text does. Where the index no longer fits the document (a record
 // that does not begin a line, a document shorter than its index), the rest of the range is
 // examined line by line, from the line after the last found.
+//
+// With more than one thread, each search for the next hit divides the rest of the range into
+// slices that the threads take in scan order; the hit of the earliest slice that has one is the
+// one a single thread would find, and the threads on later slices give up as soon as one is
+// found. Next then returns at least every kStepTime while the threads search, Reached naming
+// the line that every slice before it has passed.
 class HitScanner {
  public:
-  static constexpr std::size_t kBlockSize = std::size_t{128} << 10;
+  // The longest that Next waits for threads that search.
+  static constexpr std::chrono::milliseconds kStepTime{10};
 
   // Forward, the lines from first up to the one before limit; backward, from first down to the
   // one after limit. Past the document's lines, forward finds nothing and backward begins at
   // line_count + 1.
   HitScanner(const Document& document, LineNumber first, LineNumber limit, ScanDirection direction,
-             const TextMatcher& matcher, std::size_t block_size = kBlockSize);
+             const TextMatcher& matcher, const HitScanShape& shape = {});
+  // Stops the threads that search, if any.
+  ~HitScanner();
+  HitScanner(const HitScanner&) = delete;
+  HitScanner& operator=(const HitScanner&) = delete;
 
-  // Reads at most one block: on to the next line that holds the text (its number), or as far as
-  // the block goes.
+  // Reads at most one block, or waits at most kStepTime for the threads: on to the next line that
+  // holds the text (its number), or as far as the block or the threads have come.
   HitStep Next(LineNumber& n);
   // Whether the whole range has been examined.
   bool Finished() const;
@@ -49,11 +74,17 @@ class HitScanner {
   bool by_lines() const { return lines_.has_value(); }
 
  private:
+  class Slices;
+
   HitStep NextForward(LineNumber& n);
   HitStep NextBackward(LineNumber& n);
   HitStep NextByLines(LineNumber& n);
+  // The next hit found by threads over slices of the places still to be looked at.
+  HitStep NextInSlices(LineNumber& n);
   // Goes on line by line; the step that doing so is.
   HitStep ByLines();
+  // Looks only at the places [from, to) of the range, from the end the scan begins at.
+  void Confine(std::int64_t from, std::int64_t to);
   // Reads the block whose places are [from, to), with the bytes around them that the lines
   // beginning there need; false when the document does not have them.
   bool ReadBlock(std::int64_t from, std::int64_t to);
@@ -80,6 +111,8 @@ class HitScanner {
   const TextMatcher& matcher_;
   const bool forward_;
   const std::size_t block_size_;
+  const std::size_t slice_size_;
+  unsigned threads_;   // 1 once the threads have met what only the line-by-line scan can take
   LineNumber lo_ = 1;  // the range of lines, lo_ > hi_ when empty
   LineNumber hi_ = 0;
   std::int64_t size_ = -1;  // the document's, as the scan began
@@ -104,6 +137,11 @@ class HitScanner {
 
   std::optional<LineScanner> lines_;
   LineNumber next_line_ = 0;  // by lines: the line the scanner gives next
+
+  // A scanner for each thread, and the threads, made for the first search over slices.
+  std::vector<std::unique_ptr<HitScanner>> crew_;
+  std::unique_ptr<Slices> slices_;
+  bool searching_ = false;  // the threads are searching for the next hit
 };
 
 // Where the matcher first occurs in line n, in bytes from the line's start, among the places

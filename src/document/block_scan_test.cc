@@ -39,8 +39,8 @@ struct Scanned {
 };
 
 Scanned InBlocks(const Document& document, LineNumber first, LineNumber limit,
-                 ScanDirection direction, const TextMatcher& matcher, std::size_t block_size) {
-  HitScanner hits(document, first, limit, direction, matcher, block_size);
+                 ScanDirection direction, const TextMatcher& matcher, const HitScanShape& shape) {
+  HitScanner hits(document, first, limit, direction, matcher, shape);
   Scanned scanned;
   LineNumber n = 0;
   for (HitStep step = HitStep::kPassed; step != HitStep::kDone && !hits.Finished();) {
@@ -51,6 +51,27 @@ Scanned InBlocks(const Document& document, LineNumber first, LineNumber limit,
   }
   scanned.by_lines = hits.by_lines();
   return scanned;
+}
+
+// Each block size on one thread, and each of the threaded ones on three threads over slices of
+// one block and of a few, so that slices begin and end at every kind of place.
+std::vector<HitScanShape> ShapesOf(std::initializer_list<std::size_t> blocks,
+                                   std::initializer_list<std::size_t> threaded) {
+  std::vector<HitScanShape> shapes;
+  for (const std::size_t block : blocks) {
+    shapes.push_back({.block_size = block});
+  }
+  for (const std::size_t block : threaded) {
+    for (const std::size_t slice : {block, 3 * block + 1}) {
+      shapes.push_back({.block_size = block, .threads = 3, .slice_size = slice});
+    }
+  }
+  return shapes;
+}
+
+std::string ShapeName(const HitScanShape& shape) {
+  return "blocks of " + std::to_string(shape.block_size) + ", " + std::to_string(shape.threads) +
+         " threads over slices of " + std::to_string(shape.slice_size);
 }
 
 // Lines whose texts hold "mark" at their start, near and far past column 80, and across their
@@ -119,12 +140,12 @@ TEST(HitScannerTest, AgreesWithTheLineByLineScanOnEveryHit) {
     for (const Range& r : ranges) {
       const std::vector<LineNumber> expected =
           LineByLine(document, r.first, r.limit, r.direction, matcher);
-      for (std::size_t block : {1u, 5u, 64u, 300u, 4096u}) {
-        const Scanned scanned = InBlocks(document, r.first, r.limit, r.direction, matcher, block);
+      for (const HitScanShape& shape : ShapesOf({1u, 5u, 64u, 300u, 4096u}, {5u, 300u})) {
+        const Scanned scanned = InBlocks(document, r.first, r.limit, r.direction, matcher, shape);
         EXPECT_EQ(scanned.found, expected)
             << "'" << t.text << "' exact " << t.exact << " from " << r.first << " to " << r.limit
-            << (r.direction == ScanDirection::kForward ? " forward" : " backward") << ", blocks of "
-            << block;
+            << (r.direction == ScanDirection::kForward ? " forward" : " backward") << ", "
+            << ShapeName(shape);
         EXPECT_FALSE(scanned.by_lines);
       }
     }
@@ -146,10 +167,12 @@ TEST(HitScannerTest, ADocumentThatNoLongerFitsItsIndexIsScannedLineByLine) {
     for (const auto& [first, limit, direction] : {std::tuple{1u, 310u, ScanDirection::kForward},
                                                   std::tuple{311u, 0u, ScanDirection::kBackward}}) {
       const TextMatcher matcher("mark", false, document.encoding());
-      const Scanned scanned = InBlocks(document, first, limit, direction, matcher, 64);
-      EXPECT_EQ(scanned.found, LineByLine(document, first, limit, direction, matcher))
-          << change.size() << " bytes from " << first;
-      EXPECT_TRUE(scanned.by_lines) << change.size() << " bytes from " << first;
+      for (const HitScanShape& shape : ShapesOf({64u}, {64u})) {
+        const Scanned scanned = InBlocks(document, first, limit, direction, matcher, shape);
+        EXPECT_EQ(scanned.found, LineByLine(document, first, limit, direction, matcher))
+            << change.size() << " bytes from " << first << ", " << ShapeName(shape);
+        EXPECT_TRUE(scanned.by_lines) << change.size() << " bytes from " << first;
+      }
     }
   }
 }
@@ -157,14 +180,18 @@ TEST(HitScannerTest, ADocumentThatNoLongerFitsItsIndexIsScannedLineByLine) {
 TEST(HitScannerTest, AnEmptyTextIsInEveryLineButTheEmptyOnes) {
   FixtureDocument fixture("one\r\n\r\ntwo\n\nthree");
   const TextMatcher matcher("", false, fixture.document().encoding());
-  const Scanned scanned = InBlocks(fixture.document(), 1, 9, ScanDirection::kForward, matcher, 4);
-  EXPECT_THAT(scanned.found, ::testing::ElementsAre(1, 3, 5));
+  for (const HitScanShape& shape : ShapesOf({4u}, {4u})) {
+    const Scanned scanned =
+        InBlocks(fixture.document(), 1, 9, ScanDirection::kForward, matcher, shape);
+    EXPECT_THAT(scanned.found, ::testing::ElementsAre(1, 3, 5)) << ShapeName(shape);
+  }
 }
 
 TEST(HitScannerTest, ReachedFollowsTheBlocks) {
   FixtureDocument fixture(testing::NumberedLines(2000));
   const TextMatcher matcher("nowhere", false, fixture.document().encoding());
-  HitScanner hits(fixture.document(), 1, 2000, ScanDirection::kForward, matcher, 4096);
+  HitScanner hits(fixture.document(), 1, 2000, ScanDirection::kForward, matcher,
+                  {.block_size = 4096});
   EXPECT_EQ(hits.Reached(), 1u);
   LineNumber n = 0;
   EXPECT_EQ(hits.Next(n), HitStep::kPassed);
@@ -172,6 +199,40 @@ TEST(HitScannerTest, ReachedFollowsTheBlocks) {
   EXPECT_GT(after_one, 300u);  // 4096 bytes of lines of 9 to 11 bytes
   EXPECT_LT(after_one, 460u);
   EXPECT_EQ(FetchLine(fixture.document(), after_one).view(), "Line " + std::to_string(after_one));
+}
+
+TEST(HitScannerTest, ThreadsOverSlicesShowWhatTheyHavePassedAndStopWhenLeft) {
+  FixtureDocument fixture(testing::NumberedLines(20000));
+  const Document& document = fixture.document();
+  const TextMatcher matcher("line 15000", false, document.encoding());
+  const HitScanShape shape{.block_size = 512, .threads = 3, .slice_size = 2048};
+  for (const auto& [first, limit, direction] : {std::tuple{1u, 20000u, ScanDirection::kForward},
+                                                std::tuple{20000u, 0u, ScanDirection::kBackward}}) {
+    HitScanner hits(document, first, limit, direction, matcher, shape);
+    const bool forward = direction == ScanDirection::kForward;
+    LineNumber reached = hits.Reached();
+    LineNumber n = 0;
+    HitStep step = HitStep::kPassed;
+    while (step == HitStep::kPassed) {
+      step = hits.Next(n);
+      // Never past the hit, never back, while the threads search.
+      const LineNumber now = hits.Reached();
+      if (step == HitStep::kPassed) {
+        EXPECT_TRUE(forward ? now >= reached && now <= 15000 : now <= reached && now >= 15000)
+            << now;
+      }
+      reached = now;
+    }
+    EXPECT_EQ(step, HitStep::kFound);
+    EXPECT_EQ(n, 15000u);
+  }
+  // Left after one step, most likely in mid-search: the threads stop and are joined (the
+  // sanitizer build sees any thread left touching the scanner).
+  const TextMatcher nowhere("nowhere", false, document.encoding());
+  HitScanner hits(document, 1, 20000, ScanDirection::kForward, nowhere,
+                  {.block_size = 16, .threads = 3, .slice_size = 64});
+  LineNumber n = 0;
+  EXPECT_NE(hits.Next(n), HitStep::kFound);
 }
 
 TEST(FirstMatchInLineTest, FindsTheFirstOccurrenceAnywhereInALineBeforeAnEnd) {
@@ -260,15 +321,15 @@ TEST(HitScannerTest, Utf8FoldingAgreesWithTheLineByLineScanOnEveryHit) {
   for (const Text& t : texts) {
     const TextMatcher matcher(t.text, false, document.encoding());
     EXPECT_EQ(LineByLine(document, 1, 211, ScanDirection::kForward, matcher), t.global) << t.text;
-    for (std::size_t block : {1u, 7u, 64u, 4096u}) {
+    for (const HitScanShape& shape : ShapesOf({1u, 7u, 64u, 4096u}, {7u})) {
       for (const auto& [direction, ranges] :
            {std::pair{ScanDirection::kForward, std::vector(std::begin(forward), std::end(forward))},
             std::pair{ScanDirection::kBackward,
                       std::vector(std::begin(backward), std::end(backward))}}) {
         for (const auto& [first, limit] : ranges) {
-          const Scanned scanned = InBlocks(document, first, limit, direction, matcher, block);
+          const Scanned scanned = InBlocks(document, first, limit, direction, matcher, shape);
           EXPECT_EQ(scanned.found, LineByLine(document, first, limit, direction, matcher))
-              << "'" << t.text << "' from " << first << " to " << limit << ", blocks of " << block;
+              << "'" << t.text << "' from " << first << " to " << limit << ", " << ShapeName(shape);
           EXPECT_FALSE(scanned.by_lines);
         }
       }

@@ -326,7 +326,7 @@ class IndexBuild {
 
 }  // namespace
 
-unsigned UsefulBuildThreads() {
+unsigned UsefulReadThreads() {
   cpu_set_t cpus;
   CPU_ZERO(&cpus);
   const unsigned cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0
@@ -337,7 +337,7 @@ unsigned UsefulBuildThreads() {
 
 bool WriteRecords(int document_fd, const RecordSink& sink, const StopTest& should_stop,
                   const BuildShape& shape) {
-  const unsigned wanted = shape.threads == 0 ? UsefulBuildThreads() : shape.threads;
+  const unsigned wanted = shape.threads == 0 ? UsefulReadThreads() : shape.threads;
   // Fewer threads hand over fewer, larger slices, each hand-over a sleep and a wake.
   const std::size_t slice_size =
       shape.slice_size != 0

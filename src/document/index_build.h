@@ -23,16 +23,17 @@ struct BuildShape {
   std::size_t slice_size = 0;
   // Bytes of a slice read at once, into a buffer of each thread's own; 0 for 256 KiB.
   std::size_t read_size = 0;
-  // Threads that scan slices, the calling thread among them; 0 for UsefulBuildThreads(), 1 to
+  // Threads that scan slices, the calling thread among them; 0 for UsefulReadThreads(), 1 to
   // scan on the calling thread alone.
   unsigned threads = 0;
   // Scans 32 bytes at a time where the processor can (AVX2), else 16 (SSE2).
   bool wide_vectors = true;
 };
 
-// One a core that this process may run on, up to the point where copying out of the page cache
-// waits on memory rather than on cores.
-unsigned UsefulBuildThreads();
+// Threads worth reading a document at once (the index build, the block search): one a core that
+// this process may run on, up to the point where copying out of the page cache waits on memory
+// rather than on cores.
+unsigned UsefulReadThreads();
 
 // Reads the document from its start and hands sink its index: the record 0, then the offset
 // after each line end (an LF, or a CR that no LF follows). False on a failed read or sink, when

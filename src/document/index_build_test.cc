@@ -101,7 +101,7 @@ TEST_F(IndexBuildTest, MachineShapeMatchesOnALargeDocument) {
   }
   Write(text);
   EXPECT_EQ(Build({}), IndexOfText(text));
-  EXPECT_GE(UsefulBuildThreads(), 1u);
+  EXPECT_GE(UsefulReadThreads(), 1u);
 }
 
 TEST_F(IndexBuildTest, AFailedWriteOrAStopEndsTheBuild) {

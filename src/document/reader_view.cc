@@ -16,6 +16,9 @@ ScreenLayout MeasureScreenLayout(int top_row, int bottom_row, int columns) {
 }
 
 void ShowColumn(ReaderView& view, std::int64_t column) {
+  if (view.wrapped) {
+    return;  // every column is in view
+  }
   if (column < view.first_column || column >= view.first_column + view.layout.text_columns) {
     const int step = SideStep(view.layout);
     view.first_column = column - column % step;

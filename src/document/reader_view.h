@@ -25,6 +25,12 @@ struct ReaderView {
   int screen_offset = 0;  // text rows shown above the current line, 0..text_rows - 2
   LineNumber current_line = 1;
   std::int64_t first_column = 0;  // the display column of the lines that the rows start at
+  // Lines wrapped onto the rows below instead. The row of the current line shown below the
+  // screen offset is its first unless a move of the wrapped view left another (row, of
+  // row_line) and the current line is still that one.
+  bool wrapped = false;
+  LineNumber row_line = 0;
+  std::int64_t row = 0;
   bool highlight_search = false;  // the next page drawn marks the last search text
 };
 
@@ -32,6 +38,11 @@ struct ReaderView {
 inline int SideStep(const ScreenLayout& layout) { return std::max(layout.text_columns / 2, 1); }
 // Moves the view sideways so that a line's display column is in view, in whole steps.
 void ShowColumn(ReaderView& view, std::int64_t column);
+
+// The row of the current line shown below the screen offset: 0 for its first.
+inline std::int64_t CurrentRow(const ReaderView& view) {
+  return view.wrapped && view.row_line == view.current_line ? view.row : 0;
+}
 
 // The rows shown above the current line: the offset the reader chose, cut while the screen is
 // too small for it, so that it comes back when the screen grows again.

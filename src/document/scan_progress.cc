@@ -96,7 +96,8 @@ ScanResult FindLinesWithProgress(WorkControl& work, const Document& document,
                                  const ScanRequest& request, const TextMatcher& matcher,
                                  const HitTest& found) {
   const LineNumber first = FirstLine(document, request);
-  HitScanner hits(document, first, request.limit, request.direction, matcher);
+  HitScanner hits(document, first, request.limit, request.direction, matcher,
+                  {.threads = request.threads});
   return ScanWithProgress(work, request, first, hits, found);
 }
 

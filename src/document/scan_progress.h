@@ -29,6 +29,9 @@ struct ScanRequest {
   int box_width = 22;
   // What the box says before the number of the line about to be examined.
   std::string_view progress_text = "Searching line ";
+  // Threads that search the document at once (HitScanShape): for a search that stops at its
+  // first hit, since each hit ends the threads' work.
+  unsigned threads = 1;
 };
 
 struct ScanResult {
@@ -46,7 +49,7 @@ ScanResult ScanLinesWithProgress(WorkControl& work, const Document& document,
 
 // The same scan, offering found only the lines that hold the matcher's text anywhere in them
 // (HitScanner). The document is read in large blocks where its index fits it, and work is asked
-// before each block and each line offered.
+// before each block, each line offered and, while threads search, every HitScanner::kStepTime.
 ScanResult FindLinesWithProgress(WorkControl& work, const Document& document,
                                  const ScanRequest& request, const TextMatcher& matcher,
                                  const HitTest& found);

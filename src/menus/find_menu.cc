@@ -5,8 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "menus/search_mode_item.h"
 #include "search/search_engine.h"
 #include "ui/prompts.h"
+#include "ui/work_runner.h"
 
 namespace velmorax {
 
@@ -15,8 +17,10 @@ void AskSearchText(UiKit& ui, ReaderChoices& choices) {
 }
 
 bool RunFind(UiKit& ui, const ReaderChoices& choices, const Document& document, ReaderView& view) {
-  const std::optional<LineNumber> hit = SearchLines(
-      ui, document, choices.search_mode, choices.last_search_text.view(), false, view.current_line);
+  WorkRunner work(ui);
+  const std::optional<LineNumber> hit =
+      SearchLines(work, document, choices.search_mode, choices.last_search_text.view(), false,
+                  view.current_line);
   if (!hit) {
     ReportError(ui, "Text not found");
     return false;

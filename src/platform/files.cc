@@ -2,21 +2,23 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <charconv>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -31,8 +33,8 @@ namespace {
 // Writes all of bytes, or as much as the byte limit of the faults leaves, as on a full disk.
 // A descriptor that takes no more for now (EAGAIN) is written again once wait_ready says so.
 // Returns 0, or the error that stopped the writing.
-int WriteUpToLimit(int fd, std::string_view bytes, const FileFaults& faults,
-                   std::int64_t& written, const std::function<bool()>& wait_ready = {}) {
+int WriteUpToLimit(int fd, std::string_view bytes, const FileFaults& faults, std::int64_t& written,
+                   const std::function<bool()>& wait_ready = {}) {
   if (faults.fail_at == FileFaults::Point::kWrite) {
     return EIO;
   }
@@ -64,6 +66,30 @@ int WriteUpToLimit(int fd, std::string_view bytes, const FileFaults& faults,
 
 constexpr const char* kNotRegular = "not a regular file";
 constexpr const char* kForeignLink = "a link owned by another user";
+constexpr const char* kOwnTerminal = "the terminal the program draws on";
+
+// Whether fd is the terminal this program draws on: its controlling terminal, or the one its
+// standard streams are.
+bool IsOwnTerminal(int fd) {
+  if (isatty(fd) == 0) {
+    return false;
+  }
+  const pid_t session = tcgetsid(fd);
+  if (session >= 0 && session == getsid(0)) {
+    return true;
+  }
+  struct stat device {};
+  if (fstat(fd, &device) != 0) {
+    return true;  // unknown: not written
+  }
+  for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat st {};
+    if (isatty(stream) != 0 && fstat(stream, &st) == 0 && st.st_rdev == device.st_rdev) {
+      return true;
+    }
+  }
+  return false;
+}
 
 // True for no error; otherwise keeps the system's words for it in failure.
 bool NoError(int error, std::string& failure) {
@@ -282,6 +308,18 @@ int SpawnReading(const std::vector<std::string>& command, int fd, pid_t& pid) {
   return result;
 }
 
+// The temporary file beside base: "." base ".tmp" pid "-" attempt.
+std::string TemporaryName(const std::string& base, int attempt) {
+  return "." + base + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+}
+
+// Whether the longest temporary name of base fits in a directory entry: the largest process
+// number, the last attempt.
+bool TemporaryFits(const std::string& base) {
+  const std::size_t pid_digits = std::to_string(std::numeric_limits<pid_t>::max()).size();
+  return TemporaryName(base, 99).size() - std::to_string(getpid()).size() + pid_digits <= NAME_MAX;
+}
+
 // Where RemovedOnFatalSignal keeps its name: a signal handler can reach only static storage.
 char g_removed_on_signal[PATH_MAX];
 volatile std::sig_atomic_t g_remove_on_signal = 0;
@@ -319,6 +357,9 @@ std::optional<struct stat> TrustedStatus(const std::string& name) {
 TargetKind ClassifyTarget(const std::string& target) {
   Destination destination;
   Resolve(target, destination);
+  if (destination.kind == TargetKind::kWritable && !TemporaryFits(destination.base)) {
+    return TargetKind::kRefused;
+  }
   return destination.kind;
 }
 
@@ -410,12 +451,14 @@ bool AtomicFile::Create() {
     discard_ = destination.kind == TargetKind::kDiscard;
     return discard_;
   }
+  if (!TemporaryFits(destination.base)) {
+    return NoError(ENAMETOOLONG, failure_);
+  }
   dir_fd_ = std::exchange(destination.dir, -1);
   base_ = destination.base;
   RemoveFilesOfGoneProcesses(dir_fd_, "." + base_ + ".tmp");
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name =
-        "." + base_ + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    std::string name = TemporaryName(base_, attempt);
     // A new file gets 0666 less the umask, as any file the user creates; a replaced one starts
     // no more open than it was, and then gets its bits exactly.
     fd_ = openat(dir_fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
@@ -523,7 +566,7 @@ OutputFile::~OutputFile() {
 }
 
 bool OutputFile::Open(const std::string& name, Mode mode) {
-  if (fd_ >= 0 || discard_) {
+  if (fd_ >= 0) {
     return false;
   }
   if (faults_.fail_at == FileFaults::Point::kCreate) {
@@ -531,10 +574,12 @@ bool OutputFile::Open(const std::string& name, Mode mode) {
   }
   Destination destination;
   Resolve(name, destination);
+  if (destination.kind == TargetKind::kDiscard) {
+    return OpenDevice(destination.dir, destination.base);
+  }
   if (destination.kind != TargetKind::kWritable) {
     failure_ = destination.failure;
-    discard_ = destination.kind == TargetKind::kDiscard;
-    return discard_;
+    return false;
   }
   // Appending reads the end of the file for its mark. Nothing is emptied before it is seen to
   // be a regular file, and what took the name meanwhile is not waited for.
@@ -563,8 +608,25 @@ bool OutputFile::Open(const std::string& name, Mode mode) {
   return NoError(error, failure_);
 }
 
+bool OutputFile::OpenDevice(int dir, const std::string& base) {
+  // Without blocking, so that a printer that is not ready is waited for where a stop is seen.
+  fd_ = openat(dir, base.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) {
+    return NoError(errno, failure_);
+  }
+  written_ = 0;
+  stopped_ = false;
+  if (IsOwnTerminal(fd_)) {
+    close(fd_);
+    fd_ = -1;
+    failure_ = kOwnTerminal;
+    return false;
+  }
+  return true;
+}
+
 bool OutputFile::OpenPipe(const std::vector<std::string>& command) {
-  if (fd_ >= 0 || discard_ || command.empty()) {
+  if (fd_ >= 0 || command.empty()) {
     return false;
   }
   if (faults_.fail_at == FileFaults::Point::kCreate) {
@@ -609,9 +671,6 @@ bool OutputFile::WaitForReader() {
 }
 
 bool OutputFile::Write(std::string_view bytes) {
-  if (discard_) {
-    return true;
-  }
   if (fd_ < 0 || stopped_) {
     return false;
   }
@@ -652,10 +711,6 @@ int OutputFile::ReapChild() {
 }
 
 bool OutputFile::Close() {
-  if (discard_) {
-    discard_ = false;
-    return true;
-  }
   if (fd_ < 0) {
     return false;
   }

@@ -56,7 +56,8 @@ std::optional<struct stat> TrustedStatus(const std::string& name);
 
 // Decides without writing anything, by the same rules as AtomicFile::Create and OutputFile::Open.
 // Writable also needs the directory the links lead to to let this user add and rename names in
-// it; a read-only file system refuses.
+// it, and a name short enough for AtomicFile's temporary beside it; a read-only file system
+// refuses.
 TargetKind ClassifyTarget(const std::string& target);
 
 // The full path of name: absolute, "." and ".." resolved, case kept. An empty name is the
@@ -135,10 +136,10 @@ class AtomicFile {
 };
 
 // Writes in sequence and in place, for output that is not replaced atomically (dumps): a file
-// created or emptied, or extended at its end, or the standard input of a program (the print
-// spooler). Faults: kCreate fails the opening, kWrite and byte_limit the writes. Names are taken
-// as AtomicFile takes them: what ClassifyTarget refuses is not opened, what it discards takes
-// every write and keeps nothing.
+// created or emptied, or extended at its end, a character device (/dev/null, a printer), or the
+// standard input of a program (the print spooler). Faults: kCreate fails the opening, kWrite and
+// byte_limit the writes. Names are taken as AtomicFile takes them: what ClassifyTarget refuses is
+// not opened, and neither is the terminal the program draws on.
 class OutputFile {
  public:
   enum class Mode { kOverwrite, kAppend };
@@ -150,7 +151,7 @@ class OutputFile {
 
   // Creates or empties name, or opens it for writing at its end. Appending first cuts the file
   // at the first end-of-file mark (1Ah) among its last 128 bytes, which text files of older
-  // systems end with, so the new text follows the old.
+  // systems end with, so the new text follows the old. A device is written as it is.
   bool Open(const std::string& name, Mode mode);
   // Starts command[0], found on PATH and run without a shell, reading what is written here as
   // its standard input; its own output is thrown away.
@@ -176,7 +177,8 @@ class OutputFile {
   static constexpr int kStopPollMs = 20;
 
  private:
-  // Waits until the program can take more, or the output is stopped: true to go on.
+  bool OpenDevice(int dir, const std::string& base);
+  // Waits until the program (or device) can take more, or the output is stopped: true to go on.
   bool WaitForReader();
   // Waits for the program to end, ending it once the output is stopped: its status.
   int ReapChild();
@@ -185,7 +187,6 @@ class OutputFile {
   StopTest should_stop_;
   std::string failure_;
   std::int64_t written_ = 0;
-  bool discard_ = false;
   bool stopped_ = false;
   int fd_ = -1;
   int child_ = -1;  // the program's process id

@@ -4,7 +4,9 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -345,9 +347,9 @@ TEST(FileTargetTest, WhatIsNotARegularFileIsRefusedAndLeftAsItWas) {
   }
 }
 
-TEST(FileTargetTest, ACharacterDeviceKeepsNothing) {
+TEST(FileTargetTest, ACharacterDeviceKeepsNoCompanionAndTakesADump) {
   testing::TempDir dir;
-  // The full device fails every write, so a byte that reached it would show. Root uses a node
+  // The full device fails every write, so a byte that reached it shows. Root uses a node
   // of its own, so that a fault could never replace the system's.
   const bool root = geteuid() == 0;
   const fs::path device = root ? dir.path() / "full" : fs::path("/dev/full");
@@ -363,7 +365,11 @@ TEST(FileTargetTest, ACharacterDeviceKeepsNothing) {
   for (const fs::path& name : names) {
     const Snapshot before = Take(dir.path());
     EXPECT_EQ(ClassifyTarget(name.string()), TargetKind::kDiscard) << name;
-    EXPECT_EQ(WriteEveryWay(name.string(), "new"), EveryWay(kWritten)) << name;
+    // Companion files are not kept; a dump is written to the device, which fails it.
+    EXPECT_EQ(WriteEveryWay(name.string(), "new"),
+              (std::vector<std::string>{kWritten, kWritten, "No space left on device",
+                                        "No space left on device"}))
+        << name;
     EXPECT_EQ(Take(dir.path()), before) << name;
   }
   struct stat st {};
@@ -729,6 +735,53 @@ TEST(OutputFileTest, AStopEndsASpoolerThatDoesNotRead) {
     ASSERT_TRUE(dropped.OpenPipe({"sh", "-c", never_reads, ended}));
   }
   EXPECT_EQ(ChildrenLeft(), "");
+}
+
+// A dump to a terminal other than the program's own reaches it, as one to a printer device would;
+// the terminal the program draws on, by any name, is not written.
+TEST(OutputFileTest, ADeviceIsWrittenExceptTheProgramsOwnTerminal) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string terminal = ptsname(master);
+  {
+    OutputFile other;
+    ASSERT_TRUE(other.Open(terminal, Mode::kOverwrite)) << other.failure();
+    EXPECT_TRUE(other.Write("dumped\r\n"));
+    EXPECT_TRUE(other.Close());
+    pollfd ready{master, POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 5000), 1);
+    char bytes[64] = {};
+    ASSERT_GT(read(master, bytes, sizeof bytes - 1), 0);
+    EXPECT_EQ(std::string(bytes).substr(0, 6), "dumped");
+  }
+  // In a session of its own whose terminal that is, standard output included.
+  const pid_t child = fork();
+  if (child == 0) {
+    const int own = setsid() < 0 ? -1 : open(terminal.c_str(), O_RDWR);
+    if (own < 0 || dup2(own, STDOUT_FILENO) < 0) {
+      _exit(2);
+    }
+    int refused = 0;
+    for (const char* name : {"/dev/tty", terminal.c_str(), "/dev/stdout"}) {
+      OutputFile file;
+      refused += !file.Open(name, Mode::kOverwrite) &&
+                         file.failure() == "the terminal the program draws on"
+                     ? 1
+                     : 0;
+    }
+    OutputFile null;
+    _exit(refused == 3 && null.Open("/dev/null", Mode::kOverwrite) && null.Write("x") &&
+                  null.Close()
+              ? 0
+              : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  close(master);
 }
 
 }  // namespace

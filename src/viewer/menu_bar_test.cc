@@ -76,6 +76,18 @@ TEST_F(MenuBarTest, InfShowsTheCautionAndKeepsTheBarOpen) {
   EXPECT_EQ(console_.screen(), page_);
 }
 
+TEST_F(MenuBarTest, AClickOnAnEntryOpensItsPullDownUnderItHighlighted) {
+  terminal_.Send(Event::Mouse({MouseEvent::Action::kPress, 63, 1})).Type("\x1b\x1b");
+  Run();
+  ASSERT_EQ(terminal_.frames().size(), 3u);
+  const Screen& shown = terminal_.frames()[1].screen;
+  const int dump = static_cast<int>(TrimmedRow(shown, 1).find("Dump")) + 1;
+  EXPECT_EQ(shown.at(dump, 1).attr, ui_.colors.highlight_color);
+  EXPECT_EQ(shown.at(13, 1).attr, ui_.colors.bar_color);  // Go, highlighted before
+  EXPECT_EQ(shown.RowUtf8(3, dump, dump + 5), "Screen");
+  EXPECT_EQ(console_.screen(), page_);
+}
+
 TEST_F(MenuBarTest, APullDownLeftWithEscKeepsTheBarOpenExceptTheScreenMenu) {
   // Each script ends exactly when the bar closes.
   for (std::string_view keys :

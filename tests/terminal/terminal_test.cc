@@ -54,9 +54,9 @@ TEST_F(TerminalTest, HelpPrintsUsageWithEveryOption) {
   ProcessResult run = RunProcess({VelmoraxBinary(), "--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_THAT(run.out,
-              HasSubstr("Usage: velmorax [document-name-or-pattern] [-Q] [-L<line>] [-B]\n"));
-  for (const char* option :
-       {"\n  - ", "\n  -Q ", "\n  -L<line> ", "\n  -B ", "\n  --help ", "\n  --version "}) {
+              HasSubstr("Usage: velmorax [document-name-or-pattern] [-Q] [-L<line>] [-B] [-W]\n"));
+  for (const char* option : {"\n  - ", "\n  -Q ", "\n  -L<line> ", "\n  -B ", "\n  -W ",
+                             "\n  --help ", "\n  --version "}) {
     EXPECT_THAT(run.out, HasSubstr(option));
   }
   EXPECT_THAT(run.err, IsEmpty());
