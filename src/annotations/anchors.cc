@@ -5,16 +5,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bitset>
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "document/companion_store.h"
 #include "document/index_record.h"
 #include "platform/hash.h"
+#include "platform/threads.h"
 
 namespace velmorax {
 namespace {
@@ -367,6 +371,141 @@ WriteResult SaveAnchors(const std::string& file_name, const AnchorSet& set,
   return {ok, ok ? "" : file.failure()};
 }
 
+namespace {
+
+// The anchors still looked for that share the hash of their text.
+struct TextGroup {
+  std::uint64_t text = 0;
+  std::vector<std::size_t> anchors;  // in the order of their old lines
+  // Each anchor under the hash of each of its neighbours, sorted: the anchors that a line of
+  // this text matches on at least one neighbour are found without looking at the others.
+  std::vector<std::pair<std::uint64_t, std::size_t>> by_neighbour;
+  // A bit for the hash of each neighbour in by_neighbour: most neighbours of a common line
+  // (a blank one) match none, and are told so without a search.
+  std::bitset<4096> neighbour_filter;
+};
+
+// Most lines are told from every wanted one by a single bit.
+constexpr std::size_t kFilterBits = std::size_t{1} << 16;
+using TextFilter = std::bitset<kFilterBits>;
+// The group of each hash that the filter lets through, by the same bits: a group's number, or
+// kSeveralGroups where two share them.
+constexpr std::int32_t kSeveralGroups = -1;
+
+// Below this many bytes the document is searched on the calling thread alone.
+constexpr std::int64_t kBytesForThreads = std::int64_t{8} << 20;
+
+// Whether a is a better line for an anchor than b: more neighbours matched, then nearer to the
+// old line, then the earlier.
+bool Better(const Candidate& a, const Candidate& b) {
+  if (a.line == 0 || b.line == 0) {
+    return b.line == 0 && a.line != 0;
+  }
+  if (a.score != b.score) {
+    return a.score > b.score;
+  }
+  return a.distance != b.distance ? a.distance < b.distance : a.line < b.line;
+}
+
+// Finds, for the anchors of groups, the best lines among lines lo..hi into best. False on a
+// failed read, or when stopped (should_stop, asked between blocks where given, or another
+// slice's stop).
+bool SearchSlice(const Document& document, std::int64_t size, const std::vector<Anchor>& anchors,
+                 const std::vector<TextGroup>& groups, const TextFilter& filter,
+                 const std::vector<std::int32_t>& group_at, std::int64_t lo, std::int64_t hi,
+                 std::vector<Candidate>& best, std::atomic<bool>& stopped,
+                 const StopTest* should_stop) {
+  // For each group, the anchors whose old line the search has passed, and its last line of
+  // their text: between that line and the next lies the nearest to each such old line, which
+  // is the best where no line matches a neighbour.
+  std::vector<std::size_t> passed(groups.size(), 0);
+  std::vector<std::int64_t> previous(groups.size(), 0);
+  const auto offer = [&best](std::size_t i, const Candidate& c) {
+    if (Better(c, best[i])) {
+      best[i] = c;
+    }
+  };
+  // The hashes of lines n - 4 .. n, for the line n - 2 in their middle.
+  std::array<std::uint64_t, 5> window;
+  window.fill(kNoLineHash);
+  const auto weigh = [&](std::int64_t middle) {
+    const std::uint64_t text = window[2];
+    if (!filter.test(text % kFilterBits)) {
+      return;
+    }
+    std::int32_t slot = group_at[text % kFilterBits];
+    if (slot == kSeveralGroups) {
+      const auto at = std::lower_bound(
+          groups.begin(), groups.end(), text,
+          [](const TextGroup& g, std::uint64_t t) { return g.text < t; });
+      slot = static_cast<std::int32_t>(at - groups.begin());
+    }
+    const std::size_t g = static_cast<std::size_t>(slot);
+    if (g >= groups.size() || groups[g].text != text) {
+      return;
+    }
+    const TextGroup& group = groups[g];
+    for (; passed[g] < group.anchors.size(); ++passed[g]) {
+      const std::size_t i = group.anchors[passed[g]];
+      const std::int64_t old = anchors[i].line;
+      if (old > middle) {
+        break;
+      }
+      if (previous[g] != 0) {
+        offer(i, {static_cast<LineNumber>(previous[g]), 0, old - previous[g]});
+      }
+      offer(i, {static_cast<LineNumber>(middle), 0, middle - old});
+    }
+    previous[g] = middle;
+    const std::array<std::uint64_t, 4> neighbours = {window[0], window[1], window[3], window[4]};
+    for (const std::uint64_t neighbour : neighbours) {
+      if (!group.neighbour_filter.test(neighbour % group.neighbour_filter.size())) {
+        continue;
+      }
+      auto match = std::lower_bound(group.by_neighbour.begin(), group.by_neighbour.end(),
+                                    std::pair(neighbour, std::size_t{0}));
+      for (; match != group.by_neighbour.end() && match->first == neighbour; ++match) {
+        const std::size_t i = match->second;
+        offer(i, {static_cast<LineNumber>(middle), Score(anchors[i].at, neighbours),
+                  std::abs(middle - std::int64_t{anchors[i].line})});
+      }
+    }
+  };
+  LineHashPass pass(document, size);
+  const std::int64_t last = std::int64_t{document.line_count()} + 1;
+  std::int64_t asked_at = 0;
+  for (std::int64_t n = std::max<std::int64_t>(1, lo - 2); n <= hi + 2; ++n) {
+    std::uint64_t hash = kNoLineHash;
+    if (n <= last && !pass.Next(static_cast<LineNumber>(n), hash)) {
+      return false;
+    }
+    std::copy(window.begin() + 1, window.end(), window.begin());
+    window[4] = hash;
+    if (n - 2 >= lo) {
+      weigh(n - 2);
+    }
+    if (pass.blocks() != asked_at) {
+      asked_at = pass.blocks();
+      if (should_stop != nullptr && *should_stop && (*should_stop)()) {
+        stopped = true;
+      }
+      if (stopped) {
+        return false;
+      }
+    }
+  }
+  // Old lines after the last line of their text in the slice.
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    for (std::size_t k = passed[g]; k < groups[g].anchors.size() && previous[g] != 0; ++k) {
+      const std::size_t i = groups[g].anchors[k];
+      offer(i, {static_cast<LineNumber>(previous[g]), 0, anchors[i].line - previous[g]});
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<std::vector<std::optional<LineNumber>>> FindAnchoredLines(
     const Document& document, const std::vector<Anchor>& anchors, const StopTest& should_stop) {
   std::vector<std::optional<LineNumber>> found(anchors.size());
@@ -375,66 +514,92 @@ std::optional<std::vector<std::optional<LineNumber>>> FindAnchoredLines(
     return std::nullopt;
   }
   // Those still in place need no search.
-  std::vector<std::pair<std::uint64_t, std::size_t>> wanted;  // text hash, anchor
+  std::vector<TextGroup> groups;
+  auto filter = std::make_unique<TextFilter>();
   for (std::size_t i = 0; i < anchors.size(); ++i) {
     if (AnchorOf(document, anchors[i].line) == anchors[i].at) {
       found[i] = anchors[i].line;
-    } else {
-      wanted.emplace_back(anchors[i].at.text, i);
+      continue;
     }
+    const std::uint64_t text = anchors[i].at.text;
+    auto at = std::find_if(groups.begin(), groups.end(),
+                           [text](const TextGroup& g) { return g.text == text; });
+    if (at == groups.end()) {
+      at = groups.emplace(groups.end());
+      at->text = text;
+    }
+    at->anchors.push_back(i);
+    filter->set(text % kFilterBits);
   }
-  if (wanted.empty()) {
+  if (groups.empty()) {
     return found;
   }
-  std::sort(wanted.begin(), wanted.end());
-  // Most lines are told from every wanted one by a single bit.
-  constexpr std::size_t kFilterBits = std::size_t{1} << 16;
-  auto filter = std::make_unique<std::bitset<kFilterBits>>();
-  for (const auto& [hash, i] : wanted) {
-    filter->set(hash % kFilterBits);
-  }
-  std::vector<Candidate> best(anchors.size());
-  // The hashes of lines n - 4 .. n, for the line n - 2 in their middle.
-  std::array<std::uint64_t, 5> window;
-  window.fill(kNoLineHash);
-  const auto weigh = [&](std::int64_t middle) {
-    const std::uint64_t text = window[2];
-    if (middle < 1 || !filter->test(text % kFilterBits)) {
-      return;
-    }
-    const std::array<std::uint64_t, 4> neighbours = {window[0], window[1], window[3], window[4]};
-    auto match = std::lower_bound(wanted.begin(), wanted.end(), std::pair(text, std::size_t{0}));
-    for (; match != wanted.end() && match->first == text; ++match) {
-      const std::size_t i = match->second;
-      const int score = Score(anchors[i].at, neighbours);
-      const std::int64_t distance = std::abs(middle - std::int64_t{anchors[i].line});
-      Candidate& b = best[i];
-      if (score > b.score || (score == b.score && distance < b.distance)) {
-        b = {static_cast<LineNumber>(middle), score, distance};
+  std::sort(groups.begin(), groups.end(),
+            [](const TextGroup& a, const TextGroup& b) { return a.text < b.text; });
+  for (TextGroup& group : groups) {
+    std::sort(group.anchors.begin(), group.anchors.end(), [&anchors](std::size_t a, std::size_t b) {
+      return anchors[a].line < anchors[b].line;
+    });
+    for (const std::size_t i : group.anchors) {
+      for (const std::uint64_t neighbour : anchors[i].at.neighbours) {
+        group.by_neighbour.emplace_back(neighbour, i);
       }
     }
-  };
-  LineHashPass pass(document, size);
+    std::sort(group.by_neighbour.begin(), group.by_neighbour.end());
+    group.by_neighbour.erase(std::unique(group.by_neighbour.begin(), group.by_neighbour.end()),
+                             group.by_neighbour.end());
+    for (const auto& [neighbour, i] : group.by_neighbour) {
+      group.neighbour_filter.set(neighbour % group.neighbour_filter.size());
+    }
+  }
+  std::vector<std::int32_t> group_at(kFilterBits, 0);
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    std::int32_t& slot = group_at[groups[g].text % kFilterBits];
+    const bool taken = std::any_of(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(g),
+                                   [&](const TextGroup& other) {
+                                     return other.text % kFilterBits == groups[g].text % kFilterBits;
+                                   });
+    slot = taken ? kSeveralGroups : static_cast<std::int32_t>(g);
+  }
+  // Slices of the lines, each searched on a thread of its own, the first on this one: the best
+  // of each slice is kept, and the best of those taken.
   const std::int64_t last = std::int64_t{document.line_count()} + 1;
-  std::int64_t asked_at = 0;
-  for (std::int64_t n = 1; n <= last + 2; ++n) {
-    std::uint64_t hash = kNoLineHash;
-    if (n <= last && !pass.Next(static_cast<LineNumber>(n), hash)) {
-      return std::nullopt;
-    }
-    std::copy(window.begin() + 1, window.end(), window.begin());
-    window[4] = hash;
-    weigh(n - 2);
-    if (should_stop && pass.blocks() != asked_at) {
-      asked_at = pass.blocks();
-      if (should_stop()) {
-        return std::nullopt;
+  const std::int64_t slices =
+      size < kBytesForThreads ? 1 : std::min<std::int64_t>(UsefulReadThreads(), last);
+  std::vector<std::vector<Candidate>> best(static_cast<std::size_t>(slices),
+                                           std::vector<Candidate>(anchors.size()));
+  std::vector<char> ok(static_cast<std::size_t>(slices), 0);
+  std::atomic<bool> stopped = false;
+  const auto search = [&](std::int64_t k) {
+    const std::int64_t lo = 1 + last * k / slices;
+    const std::int64_t hi = last * (k + 1) / slices;
+    ok[static_cast<std::size_t>(k)] =
+        SearchSlice(document, size, anchors, groups, *filter, group_at, lo, hi,
+                    best[static_cast<std::size_t>(k)], stopped, k == 0 ? &should_stop : nullptr);
+  };
+  {
+    std::vector<std::jthread> threads;
+    for (std::int64_t k = 1; k < slices; ++k) {
+      try {
+        threads.push_back(StartQuietThread([&search, k] { search(k); }));
+      } catch (const std::system_error&) {
+        search(k);
       }
     }
+    search(0);
   }
-  for (const auto& [hash, i] : wanted) {
-    if (best[i].line != 0) {
-      found[i] = best[i].line;
+  if (std::find(ok.begin(), ok.end(), 0) != ok.end()) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < anchors.size(); ++i) {
+    Candidate chosen;
+    for (const std::vector<Candidate>& slice : best) {
+      if (Better(slice[i], chosen)) {
+        chosen = slice[i];
+      }
+    }
+    if (!found[i] && chosen.line != 0) {
+      found[i] = chosen.line;
     }
   }
   return found;

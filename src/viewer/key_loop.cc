@@ -171,6 +171,7 @@ std::optional<DosKey> AutoScroll(UiKit& ui, ReaderView& view, const ReaderChoice
       break;
     }
   }
+  work.End();
   return work.stop_key();
 }
 
