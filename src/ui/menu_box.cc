@@ -8,6 +8,7 @@
 
 #include "platform/keys.h"
 #include "platform/string_utils.h"
+#include "platform/utf8.h"
 #include "ui/cursor.h"
 
 namespace velmorax {
@@ -353,7 +354,9 @@ void SetItem(int n, std::string_view text, MenuBox& box) {
   if (n < 0 || n > MenuBox::kMaxItems) {
     return;
   }
-  box.items[n] = text.substr(0, MenuBox::kItemLimit);
+  // A UTF-8 item is never cut inside a character.
+  box.items[n] = text.substr(
+      0, box.utf8_items ? CharBoundaryWithin(text, MenuBox::kItemLimit) : MenuBox::kItemLimit);
   UpdateBoxSize(box);
 }
 
