@@ -142,6 +142,28 @@ class LineBytes {
   std::string buffer_;
 };
 
+// The lines of the document from line first on, one after another, each whole: its bytes up to
+// its line end (CR LF, CR or LF), read in large blocks, a line longer than a block in pieces.
+// After the first line's record the document's own line ends lead.
+class WholeLines {
+ public:
+  WholeLines(const Document& document, LineNumber first);
+
+  // The next piece of the line being read, valid until the next call; last says that the line
+  // ends with it. False at the end of the document (an empty line there has no piece).
+  bool Next(std::string_view& piece, bool& last);
+
+ private:
+  // Reads the block from pos_; false at the end of the document.
+  bool Fill();
+
+  const Document& document_;
+  std::int64_t pos_ = -1;  // the next byte to give; -1 when there is none
+  std::string block_;
+  std::int64_t block_start_ = 0;
+  std::size_t block_bytes_ = 0;
+};
+
 // What a row shows of a line: its columns, whose bytes count from the line's start, and whether
 // the line has more columns after them.
 struct LineRow {
