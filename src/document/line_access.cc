@@ -60,6 +60,7 @@ bool Document::Open(const std::string& document_name, int index_fd) {
   line_count_ = static_cast<LineNumber>(file_records_ - 1);
   fingerprint_ = TakeFingerprint(document_fd_);
   encoding_ = DecideTextEncoding(document_fd_);
+  overstruck_ = encoding_ == TextEncoding::kUtf8 && DecideOverstruck(document_fd_);
   return true;
 }
 
@@ -204,6 +205,16 @@ void Document::Close() {
   fingerprint_.reset();
   name_.clear();
   encoding_ = TextEncoding::kCp437;
+  overstruck_ = false;
+}
+
+std::string PlainText(std::string_view bytes, TextEncoding encoding) {
+  if (encoding != TextEncoding::kUtf8 || bytes.find('\b') == std::string_view::npos) {
+    return std::string(bytes);
+  }
+  std::string plain;
+  AppendPlainText(bytes, plain);
+  return plain;
 }
 
 std::string_view UntilLineEnd(std::string_view bytes) {
@@ -252,10 +263,11 @@ ShortString<80> FetchLine(const Document& document, LineNumber n) {
 }
 
 std::string_view CutToRow(std::string_view line) {
-  // Every ASCII character but the tab takes one column: a row of those needs no counting.
+  // Every ASCII character but the tab and the backspace of an overstruck one takes one column:
+  // a row of those needs no counting.
   const std::size_t head = std::min(line.size(), kLineWidth + 1);
   if (std::none_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(head),
-                   [](char byte) { return byte == '\t' || (byte & 0x80) != 0; })) {
+                   [](char byte) { return byte == '\t' || byte == '\b' || (byte & 0x80) != 0; })) {
     return line.substr(0, kLineWidth);
   }
   const std::vector<RowColumn> columns = CutToColumns(line, static_cast<int>(kLineWidth));

@@ -65,6 +65,8 @@ class Document {
   int document_fd() const { return document_fd_; }
   int index_fd() const { return index_fd_; }
   TextEncoding encoding() const { return encoding_; }
+  // Whether it is UTF-8 text overstruck as man writes it (DecideOverstruck).
+  bool overstruck() const { return overstruck_; }
 
  private:
   // Where line_count_ + 1 begins, for FollowChanges to go on from.
@@ -84,6 +86,7 @@ class Document {
   std::uint64_t device_ = 0;
   std::uint64_t inode_ = 0;
   TextEncoding encoding_ = TextEncoding::kCp437;
+  bool overstruck_ = false;
   std::jthread closing_;
 };
 
@@ -115,6 +118,10 @@ std::string_view RowIn(std::string_view bytes, TextEncoding encoding);
 // The bytes of line n that its row shows: FetchLine's in code-page-437 mode, RowIn's in UTF-8
 // mode.
 std::string FetchRow(const Document& document, LineNumber n);
+
+// Bytes of a line as words are read from them (headings, titles): in UTF-8 mode each overstruck
+// character as the character it shows, otherwise the bytes themselves.
+std::string PlainText(std::string_view bytes, TextEncoding encoding);
 
 // One line of the document, read piece by piece from its start and never past its end, so that
 // a line of any length costs only the bytes asked for. A line outside 1..line_count + 1 reads as
