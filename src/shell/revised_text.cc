@@ -10,6 +10,7 @@
 #include "document/line_index.h"
 #include "shell/document_start.h"
 #include "ui/prompts.h"
+#include "ui/work_runner.h"
 #include "viewer/viewer_screen.h"
 
 namespace velmorax {
@@ -17,9 +18,11 @@ namespace {
 
 // Moves the anchored annotations to where their text is in the document now open.
 std::string Reanchored(Program& p, const AnchorSet& anchors) {
+  WorkRunner work(p.ui);
   const ReanchorResult result = Reanchor(p.document, anchors, p.annotations,
                                          p.state.view.current_line,
-                                         [&p] { return p.console.KeyWaiting(); });
+                                         [&work] { return work.ShouldStop(); });
+  work.End();  // Ctrl-C and the end signals leave from here
   ComposeChapterMoves(p.annotation_base.moves, result.chapter_moves);
   SortAllChapters(p.annotations, p.state.choices.chapter_sort_mode);
   return ReanchorNotice(result);
@@ -55,6 +58,7 @@ bool ReadAgain(Program& p) {
   view.current_line = BringIntoDocument(view.current_line, open.line_count);
   RememberAnchors(p);
   if (!notice.empty()) {
+    FollowScreenSize(p.console, view);
     DrawPage(p.console, view, p.state.choices, open.files.document_name, document);
     ShowNotice(p.ui, notice);
   }
