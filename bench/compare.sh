@@ -30,7 +30,7 @@
 # the columns bench/chart.py draws) and summary.md (the tables).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build-bench}
+build=$(realpath -m "${1:-$top/build-bench}")
 out=${2:-$build/bench-results}
 rounds=${ROUNDS:-7}
 word=${WORD:-interpretation}

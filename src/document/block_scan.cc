@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -203,6 +204,7 @@ HitScanner::HitScanner(const Document& document, LineNumber first, LineNumber li
       forward_(direction == ScanDirection::kForward),
       block_size_(std::max<std::size_t>(shape.block_size, 1)),
       slice_size_(std::max<std::size_t>(shape.slice_size, 1)),
+      reached_stride_(static_cast<std::int64_t>(shape.reached_stride)),
       threads_(shape.threads == 0 ? UsefulReadThreads() : shape.threads),
       block_(new char[block_size_ + 2 * kMargin]),
       window_(new char[kWindowRecords * kRecordSize]) {
@@ -261,8 +263,14 @@ LineNumber HitScanner::Reached() {
     return forward_ ? hi_ : lo_;
   }
   const std::int64_t passed = searching_ ? slices_->Passed() : pos_;
-  const LineNumber n = LineAt(forward_ ? passed : passed - 1);
-  return n != 0 ? n : resume_;
+  // Asked before every block: the line is looked up again once the scan has gone a stride on,
+  // which a progress box shown every few milliseconds cannot tell apart.
+  if (reached_at_ < 0 || std::abs(passed - reached_at_) >= reached_stride_) {
+    const LineNumber n = LineAt(forward_ ? passed : passed - 1);
+    reached_ = n != 0 ? n : resume_;
+    reached_at_ = passed;
+  }
+  return reached_;
 }
 
 HitStep HitScanner::NextInSlices(LineNumber& n) {

@@ -33,6 +33,8 @@ struct HitScanShape {
   unsigned threads = 1;
   // Bytes of places that one thread searches as one piece.
   std::size_t slice_size = std::size_t{1} << 20;
+  // Bytes the scan goes on before Reached looks its line up again.
+  std::size_t reached_stride = std::size_t{8} << 20;
 };
 
 // Finds the lines of a range that hold a text, reading the document in large blocks and mapping
@@ -104,6 +106,7 @@ class HitScanner {
   const bool forward_;
   const std::size_t block_size_;
   const std::size_t slice_size_;
+  const std::int64_t reached_stride_;
   unsigned threads_;   // 1 once the threads have met what only the line-by-line scan can take
   LineNumber lo_ = 1;  // the range of lines, lo_ > hi_ when empty
   LineNumber hi_ = 0;
@@ -115,6 +118,9 @@ class HitScanner {
   std::int64_t pos_ = 0;
   // The line after (forward) or before (backward) the last one found.
   LineNumber resume_ = 0;
+  // What Reached last answered, at which place; -1 before it has.
+  LineNumber reached_ = 0;
+  std::int64_t reached_at_ = -1;
 
   std::unique_ptr<char[]> block_;
   std::int64_t block_start_ = 0;  // the document offset of block_[0]

@@ -191,7 +191,7 @@ TEST(HitScannerTest, ReachedFollowsTheBlocks) {
   FixtureDocument fixture(testing::NumberedLines(2000));
   const TextMatcher matcher("nowhere", false, fixture.document().encoding());
   HitScanner hits(fixture.document(), 1, 2000, ScanDirection::kForward, matcher,
-                  {.block_size = 4096});
+                  {.block_size = 4096, .reached_stride = 1});
   EXPECT_EQ(hits.Reached(), 1u);
   LineNumber n = 0;
   EXPECT_EQ(hits.Next(n), HitStep::kPassed);
@@ -205,7 +205,8 @@ TEST(HitScannerTest, ThreadsOverSlicesShowWhatTheyHavePassedAndStopWhenLeft) {
   FixtureDocument fixture(testing::NumberedLines(20000));
   const Document& document = fixture.document();
   const TextMatcher matcher("line 15000", false, document.encoding());
-  const HitScanShape shape{.block_size = 512, .threads = 3, .slice_size = 2048};
+  const HitScanShape shape{
+      .block_size = 512, .threads = 3, .slice_size = 2048, .reached_stride = 1};
   for (const auto& [first, limit, direction] : {std::tuple{1u, 20000u, ScanDirection::kForward},
                                                 std::tuple{20000u, 0u, ScanDirection::kBackward}}) {
     HitScanner hits(document, first, limit, direction, matcher, shape);
