@@ -5,16 +5,23 @@
 //   velmorax_bench [--benchmark_...] DOCUMENT...
 //
 // For each document, named by its file name: open/ with a current index, fetch/ FetchLine on
-// random lines, scan/ a forward LineScanner over every line.
+// random lines, scan/ a forward LineScanner over every line, blockscan/ one pass of the block
+// search over every line for a word it does not hold (WORD, interpretation), reanchor/ finding
+// 500 chapter stops and the current line again after 37 lines went in front of each (the pass
+// over the document that a revised text costs).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "annotations/anchors.h"
+#include "document/block_scan.h"
 #include "document/document_names.h"
 #include "document/line_access.h"
 #include "document/line_index.h"
@@ -103,6 +110,46 @@ void ScanForward(benchmark::State& state, const DocumentFiles& files) {
   state.SetItemsProcessed(lines);
 }
 
+void BlockScanOnce(benchmark::State& state, const DocumentFiles& files) {
+  Document document;
+  if (!EnsureIndex(state, files) || !document.Open(files.document_name, files.index_file_name)) {
+    return;
+  }
+  const char* word = std::getenv("WORD");
+  const TextMatcher matcher(word != nullptr ? word : "interpretation", false, document.encoding());
+  for (auto _ : state) {
+    HitScanner scan(document, 1, document.line_count() + 1, ScanDirection::kForward, matcher);
+    LineNumber n = 0;
+    while (scan.Next(n) != HitStep::kDone) {
+      benchmark::DoNotOptimize(n);
+    }
+  }
+}
+
+void ReanchorAfterAnInsert(benchmark::State& state, const DocumentFiles& files) {
+  Document document;
+  if (!EnsureIndex(state, files) || !document.Open(files.document_name, files.index_file_name)) {
+    return;
+  }
+  // Anchors taken where the lines are now, as if they had stood 37 lines further up: none is
+  // in place, so the whole document is read.
+  std::vector<Anchor> anchors;
+  const LineNumber lines = document.line_count();
+  for (LineNumber k = 0; k <= 500; ++k) {
+    const LineNumber line = std::max<LineNumber>(1, lines / 502 * (k + 1));
+    anchors.push_back({k == 0 ? AnchorKind::kCurrentLine : AnchorKind::kChapter,
+                       line > 37 ? line - 37 : line + 1, AnchorOf(document, line), {}, 0});
+  }
+  std::int64_t found = 0;
+  for (auto _ : state) {
+    const auto lines_found = FindAnchoredLines(document, anchors);
+    found = lines_found ? std::count_if(lines_found->begin(), lines_found->end(),
+                                        [](const auto& line) { return line.has_value(); })
+                        : -1;
+  }
+  state.counters["found"] = static_cast<double>(found);
+}
+
 }  // namespace
 }  // namespace velmorax
 
@@ -121,6 +168,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("fetch/" + label).c_str(), FetchRandomLines, files)
         ->Unit(benchmark::kNanosecond);
     benchmark::RegisterBenchmark(("scan/" + label).c_str(), ScanForward, files)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("blockscan/" + label).c_str(), BlockScanOnce, files)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("reanchor/" + label).c_str(), ReanchorAfterAnInsert, files)
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::RunSpecifiedBenchmarks();

@@ -6,7 +6,7 @@ _velmorax() {
   local cur=${COMP_WORDS[COMP_CWORD]} name
   COMPREPLY=()
   if ((COMP_CWORD > 1)); then
-    mapfile -t COMPREPLY < <(compgen -W '-Q -L -B' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W '-Q -L -B -W' -- "$cur")
     # -L takes its line number joined to it.
     [[ ${COMPREPLY[*]} == -L ]] && compopt -o nospace 2>/dev/null
     return 0

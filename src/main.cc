@@ -17,8 +17,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: velmorax [document-name-or-pattern] [-Q] [-L<line>] [-B]\n"
-    "       command | velmorax [- [-L<line>] [-B]]\n"
+    "Usage: velmorax [document-name-or-pattern] [-Q] [-L<line>] [-B] [-W]\n"
+    "       command | velmorax [- [-L<line>] [-B] [-W]]\n"
     "Reads a large plain-text document, with chapter stops, keywords, bookmarks and search.\n"
     "\n"
     "  document-name-or-pattern  the document (also tried with .DOC and .TXT), or a pattern\n"
@@ -29,6 +29,7 @@ constexpr const char* kUsage =
     "  -Q         do not save the annotation file; an index built in this run is deleted\n"
     "  -L<line>   start at that line\n"
     "  -B         monochrome colours\n"
+    "  -W         wrap long lines onto the rows below (Ctrl-W switches)\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
@@ -38,6 +39,10 @@ constexpr const char* kUsage =
 // Returns the descriptor of the text, or -1 with why not.
 int TakePipedInput(std::string& failure) {
   const int text = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  if (text < 0 && errno == EBADF) {
+    failure = "nothing piped in: standard input is closed";
+    return -1;
+  }
   const int keys = text < 0 ? -1 : open("/dev/tty", O_RDWR | O_CLOEXEC);
   if (keys < 0 || dup2(keys, STDIN_FILENO) < 0) {
     failure = std::string("no terminal to read keys from: ") + std::strerror(errno);

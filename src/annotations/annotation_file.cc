@@ -361,7 +361,7 @@ AnnotationBase LoadAnnotations(const std::string& file_name, TextEncoding encodi
   } else {
     ReadAnnotationFile(file.get(), encoding, tables, current_line, colors);
   }
-  return {tables, version};
+  return {tables, version, {}};
 }
 
 LineNumber BringIntoDocument(LineNumber line, LineNumber line_count) {
@@ -414,14 +414,17 @@ WriteResult SaveAnnotations(const std::string& file_name, TextEncoding encoding,
     ReadAnnotationFile(current->file.get(), encoding, theirs, their_line, their_colors);
     // Texts as the file holds them, so that a new title with a "/" equals the other's.
     PutInFileForm(tables, encoding, sort_mode);
-    MergeAnnotations(tables, base.tables, theirs);
+    Annotations read = base.tables;
+    FollowChapterMoves(read, base.moves);
+    FollowChapterMoves(theirs, base.moves);
+    MergeAnnotations(tables, read, theirs);
   }
   std::string bytes = FormatAnnotations(tables, encoding, current_line, colors, sort_mode);
   AtomicFile file(file_name, faults);
   if (!file.Create() || !file.Write(bytes) || !file.Commit()) {
     return {false, file.failure()};
   }
-  base = {tables, VersionIfHolding(file_name, bytes)};
+  base = {tables, VersionIfHolding(file_name, bytes), {}};
   return {true, ""};
 }
 

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "annotations/anchors.h"
 #include "annotations/annotation_tables.h"
 #include "document/reader_choices.h"
 #include "document/text_encoding.h"
@@ -77,6 +79,9 @@ struct FileVersion {
 struct AnnotationBase {
   Annotations tables;                  // the chapter stops and keywords the file held
   std::optional<FileVersion> version;  // none when there was no file
+  // The stops that this reader's re-anchoring moved since: in another reader's file, and in
+  // what this one read, a stop at its old line is the same stop.
+  std::vector<ChapterMove> moves;
 };
 
 // ParseAnnotations on the file. A file that does not exist, cannot be read or is not an ordinary
@@ -100,8 +105,9 @@ std::string FormatAnnotations(Annotations& tables, TextEncoding encoding, LineNu
 // two saves never interleave. When another reader has saved since base was read (the file under
 // the name is another one or has changed, and is not older than the one read, or it has
 // appeared), its chapter stops and keywords are merged into the tables first
-// (MergeAnnotations); the current line, colours and page-find settings stay this reader's. base
-// then becomes what was written. When the file could not be written, the old file and base are
+// (MergeAnnotations), both files' stops that base.moves moved taken at their new lines; the
+// current line, colours and page-find settings stay this reader's. base then becomes what was
+// written. When the file could not be written, the old file and base are
 // left as they were. Reports nothing.
 WriteResult SaveAnnotations(const std::string& file_name, TextEncoding encoding,
                             Annotations& tables, LineNumber current_line,

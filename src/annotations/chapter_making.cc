@@ -14,8 +14,6 @@
 #include "document/text_matcher.h"
 #include "platform/string_utils.h"
 #include "platform/utf8.h"
-#include "ui/prompts.h"
-#include "ui/work_runner.h"
 
 namespace velmorax {
 namespace {
@@ -51,13 +49,13 @@ bool IsHeadingOf(Next next, bool (*is_capital)(C), bool (*is_small)(C)) {
 
 // The scan both heading finds share: lines 1 up to the line before the last; depth_of answers
 // 0 for a line that is no heading.
-void FindHeadings(UiKit& ui, const Document& document,
+void FindHeadings(WorkControl& work, const Document& document,
                   const std::function<int(std::string_view)>& depth_of, const HeadingFound& found) {
   const ScanRequest request{
       .first = 1, .limit = document.line_count(), .box_width = kHeadingBoxWidth};
-  WorkRunner work(ui);
   ScanLinesWithProgress(work, document, request, [&](LineNumber n, std::string_view line) {
-    const std::string_view text = TrimmedView(line);
+    const std::string plain = PlainText(line, document.encoding());
+    const std::string_view text = TrimmedView(plain);
     if (const int depth = depth_of(text); depth > 0) {
       found(n, depth, text);
     }
@@ -65,63 +63,21 @@ void FindHeadings(UiKit& ui, const Document& document,
   });
 }
 
-void AskAndMakeTextual(UiKit& ui, ChapterSortMode mode, Annotations& notes,
-                       const Document& document) {
-  ShortString<80> marker;
-  AskText(ui, "Text to indicate chapter stop", marker, 20);
-  std::int16_t offset = 0;
-  AskInteger(ui, "Line offset from text (+/-)", offset);  // an entry that is no number gives 0
-  ShortString<80> prefix;
-  AskText(ui, "Prefix for entry", prefix, 10);
-  MakeTextualChapters(ui, mode, notes, document, marker.view(), prefix.view(), offset);
-}
-
-void AskAndMakeProcedural(UiKit& ui, ChapterSortMode mode, Annotations& notes,
-                          const Document& document) {
-  const std::uint8_t answer = AskKey(ui, "Numeric or Alphabetic section numbering?  N/A").ch;
-  const Numbering numbering =
-      answer == 'A' || answer == 'a' ? Numbering::kAlphabetic : Numbering::kNumeric;
-  MakeProceduralChapters(ui, mode, notes, document, numbering);
-}
-
 }  // namespace
 
-std::vector<PullDownItem> MakeChaptersItems(UiKit& ui, ChapterSortMode mode, Annotations& notes,
-                                            const Document& document) {
-  // One choice makes its stops and closes the menu.
-  const auto once = [](std::function<void()> make) {
-    return AndThen(std::move(make), MenuStep::kBackToBar);
-  };
-  return {
-      {"Textual",
-       once([&ui, mode, &notes, &document] { AskAndMakeTextual(ui, mode, notes, document); })},
-      {"Procedural",
-       once([&ui, mode, &notes, &document] { AskAndMakeProcedural(ui, mode, notes, document); })},
-      {"UpperCase",
-       once([&ui, mode, &notes, &document] { MakeUpperCaseChapters(ui, mode, notes, document); })},
-  };
-}
-
-void MakeChaptersMenu(UiKit& ui, ChapterSortMode mode, Annotations& notes, const Document& document,
-                      const MenuBox& chapter_menu) {
-  MenuBox menu;
-  InitMenu(menu);
-  RunPullDown(
-      ui, chapter_menu, [&] { return MakeChaptersItems(ui, mode, notes, document); }, menu);
-}
-
-void MakeTextualChapters(UiKit& ui, ChapterSortMode mode, Annotations& notes,
+void MakeTextualChapters(WorkControl& work, ChapterSortMode mode, Annotations& notes,
                          const Document& document, std::string_view marker, std::string_view prefix,
                          std::int16_t offset) {
   const TextMatcher wanted(marker, true, document.encoding());
   const LineNumber line_count = document.line_count();
   const ScanRequest request{.first = 2, .limit = line_count, .box_width = kSearchBoxWidth};
-  WorkRunner work(ui);
   FindLinesWithProgress(work, document, request, wanted, [&](LineNumber n) {
     const std::int64_t stop = std::int64_t{n} + offset;
     if (HasRoom(notes) && stop >= 1 && stop <= line_count) {
       const auto t = static_cast<LineNumber>(stop);
-      const std::string title = std::string(prefix) + TrimSpaces(FetchLine(document, t)).str();
+      const std::string title =
+          std::string(prefix) + std::string(TrimmedView(PlainText(FetchRow(document, t),
+                                                                  document.encoding())));
       AddChapter(notes, t, CapitalTitle(title, kChapterTitleLength, document.encoding()));
     }
     return ScanStep::kContinue;
@@ -129,10 +85,10 @@ void MakeTextualChapters(UiKit& ui, ChapterSortMode mode, Annotations& notes,
   SortAllChapters(notes, mode);
 }
 
-void MakeProceduralChapters(UiKit& ui, ChapterSortMode mode, Annotations& notes,
+void MakeProceduralChapters(WorkControl& work, ChapterSortMode mode, Annotations& notes,
                             const Document& document, Numbering numbering) {
   FindNumberedHeadings(
-      ui, document, numbering, [&](LineNumber n, int depth, std::string_view text) {
+      work, document, numbering, [&](LineNumber n, int depth, std::string_view text) {
         if (!HasRoom(notes)) {
           return;
         }
@@ -145,10 +101,10 @@ void MakeProceduralChapters(UiKit& ui, ChapterSortMode mode, Annotations& notes,
   SortAllChapters(notes, mode);
 }
 
-void MakeUpperCaseChapters(UiKit& ui, ChapterSortMode mode, Annotations& notes,
+void MakeUpperCaseChapters(WorkControl& work, ChapterSortMode mode, Annotations& notes,
                            const Document& document) {
   const TextEncoding encoding = document.encoding();
-  FindUpperCaseHeadings(ui, document, [&](LineNumber n, int, std::string_view text) {
+  FindUpperCaseHeadings(work, document, [&](LineNumber n, int, std::string_view text) {
     if (HasRoom(notes)) {
       // cut to 40 as the table does, not to 39
       AddChapter(notes, n, CapitalTitle(text, 40, encoding));
@@ -157,17 +113,17 @@ void MakeUpperCaseChapters(UiKit& ui, ChapterSortMode mode, Annotations& notes,
   SortAllChapters(notes, mode);
 }
 
-void FindNumberedHeadings(UiKit& ui, const Document& document, Numbering numbering,
+void FindNumberedHeadings(WorkControl& work, const Document& document, Numbering numbering,
                           const HeadingFound& found) {
   FindHeadings(
-      ui, document,
+      work, document,
       [numbering](std::string_view text) { return NumberedHeadingDepth(text, numbering); }, found);
 }
 
-void FindUpperCaseHeadings(UiKit& ui, const Document& document, const HeadingFound& found) {
+void FindUpperCaseHeadings(WorkControl& work, const Document& document, const HeadingFound& found) {
   const TextEncoding encoding = document.encoding();
   FindHeadings(
-      ui, document,
+      work, document,
       [encoding](std::string_view text) { return IsUpperCaseHeading(text, encoding) ? 1 : 0; },
       found);
 }

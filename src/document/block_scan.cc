@@ -7,9 +7,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "document/index_build.h"
 #include "document/index_record.h"
@@ -30,6 +32,21 @@ constexpr std::size_t kLineBlock = std::size_t{64} << 10;
 constexpr std::size_t kThreadBlockSize = std::size_t{32} << 10;
 // Records of the index read at once when a place is mapped to its line.
 constexpr std::int64_t kWindowRecords = 16 * 1024;
+// Of an overstruck line this much is searched, as its plain text.
+constexpr std::size_t kOverstruckLine = std::size_t{1} << 20;
+
+// Where the matcher first occurs in the plain text of an overstruck line (AppendPlainText), as
+// bytes of the line.
+std::optional<TextSpan> PlainMatchIn(std::string_view line, const TextMatcher& matcher) {
+  std::string plain;
+  std::vector<std::size_t> starts;
+  AppendPlainText(line, plain, &starts);
+  const std::optional<TextSpan> match = matcher.MatchIn(plain);
+  if (!match) {
+    return std::nullopt;
+  }
+  return TextSpan{starts[match->begin], starts[match->end]};
+}
 
 }  // namespace
 
@@ -132,10 +149,11 @@ class HitScanner::Slices {
          i = next_.fetch_add(1, std::memory_order_relaxed)) {
       const std::int64_t near = static_cast<std::int64_t>(i) * slice_size_;
       const std::int64_t far = std::min(near + slice_size_, to_ - from_);
-      scanner.Confine(forward_ ? from_ + near : to_ - far, forward_ ? from_ + far : to_ - near);
+      const bool confined =
+          scanner.Confine(forward_ ? from_ + near : to_ - far, forward_ ? from_ + far : to_ - near);
       LineNumber n = 0;
       HitStep step = HitStep::kPassed;
-      while (step == HitStep::kPassed && !scanner.by_lines()) {
+      while (confined && step == HitStep::kPassed && !scanner.by_lines()) {
         // A slice after one with a hit can hold no nearer one.
         if (stop_.load(std::memory_order_relaxed) || best_.load(std::memory_order_relaxed) < i) {
           return;
@@ -143,7 +161,7 @@ class HitScanner::Slices {
         step = scanner.Next(n);
       }
       const std::lock_guard lock(mutex_);
-      if (scanner.by_lines()) {
+      if (!confined || scanner.by_lines()) {
         End(State::kByLines);
         return;
       }
@@ -328,8 +346,16 @@ HitStep HitScanner::NextForward(LineNumber& n) {
     // The places of the block, and the bytes of a text that begins at the last of them.
     const auto places = static_cast<std::size_t>(owned_end_ - block_start_);
     const std::string_view bytes(block_.get(), std::min(block_bytes_, places + length - 1));
-    const std::size_t at =
-        matcher_.FindIn(bytes, static_cast<std::size_t>(pos_ - block_start_), places);
+    const auto from = static_cast<std::size_t>(pos_ - block_start_);
+    const std::size_t at = matcher_.FindIn(bytes, from, places);
+    // An overstruck line before the place found is looked at as its plain text.
+    const std::size_t struck = OverstruckPlace(from, at == kNowhere ? places : at);
+    if (struck != kNowhere) {
+      if (const std::optional<HitStep> step = ExamineOverstruckLine(struck, n)) {
+        return *step;
+      }
+      continue;
+    }
     if (at == kNowhere) {
       pos_ = owned_end_;
       continue;
@@ -368,8 +394,20 @@ HitStep HitScanner::NextBackward(LineNumber& n) {
     }
     const auto before = static_cast<std::size_t>(pos_ - block_start_);
     const std::string_view bytes(block_.get(), std::min(block_bytes_, before + length - 1));
-    const std::size_t at = matcher_.FindLastIn(bytes, before);
-    if (at == kNowhere || block_start_ + static_cast<std::int64_t>(at) < owned_start_) {
+    std::size_t at = matcher_.FindLastIn(bytes, before);
+    if (at != kNowhere && block_start_ + static_cast<std::int64_t>(at) < owned_start_) {
+      at = kNowhere;
+    }
+    // An overstruck line after the place found is looked at as its plain text.
+    const auto first = static_cast<std::size_t>(owned_start_ - block_start_);
+    const std::size_t struck = OverstruckPlace(at == kNowhere ? first : at + 1, before);
+    if (struck != kNowhere) {
+      if (const std::optional<HitStep> step = ExamineOverstruckLine(struck, n)) {
+        return *step;
+      }
+      continue;
+    }
+    if (at == kNowhere) {
       pos_ = owned_start_;
       continue;
     }
@@ -412,11 +450,20 @@ HitStep HitScanner::ByLines() {
   return HitStep::kPassed;
 }
 
-void HitScanner::Confine(std::int64_t from, std::int64_t to) {
-  start_ = from;
-  end_ = to;
-  pos_ = forward_ ? from : to;
+bool HitScanner::Confine(std::int64_t from, std::int64_t to) {
+  // A line belongs to the slice it begins in, and is looked at whole, from where a scan of the
+  // range would meet it: what a line holds is then told as it is on a single thread.
+  start_ = NextLineStart(from);
+  end_ = NextLineStart(to);
+  pos_ = forward_ ? start_ : end_;
   owned_start_ = owned_end_ = pos_;
+  return start_ >= 0 && end_ >= start_;
+}
+
+std::int64_t HitScanner::NextLineStart(std::int64_t offset) {
+  const LineNumber n = LineAt(offset);
+  const std::int64_t start = n == 0 ? -1 : StartOf(n);
+  return start == offset || start < 0 ? start : EndOf(n);
 }
 
 bool HitScanner::ReadBlock(std::int64_t from, std::int64_t to) {
@@ -450,10 +497,8 @@ LineNumber HitScanner::LineAt(std::int64_t offset) {
       const std::int64_t records = std::int64_t{document_.line_count()} + 1;
       window_first_ = forward_ ? a : std::max<std::int64_t>(0, b + 1 - kWindowRecords);
       const std::int64_t count = std::min(kWindowRecords, records - window_first_);
-      const ssize_t got =
-          pread(document_.index_fd(), window_.get(), static_cast<std::size_t>(count) * kRecordSize,
-                window_first_ * static_cast<std::int64_t>(kRecordSize));
-      window_count_ = got > 0 ? got / static_cast<ssize_t>(kRecordSize) : 0;
+      window_count_ = document_.ReadRecords(window_.get(), window_first_, count) /
+                      static_cast<std::int64_t>(kRecordSize);
     }
     const std::int64_t middle = a + (b - a + 1) / 2;
     const std::int64_t record = Record(middle);
@@ -483,9 +528,7 @@ std::int64_t HitScanner::Record(std::int64_t r) {
   const char* at = bytes;
   if (r >= window_first_ && r < window_first_ + window_count_) {
     at = window_.get() + (r - window_first_) * static_cast<std::int64_t>(kRecordSize);
-  } else if (pread(document_.index_fd(), bytes, kRecordSize,
-                   r * static_cast<std::int64_t>(kRecordSize)) !=
-             static_cast<ssize_t>(kRecordSize)) {
+  } else if (document_.ReadRecords(bytes, r, 1) != std::int64_t{kRecordSize}) {
     return -1;
   }
   return std::max<std::int64_t>(LoadRecord(at), -1);
@@ -499,6 +542,33 @@ bool HitScanner::BeginsLine(std::int64_t offset) {
   return velmorax::BeginsLine(document_.document_fd(), offset, size_);
 }
 
+std::size_t HitScanner::OverstruckPlace(std::size_t from, std::size_t to) const {
+  if (!document_.overstruck() || from >= to) {
+    return kNowhere;
+  }
+  const char* base = block_.get();
+  const void* found =
+      forward_ ? std::memchr(base + from, '\b', to - from) : memrchr(base + from, '\b', to - from);
+  return found == nullptr ? kNowhere : static_cast<const char*>(found) - base;
+}
+
+std::optional<HitStep> HitScanner::ExamineOverstruckLine(std::size_t at, LineNumber& n) {
+  const std::int64_t place = block_start_ + static_cast<std::int64_t>(at);
+  const LineNumber line = LineAt(place);
+  const std::int64_t start = line == 0 ? -1 : StartOf(line);
+  const std::int64_t next = line == 0 ? -1 : EndOf(line);
+  if (start < 0 || start > place || next <= place || !BeginsLine(start)) {
+    return ByLines();
+  }
+  pos_ = forward_ ? next : start;
+  if (!FirstMatchInLine(document_, line, matcher_)) {
+    return std::nullopt;
+  }
+  n = line;
+  resume_ = forward_ ? line + 1 : line - 1;
+  return HitStep::kFound;
+}
+
 bool HitScanner::MatchesAt(std::size_t at) const {
   return matcher_.MatchAt({block_.get(), block_bytes_}, at).has_value();
 }
@@ -509,6 +579,13 @@ std::optional<TextSpan> FirstMatchInLine(const Document& document, LineNumber n,
     return std::nullopt;
   }
   LineBytes line(document, n);
+  if (document.overstruck()) {
+    const std::string_view bytes = line.Read(0, kOverstruckLine);
+    if (bytes.find('\b') != std::string_view::npos) {
+      const std::optional<TextSpan> match = PlainMatchIn(bytes, matcher);
+      return match && static_cast<std::int64_t>(match->begin) < end ? match : std::nullopt;
+    }
+  }
   // Each read holds three bytes before its places, for the start of a character, and the rest of
   // a text that begins at its last place.
   constexpr std::int64_t kBefore = 3;

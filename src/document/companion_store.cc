@@ -1,19 +1,28 @@
 #include "document/companion_store.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "platform/files.h"
 
 namespace velmorax {
 namespace {
+
+// Bytes of a document's base name in a store entry's name: room is left for the hash, any
+// extension and the temporary file a write makes beside it, within the 255 of a file name.
+constexpr std::size_t kStemLimit = 180;
 
 // Relative values are not valid XDG places and are ignored, as the XDG rules say.
 std::string AbsoluteVariable(const char* name) {
@@ -62,8 +71,107 @@ std::string StoredCompanionName(StorePlace place, const std::string& document,
   }
   char hash[17];
   std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(PathHash(document)));
-  const std::filesystem::path path = document;
-  return directory + "/" + path.stem().string() + "-" + hash + std::string(extension);
+  std::string stem = std::filesystem::path(document).stem().string();
+  // The hash keeps a cut name apart; the cut falls between two UTF-8 characters.
+  if (stem.size() > kStemLimit) {
+    std::size_t end = kStemLimit;
+    while (end > 0 && (static_cast<unsigned char>(stem[end]) & 0xC0) == 0x80) {
+      --end;
+    }
+    stem.resize(end);
+  }
+  return directory + "/" + stem + "-" + hash + std::string(extension);
+}
+
+std::string StoreKey(const std::string& document) {
+  std::error_code error;
+  std::filesystem::path key = std::filesystem::canonical(document, error);
+  if (error) {
+    key = std::filesystem::absolute(document, error).lexically_normal();
+  }
+  return key.string();
+}
+
+bool InstalledDocument(const std::string& document) {
+  return StoreKey(document).starts_with("/usr/");
+}
+
+namespace {
+
+constexpr std::string_view kUseRecord = ".path";
+constexpr auto kUnusedFor = std::chrono::hours(24 * 30);
+
+// The record beside a stored companion: its name with kUseRecord for its extension.
+std::string UseRecordOf(const std::string& stored_name) {
+  return std::filesystem::path(stored_name).replace_extension(kUseRecord).string();
+}
+
+}  // namespace
+
+void RecordStoreUse(const std::string& stored_name, const std::string& document) {
+  if (stored_name.empty() || !StoreDirectoryTrusted(stored_name)) {
+    return;
+  }
+  const std::string record = UseRecordOf(stored_name);
+  const std::string text = StoreKey(document) + "\n";
+  std::ifstream in(record, std::ios::binary);
+  const std::string old{std::istreambuf_iterator<char>(in), {}};
+  if (old == text && utimensat(AT_FDCWD, record.c_str(), nullptr, AT_SYMLINK_NOFOLLOW) == 0) {
+    return;
+  }
+  AtomicFile file(record, {}, AtomicFile::Flush::kToCache);
+  file.Create() && file.Write(text) && file.Commit();
+}
+
+void RemoveStaleStoreEntries(const DocumentFiles& keep) {
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (const StorePlace place : {StorePlace::kCache, StorePlace::kState}) {
+    const std::string directory = StoreDirectory(place);
+    if (directory.empty() || !StoreDirectoryTrusted(directory + "/x")) {
+      continue;
+    }
+    std::error_code error;
+    std::vector<std::string> stale;  // name prefixes, up to and with the dot
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+      const std::string name = entry.path().filename().string();
+      if (!name.ends_with(kUseRecord) || entry.is_symlink(error)) {
+        continue;
+      }
+      const std::string prefix = name.substr(0, name.size() - kUseRecord.size() + 1);
+      const std::string full = directory + "/" + prefix;
+      if (keep.stored_index_file_name.starts_with(full) ||
+          keep.stored_annotation_file_name.starts_with(full)) {
+        continue;
+      }
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::string document;
+      std::getline(in, document);
+      struct stat st {};
+      const bool gone = !document.empty() && lstat(document.c_str(), &st) != 0 &&
+                        (errno == ENOENT || errno == ENOTDIR);
+      const auto used = entry.last_write_time(error);
+      if (gone || (!error && now - used > kUnusedFor)) {
+        stale.push_back(prefix);
+      }
+    }
+    if (stale.empty()) {
+      continue;
+    }
+    const uid_t reader = geteuid();
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+      const std::string name = entry.path().filename().string();
+      struct stat st {};
+      if (lstat(entry.path().c_str(), &st) != 0 || S_ISDIR(st.st_mode) || st.st_uid != reader) {
+        continue;
+      }
+      for (const std::string& prefix : stale) {
+        if (name.starts_with(prefix)) {
+          unlink(entry.path().c_str());
+          break;
+        }
+      }
+    }
+  }
 }
 
 bool StoreDirectoryTrusted(const std::string& stored_name) {
@@ -83,7 +191,8 @@ bool StoreDirectoryTrusted(const std::string& stored_name) {
     home.pop_back();
   }
   const bool below_home = home.size() > 1 && directory.string().starts_with(home + "/");
-  const std::filesystem::path last = below_home ? std::filesystem::path(home) : directory.parent_path();
+  const std::filesystem::path last =
+      below_home ? std::filesystem::path(home) : directory.parent_path();
   for (std::filesystem::path up = directory.parent_path();; up = up.parent_path()) {
     if (!trusted(up, false)) {
       return false;
@@ -144,8 +253,10 @@ std::string AnnotationFileToRead(const DocumentFiles& files) {
 std::optional<std::string> AnnotationFileToWrite(const DocumentFiles& files) {
   const std::string& beside = files.annotation_file_name;
   const std::string& stored = files.stored_annotation_file_name;
+  const bool installed = InstalledDocument(files.document_name);
   for (const std::string* place : {&beside, &stored}) {
-    if (place->empty() || (place == &stored && !MakeStoreDirectory(stored))) {
+    if (place->empty() || (place == &beside && installed && !stored.empty()) ||
+        (place == &stored && !MakeStoreDirectory(stored))) {
       continue;
     }
     switch (ClassifyTarget(*place)) {

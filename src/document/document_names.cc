@@ -65,6 +65,8 @@ std::string CompanionName(const std::string& path) { return FindInAnyCase(path).
 
 constexpr std::string_view kAnnotationExtension = ".ARD";
 constexpr std::string_view kIndexExtension = ".ARI";
+// Only ever in the store, so not in the name's case.
+constexpr std::string_view kAnchorExtension = ".anchors";
 
 }  // namespace
 
@@ -119,11 +121,11 @@ bool FileExists(const std::string& name) {
 
 void SetDocumentName(const std::string& found, DocumentFiles& files) {
   files.document_name = found;
-  std::error_code error;
-  const std::string absolute = std::filesystem::absolute(found, error).lexically_normal();
+  const std::string key = StoreKey(found);
   files.stored_annotation_file_name =
-      StoredCompanionName(StorePlace::kState, absolute, kAnnotationExtension);
-  files.stored_index_file_name = StoredCompanionName(StorePlace::kCache, absolute, kIndexExtension);
+      StoredCompanionName(StorePlace::kState, key, kAnnotationExtension);
+  files.stored_index_file_name = StoredCompanionName(StorePlace::kCache, key, kIndexExtension);
+  files.stored_anchor_file_name = StoredCompanionName(StorePlace::kState, key, kAnchorExtension);
 }
 
 }  // namespace velmorax

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include "document/index_build.h"
 #include "document/index_record.h"
@@ -18,6 +20,24 @@ namespace velmorax {
 
 Document::~Document() { Close(); }
 
+Document& Document::operator=(Document&& other) noexcept {
+  if (this != &other) {
+    Close();
+    name_ = std::move(other.name_);
+    document_fd_ = std::exchange(other.document_fd_, -1);
+    index_fd_ = std::exchange(other.index_fd_, -1);
+    line_count_ = std::exchange(other.line_count_, 0);
+    file_records_ = std::exchange(other.file_records_, 0);
+    added_records_ = std::move(other.added_records_);
+    fingerprint_ = std::exchange(other.fingerprint_, std::nullopt);
+    device_ = other.device_;
+    inode_ = other.inode_;
+    encoding_ = other.encoding_;
+    closing_ = std::move(other.closing_);
+  }
+  return *this;
+}
+
 bool Document::Open(const std::string& document_name, const std::string& index_name) {
   return Open(document_name, open(index_name.c_str(), O_RDONLY | O_CLOEXEC));
 }
@@ -27,14 +47,129 @@ bool Document::Open(const std::string& document_name, int index_fd) {
   index_fd_ = index_fd;
   document_fd_ = open(document_name.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat index {};
+  struct stat document {};
   if (document_fd_ < 0 || index_fd_ < 0 || fstat(index_fd_, &index) != 0 ||
-      index.st_size < static_cast<off_t>(kRecordSize)) {
+      index.st_size < static_cast<off_t>(kRecordSize) || fstat(document_fd_, &document) != 0) {
     Close();
     return false;
   }
-  line_count_ = static_cast<LineNumber>(index.st_size / static_cast<off_t>(kRecordSize) - 1);
+  name_ = document_name;
+  device_ = document.st_dev;
+  inode_ = document.st_ino;
+  file_records_ = index.st_size / static_cast<off_t>(kRecordSize);
+  line_count_ = static_cast<LineNumber>(file_records_ - 1);
+  fingerprint_ = TakeFingerprint(document_fd_);
   encoding_ = DecideTextEncoding(document_fd_);
+  overstruck_ = encoding_ == TextEncoding::kUtf8 && DecideOverstruck(document_fd_);
   return true;
+}
+
+DocumentChange Document::FollowChanges() {
+  struct stat now {};
+  if (!is_open() || !fingerprint_ || stat(name_.c_str(), &now) != 0) {
+    return DocumentChange::kNone;
+  }
+  const DocumentFingerprint& read = *fingerprint_;
+  if (now.st_dev != device_ || now.st_ino != inode_ || now.st_size < read.size) {
+    return DocumentChange::kRewritten;
+  }
+  if (now.st_size == read.size) {
+    const bool same_time = now.st_mtim.tv_sec == read.modified_seconds &&
+                           now.st_mtim.tv_nsec == read.modified_nanoseconds;
+    return same_time ? DocumentChange::kNone : DocumentChange::kRewritten;
+  }
+  if (now.st_size > kMaxDocumentSize) {
+    return DocumentChange::kNone;
+  }
+  return Grow(now.st_size) ? DocumentChange::kGrown : DocumentChange::kRewritten;
+}
+
+std::int64_t Document::LastRecord() const {
+  char record[kRecordSize];
+  return ReadRecords(record, line_count_, 1) == std::int64_t{kRecordSize} ? LoadRecord(record) : -1;
+}
+
+bool Document::Grow(std::int64_t new_size) {
+  const std::int64_t old_size = fingerprint_->size;
+  const std::int64_t last = LastRecord();
+  if (last < 0 || last > old_size ||
+      SampledBlocks(document_fd_, old_size) != fingerprint_->sampled_blocks) {
+    return false;
+  }
+  // The old last line end must still be one; a CR there is taken again with the byte after it.
+  std::int64_t pos = last;
+  if (last > 0) {
+    char end = 0;
+    if (pread(document_fd_, &end, 1, last - 1) != 1 || (end != '\r' && end != '\n')) {
+      return false;
+    }
+    pos = end == '\r' ? last - 1 : last;
+  }
+  std::string records;
+  char record[kRecordSize];
+  const auto add = [&](std::int64_t offset) {
+    StoreRecord(record, static_cast<std::uint32_t>(offset));
+    records.append(record, kRecordSize);
+  };
+  if (pos == last) {
+    add(last);
+  }
+  // Each block is read with the byte after it, which tells a CR LF from a CR alone.
+  constexpr std::size_t kBlock = std::size_t{64} << 10;
+  std::string bytes(kBlock + 1, '\0');
+  while (pos < new_size) {
+    const std::int64_t wanted = std::min<std::int64_t>(kBlock + 1, new_size - pos);
+    if (pread(document_fd_, bytes.data(), static_cast<std::size_t>(wanted), pos) != wanted) {
+      return false;
+    }
+    const std::int64_t block = std::min<std::int64_t>(kBlock, wanted);
+    for (std::int64_t i = 0; i < block; ++i) {
+      const char c = bytes[static_cast<std::size_t>(i)];
+      const bool lf_follows = i + 1 < wanted && bytes[static_cast<std::size_t>(i) + 1] == '\n';
+      if (c == '\n' || (c == '\r' && !lf_follows)) {
+        add(pos + i + 1);
+      }
+    }
+    pos += block;
+  }
+  const std::optional<DocumentFingerprint> grown = TakeFingerprint(document_fd_);
+  if (!grown || grown->size != new_size) {
+    return false;
+  }
+  // The last record read from the file is replaced by the first of those found.
+  if (added_records_.empty()) {
+    --file_records_;
+  } else {
+    added_records_.resize(added_records_.size() - kRecordSize);
+  }
+  added_records_ += records;
+  line_count_ = static_cast<LineNumber>(
+      file_records_ + static_cast<std::int64_t>(added_records_.size() / kRecordSize) - 1);
+  fingerprint_ = grown;
+  return true;
+}
+
+std::int64_t Document::ReadRecords(char* out, std::int64_t first, std::int64_t count) const {
+  std::int64_t done = 0;
+  if (first < file_records_) {
+    const std::int64_t from_file = std::min(count, file_records_ - first);
+    const ssize_t got = pread(index_fd_, out, static_cast<std::size_t>(from_file) * kRecordSize,
+                              first * static_cast<std::int64_t>(kRecordSize));
+    if (got != static_cast<ssize_t>(from_file * static_cast<std::int64_t>(kRecordSize))) {
+      return std::max<ssize_t>(got, 0);
+    }
+    done = from_file;
+  }
+  const std::int64_t added = static_cast<std::int64_t>(added_records_.size() / kRecordSize);
+  const std::int64_t at = first + done - file_records_;
+  if (at >= 0 && at < added && done < count) {
+    const std::int64_t from_memory = std::min(count - done, added - at);
+    std::memcpy(out + done * static_cast<std::int64_t>(kRecordSize),
+                added_records_.data() + at * static_cast<std::int64_t>(kRecordSize),
+                static_cast<std::size_t>(from_memory) * kRecordSize);
+    done += from_memory;
+  }
+  return done * static_cast<std::int64_t>(kRecordSize);
 }
 
 void Document::CloseIndex() {
@@ -65,7 +200,21 @@ void Document::Close() {
     document_fd_ = -1;
   }
   line_count_ = 0;
+  file_records_ = 0;
+  added_records_.clear();
+  fingerprint_.reset();
+  name_.clear();
   encoding_ = TextEncoding::kCp437;
+  overstruck_ = false;
+}
+
+std::string PlainText(std::string_view bytes, TextEncoding encoding) {
+  if (encoding != TextEncoding::kUtf8 || bytes.find('\b') == std::string_view::npos) {
+    return std::string(bytes);
+  }
+  std::string plain;
+  AppendPlainText(bytes, plain);
+  return plain;
 }
 
 std::string_view UntilLineEnd(std::string_view bytes) {
@@ -94,9 +243,7 @@ std::int64_t LineOffset(const Document& document, LineNumber n) {
     return kNoLine;
   }
   char record[kRecordSize];
-  if (pread(document.index_fd(), record, kRecordSize,
-            static_cast<off_t>(n - 1) * static_cast<off_t>(kRecordSize)) !=
-      static_cast<ssize_t>(kRecordSize)) {
+  if (document.ReadRecords(record, std::int64_t{n} - 1, 1) != std::int64_t{kRecordSize}) {
     return kUnreadableRecord;
   }
   return LoadRecord(record);
@@ -116,10 +263,11 @@ ShortString<80> FetchLine(const Document& document, LineNumber n) {
 }
 
 std::string_view CutToRow(std::string_view line) {
-  // Every ASCII character but the tab takes one column: a row of those needs no counting.
+  // Every ASCII character but the tab and the backspace of an overstruck one takes one column:
+  // a row of those needs no counting.
   const std::size_t head = std::min(line.size(), kLineWidth + 1);
   if (std::none_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(head),
-                   [](char byte) { return byte == '\t' || (byte & 0x80) != 0; })) {
+                   [](char byte) { return byte == '\t' || byte == '\b' || (byte & 0x80) != 0; })) {
     return line.substr(0, kLineWidth);
   }
   const std::vector<RowColumn> columns = CutToColumns(line, static_cast<int>(kLineWidth));
@@ -213,34 +361,38 @@ ColumnWalk WalkLine(LineBytes& line, std::int64_t stop_column, std::int64_t stop
 
 LineRow ReadLineRow(const Document& document, LineNumber n, std::int64_t first, int width) {
   LineBytes line(document, n);
-  const auto columns = static_cast<std::size_t>(std::max(width, 0));
-  LineRow row;
   if (document.encoding() == TextEncoding::kCp437) {
-    const std::string_view bytes = line.Read(first, columns + 1);
-    row.columns = TextColumns(bytes.substr(0, columns), false);
-    for (RowColumn& column : row.columns) {
-      column.begin += static_cast<std::size_t>(first);
-      column.end += static_cast<std::size_t>(first);
-    }
-    row.goes_on = bytes.size() > columns;
-    return row;
+    return RowAt(line, TextEncoding::kCp437, first, first, first, width);
   }
   const ColumnWalk start = WalkLine(line, first, INT64_MAX);
   if (!start.stopped) {
-    return row;  // the line ends before the row begins
+    return {};  // the line ends before the row begins
   }
+  return RowAt(line, TextEncoding::kUtf8, static_cast<std::int64_t>(start.position), start.column,
+               first, width);
+}
+
+LineRow RowAt(LineBytes& line, TextEncoding encoding, std::int64_t offset, std::int64_t column,
+              std::int64_t first, int width) {
+  LineRow row;
   // The columns before first of a character or tab that the left edge cuts.
-  const auto lead = static_cast<std::size_t>(first - start.column);
-  const auto offset = static_cast<std::int64_t>(start.position);
-  // Enough bytes for the row but where marks pile up on a character.
-  for (std::size_t wanted = 4 * (columns + lead) + 64;; wanted *= 2) {
-    const std::string_view bytes = line.Read(offset, wanted);
-    row.columns = CutToColumns(bytes, static_cast<int>(columns + lead),
-                               static_cast<int>(start.column % kTabStop));
-    const std::size_t used = row.columns.empty() ? 0 : row.columns.back().end;
-    if (bytes.size() < wanted || used + 3 < bytes.size()) {
-      row.goes_on = used < bytes.size();
-      break;
+  const auto lead = static_cast<std::size_t>(first - column);
+  const auto columns = static_cast<std::size_t>(std::max(width, 0)) + lead;
+  if (encoding == TextEncoding::kCp437) {
+    const std::string_view bytes = line.Read(offset, columns + 1);
+    row.columns = TextColumns(bytes.substr(0, columns), false);
+    row.goes_on = bytes.size() > columns;
+  } else {
+    // Enough bytes for the row but where marks pile up on a character.
+    for (std::size_t wanted = 4 * columns + 64;; wanted *= 2) {
+      const std::string_view bytes = line.Read(offset, wanted);
+      row.columns =
+          CutToColumns(bytes, static_cast<int>(columns), static_cast<int>(column % kTabStop));
+      const std::size_t used = row.columns.empty() ? 0 : row.columns.back().end;
+      if (bytes.size() < wanted || used + 3 < bytes.size()) {
+        row.goes_on = used < bytes.size();
+        break;
+      }
     }
   }
   row.columns.erase(row.columns.begin(), row.columns.begin() + static_cast<std::ptrdiff_t>(std::min(
@@ -248,9 +400,9 @@ LineRow ReadLineRow(const Document& document, LineNumber n, std::int64_t first, 
   if (!row.columns.empty() && row.columns.front().shown == kWideRightHalf) {
     row.columns.front() = {row.columns.front().begin, row.columns.front().end, U' ', {}};
   }
-  for (RowColumn& column : row.columns) {
-    column.begin += start.position;
-    column.end += start.position;
+  for (RowColumn& shown : row.columns) {
+    shown.begin += static_cast<std::size_t>(offset);
+    shown.end += static_cast<std::size_t>(offset);
   }
   return row;
 }
@@ -261,6 +413,63 @@ std::int64_t ColumnOfByte(const Document& document, LineNumber n, std::int64_t o
   }
   LineBytes line(document, n);
   return WalkLine(line, INT64_MAX, offset).column;
+}
+
+namespace {
+
+constexpr std::size_t kWholeLinesBlock = std::size_t{256} << 10;
+
+}  // namespace
+
+WholeLines::WholeLines(const Document& document, LineNumber first) : document_(document) {
+  const std::int64_t offset = LineOffset(document, first);
+  pos_ = offset >= 0 ? offset : -1;
+}
+
+bool WholeLines::Fill() {
+  block_.resize(kWholeLinesBlock);
+  const std::int64_t got = ReadFullyAt(document_.document_fd(), block_.data(), block_.size(), pos_);
+  block_start_ = pos_;
+  block_bytes_ = static_cast<std::size_t>(std::max<std::int64_t>(got, 0));
+  return block_bytes_ > 0;
+}
+
+bool WholeLines::Next(std::string_view& piece, bool& last) {
+  if (pos_ < 0) {
+    return false;
+  }
+  const auto in_block = [this] {
+    return pos_ >= block_start_ && pos_ < block_start_ + static_cast<std::int64_t>(block_bytes_);
+  };
+  if (!in_block() && !Fill()) {
+    pos_ = -1;
+    return false;
+  }
+  const std::string_view rest(block_.data() + (pos_ - block_start_),
+                              block_bytes_ - static_cast<std::size_t>(pos_ - block_start_));
+  const std::size_t end = rest.find_first_of("\r\n");
+  piece = rest.substr(0, end);
+  last = end != std::string_view::npos;
+  pos_ += static_cast<std::int64_t>(piece.size());
+  if (!last) {
+    // The line goes on in the next block, or the document ends with it.
+    last = block_bytes_ < block_.size();
+    if (last) {
+      pos_ = -1;
+    }
+    return true;
+  }
+  // The line end: CR LF as one, the LF perhaps in the next block.
+  const bool cr = rest[end] == '\r';
+  ++pos_;
+  if (cr) {
+    char next = 0;
+    const bool lf = in_block()
+                        ? block_[static_cast<std::size_t>(pos_ - block_start_)] == '\n'
+                        : ReadFullyAt(document_.document_fd(), &next, 1, pos_) == 1 && next == '\n';
+    pos_ += lf ? 1 : 0;
+  }
+  return true;
 }
 
 }  // namespace velmorax

@@ -2,17 +2,26 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "document/document_fingerprint.h"
 #include "document/line_number.h"
 #include "document/text_encoding.h"
 #include "platform/short_string.h"
 #include "platform/utf8.h"
 
 namespace velmorax {
+
+// How the document under its name stands against the text that was read.
+enum class DocumentChange {
+  kNone,
+  kGrown,      // the same file, longer, the text read unchanged: its new lines are indexed
+  kRewritten,  // another file under the name, or this one shorter or changed: to be read again
+};
 
 // The open document and its line index for the whole run. Only ever read.
 class Document {
@@ -21,6 +30,9 @@ class Document {
   ~Document();
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
+  // Takes the other's files, closing its own: a document read again replaces the one in use only
+  // once it is open.
+  Document& operator=(Document&& other) noexcept;
 
   // Opens both files for reading and decides how the document's text is shown; false (and
   // nothing open) when either fails.
@@ -34,18 +46,47 @@ class Document {
   void CloseInBackground(int fd);
   void Close();
 
+  // Looks once (one stat of its name) whether the document changed since it was opened or last
+  // grew. When it only grew, the records of its new lines are added in memory and line_count
+  // follows; the index file is left as it is. A name that is gone (standard input's copy) and a
+  // document grown to 2 GiB or more leave the text as it was read.
+  DocumentChange FollowChanges();
+  // Records first..first + count - 1 of the index as pread would read them into out: from the
+  // index file, then those added in memory as the document grew. The bytes read.
+  std::int64_t ReadRecords(char* out, std::int64_t first, std::int64_t count) const;
+  // Whether records were added in memory, which the index file does not hold.
+  bool grown() const { return !added_records_.empty(); }
+  // The fingerprint of the text read, as it was opened or last grew; nothing when unreadable.
+  const std::optional<DocumentFingerprint>& fingerprint() const { return fingerprint_; }
+
   bool is_open() const { return document_fd_ >= 0; }
   // Records of the index minus 1: the lines that end with a line end.
   LineNumber line_count() const { return line_count_; }
   int document_fd() const { return document_fd_; }
   int index_fd() const { return index_fd_; }
   TextEncoding encoding() const { return encoding_; }
+  // Whether it is UTF-8 text overstruck as man writes it (DecideOverstruck).
+  bool overstruck() const { return overstruck_; }
 
  private:
+  // Where line_count_ + 1 begins, for FollowChanges to go on from.
+  std::int64_t LastRecord() const;
+  // Takes the growth of the document to new_size bytes; false when its old text changed.
+  bool Grow(std::int64_t new_size);
+
+  std::string name_;  // the name the document was opened by
   int document_fd_ = -1;
   int index_fd_ = -1;
   LineNumber line_count_ = 0;
+  // Records taken from the index file: all of them, or after growth all but the last, whose
+  // place the first of added_records_ takes (a CR at the old end may have become a CR LF).
+  std::int64_t file_records_ = 0;
+  std::string added_records_;  // kRecordSize bytes each
+  std::optional<DocumentFingerprint> fingerprint_;
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
   TextEncoding encoding_ = TextEncoding::kCp437;
+  bool overstruck_ = false;
   std::jthread closing_;
 };
 
@@ -78,6 +119,10 @@ std::string_view RowIn(std::string_view bytes, TextEncoding encoding);
 // mode.
 std::string FetchRow(const Document& document, LineNumber n);
 
+// Bytes of a line as words are read from them (headings, titles): in UTF-8 mode each overstruck
+// character as the character it shows, otherwise the bytes themselves.
+std::string PlainText(std::string_view bytes, TextEncoding encoding);
+
 // One line of the document, read piece by piece from its start and never past its end, so that
 // a line of any length costs only the bytes asked for. A line outside 1..line_count + 1 reads as
 // empty, one whose record cannot be read as kIndexReadError.
@@ -97,6 +142,28 @@ class LineBytes {
   std::string buffer_;
 };
 
+// The lines of the document from line first on, one after another, each whole: its bytes up to
+// its line end (CR LF, CR or LF), read in large blocks, a line longer than a block in pieces.
+// After the first line's record the document's own line ends lead.
+class WholeLines {
+ public:
+  WholeLines(const Document& document, LineNumber first);
+
+  // The next piece of the line being read, valid until the next call; last says that the line
+  // ends with it. False at the end of the document (an empty line there has no piece).
+  bool Next(std::string_view& piece, bool& last);
+
+ private:
+  // Reads the block from pos_; false at the end of the document.
+  bool Fill();
+
+  const Document& document_;
+  std::int64_t pos_ = -1;  // the next byte to give; -1 when there is none
+  std::string block_;
+  std::int64_t block_start_ = 0;
+  std::size_t block_bytes_ = 0;
+};
+
 // What a row shows of a line: its columns, whose bytes count from the line's start, and whether
 // the line has more columns after them.
 struct LineRow {
@@ -108,6 +175,11 @@ struct LineRow {
 // stops of the whole line, a wide character or a tab cut at the left edge showing blanks in the
 // columns in view. Reads the bytes up to the row's end only, a block at a time.
 LineRow ReadLineRow(const Document& document, LineNumber n, std::int64_t first, int width);
+// The row of at most width columns of line from its display column first, where the character
+// at its offset, which stands at column (first or a little before it: a tab or a wide
+// character that the left edge cuts), is the first shown.
+LineRow RowAt(LineBytes& line, TextEncoding encoding, std::int64_t offset, std::int64_t column,
+              std::int64_t first, int width);
 // The display column of line n at which its byte offset stands.
 std::int64_t ColumnOfByte(const Document& document, LineNumber n, std::int64_t offset);
 

@@ -1,7 +1,12 @@
 #include "document/line_access.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -151,6 +156,27 @@ TEST_F(LineAccessTest, LineBytesGivesAnyPartOfALineAndNothingPastItsEnd) {
   }
 }
 
+TEST_F(LineAccessTest, WholeLinesGivesEachLineUpToItsLineEndInPieces) {
+  const std::string long_line(300 << 10, 'L');  // longer than a block
+  OpenIndexed("one\r\ntwo\rthree\nfour\r\r\n" + long_line + "\r\nlast");
+  const std::vector<std::string> lines = {"two", "three", "four", "", long_line, "last"};
+  WholeLines whole(document_, 2);
+  std::string_view piece;
+  for (const std::string& expected : lines) {
+    std::string line;
+    int pieces = 0;
+    for (bool last = false; !last;) {
+      ASSERT_TRUE(whole.Next(piece, last)) << expected.substr(0, 10);
+      line += piece;
+      ++pieces;
+    }
+    EXPECT_EQ(line, expected);
+    EXPECT_EQ(pieces, expected.size() > (256 << 10) ? 2 : 1);
+  }
+  bool last = false;
+  EXPECT_FALSE(whole.Next(piece, last));
+}
+
 TEST_F(LineAccessTest, OpenNeedsBothFilesAndOneRecord) {
   dir_.Write("guide.txt", "A");
   EXPECT_FALSE(document_.Open(document_name(), index_name()));
@@ -164,6 +190,101 @@ TEST_F(LineAccessTest, OpenNeedsBothFilesAndOneRecord) {
   document_.Close();
   EXPECT_FALSE(document_.is_open());
   EXPECT_EQ(document_.line_count(), 0u);
+}
+
+// A document that changes while it is open.
+class GrowingDocumentTest : public LineAccessTest {
+ protected:
+  void Append(const std::string& text) {
+    std::ofstream(document_name(), std::ios::binary | std::ios::app) << text;
+  }
+  // Sets the document's modification time, which a rewrite within one clock tick may keep.
+  void Touch(long seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, document_name().c_str(), times, 0), 0);
+  }
+  std::vector<std::string> Lines() {
+    std::vector<std::string> lines;
+    for (LineNumber n = 1; n <= document_.line_count() + 1; ++n) {
+      lines.emplace_back(FetchLine(document_, n).view());
+    }
+    return lines;
+  }
+};
+
+TEST_F(GrowingDocumentTest, AppendedLinesAreIndexedInMemoryKeepingTheOldLineEnds) {
+  struct Case {
+    std::string text, appended;
+    std::vector<std::string> lines;  // 1..line_count + 1 afterwards
+  } cases[] = {
+      {"a\r\nb\r\n", "c\r\nd\r\n", {"a", "b", "c", "d", ""}},
+      {"a\nb", "c\nd", {"a", "bc", "d"}},          // the unterminated line goes on
+      {"a\r", "\nb\r\n", {"a", "b", ""}},          // CR, then LF: one line end
+      {"a\r\r", "\nb", {"a", "", "b"}},            // CR CR LF: two
+      {"", "x\n", {"x", ""}},                      // an empty document
+      {"a\n", "\r\r\n\n", {"a", "", "", "", ""}},  // CR, CR LF, LF
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + "|" + c.appended);
+    OpenIndexed(c.text);
+    Append(c.appended);
+    EXPECT_EQ(document_.FollowChanges(), DocumentChange::kGrown);
+    EXPECT_EQ(Lines(), c.lines);
+    EXPECT_EQ(document_.FollowChanges(), DocumentChange::kNone);
+    // The index written for the grown document is the one a build gives.
+    ASSERT_TRUE(WriteGrownIndex(document_, index_name()).ok);
+    const std::string written = dir_.Read("guide.ARI");
+    ASSERT_TRUE(BuildLineIndex(document_name(), index_name()).ok);
+    EXPECT_EQ(written, dir_.Read("guide.ARI"));
+  }
+}
+
+TEST_F(GrowingDocumentTest, GrowsAgainAndAgain) {
+  OpenIndexed("1\n2\n");
+  for (int k = 3; k <= 5; ++k) {
+    Append(std::to_string(k) + "\n");
+    ASSERT_EQ(document_.FollowChanges(), DocumentChange::kGrown);
+  }
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"1", "2", "3", "4", "5", ""}));
+}
+
+TEST_F(GrowingDocumentTest, AnythingButGrowthIsARewrite) {
+  const std::string text = "first line\nsecond line\n" + std::string(20000, 'x') + "\nlast\n";
+  const auto shorter = [&] { dir_.Write("guide.txt", "first\n"); };
+  const auto same_size = [&] {
+    std::string changed = text;
+    changed[0] = 'F';
+    dir_.Write("guide.txt", changed);
+    Touch(1000000000);
+  };
+  const auto changed_and_grown = [&] {
+    std::string changed = text;
+    changed[0] = 'F';  // the first block is among those sampled
+    dir_.Write("guide.txt", changed + "more\n");
+  };
+  const auto old_line_end_gone = [&] {
+    std::string changed = text;
+    changed.back() = 'X';
+    dir_.Write("guide.txt", changed + "more\n");
+  };
+  const auto renamed_over = [&] {
+    dir_.Write("other.txt", text + "more\n");
+    std::filesystem::rename(dir_.path() / "other.txt", document_name());
+  };
+  for (const auto& change :
+       {std::function<void()>(shorter), std::function<void()>(same_size),
+        std::function<void()>(changed_and_grown), std::function<void()>(old_line_end_gone),
+        std::function<void()>(renamed_over)}) {
+    OpenIndexed(text);
+    change();
+    EXPECT_EQ(document_.FollowChanges(), DocumentChange::kRewritten);
+    EXPECT_EQ(document_.line_count(), 4u);  // still the text that was read
+  }
+  // A name that is gone leaves the text as it was read.
+  OpenIndexed(text);
+  std::filesystem::remove(document_name());
+  EXPECT_EQ(document_.FollowChanges(), DocumentChange::kNone);
+  EXPECT_EQ(FetchLine(document_, 1).view(), "first line");
 }
 
 }  // namespace

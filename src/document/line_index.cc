@@ -217,13 +217,33 @@ WriteResult BuildLineIndex(const std::string& document_name, const std::string& 
   return build;
 }
 
+WriteResult WriteGrownIndex(const Document& document, const std::string& index_name,
+                            const FileFaults& faults) {
+  if (!document.grown()) {
+    return {true, ""};
+  }
+  AtomicFile index(index_name, faults, AtomicFile::Flush::kToCache);
+  constexpr std::int64_t kChunk = std::int64_t{1} << 18;  // records copied at a time
+  std::string chunk(static_cast<std::size_t>(kChunk) * kRecordSize, '\0');
+  const std::int64_t records = std::int64_t{document.line_count()} + 1;
+  bool ok = index.Create();
+  for (std::int64_t first = 0; ok && first < records; first += kChunk) {
+    const std::int64_t wanted = std::min(kChunk, records - first) * std::int64_t{kRecordSize};
+    ok = document.ReadRecords(chunk.data(), first, wanted / std::int64_t{kRecordSize}) == wanted &&
+         index.Write({chunk.data(), static_cast<std::size_t>(wanted)});
+  }
+  ok = ok && index.Commit();
+  return {ok, ok ? "" : index.failure().empty() ? std::strerror(errno) : index.failure()};
+}
+
 IndexPlace ChooseIndexPlace(const DocumentFiles& files) {
   const std::string& beside = files.index_file_name;
   const std::string& stored = files.stored_index_file_name;
   if (MayReadBeside(beside, stored) && IndexIsCurrent(files.document_name, beside)) {
     return {beside, false};
   }
-  switch (ClassifyTarget(beside)) {
+  switch (InstalledDocument(files.document_name) && !stored.empty() ? TargetKind::kRefused
+                                                                     : ClassifyTarget(beside)) {
     case TargetKind::kWritable:
       return {beside, true};
     case TargetKind::kDiscard:

@@ -78,6 +78,11 @@ bool FollowsLineEnd(char previous, std::optional<char> next);
 // Whether offset begins a line of the document: it is 0 or follows a line end.
 bool BeginsLine(int document_fd, std::int64_t offset, std::int64_t document_size);
 
+// Replaces the index file of a document that grew while open by its whole index, records added
+// in memory included, atomically. Nothing for a document that did not grow.
+WriteResult WriteGrownIndex(const Document& document, const std::string& index_name,
+                            const FileFaults& faults = {});
+
 // Writes the index of the document atomically.
 // should_stop, asked every few milliseconds, gives the build up; the old index then stays.
 WriteResult BuildLineIndex(const std::string& document_name, const std::string& index_name,

@@ -52,11 +52,9 @@ bool LineScanner::RecordOf(LineNumber n, std::int32_t& offset) {
     std::int64_t records = static_cast<std::int64_t>(document_.line_count()) + 1;
     std::int64_t first = forward_ ? record : std::max<std::int64_t>(0, record + 1 - block);
     std::int64_t count = forward_ ? std::min(block, records - record) : record + 1 - first;
-    ssize_t got =
-        pread(document_.index_fd(), records_.get(), static_cast<std::size_t>(count) * kRecordSize,
-              static_cast<off_t>(first * static_cast<std::int64_t>(kRecordSize)));
     records_first_ = first;
-    records_count_ = got > 0 ? got / static_cast<ssize_t>(kRecordSize) : 0;
+    records_count_ =
+        document_.ReadRecords(records_.get(), first, count) / static_cast<std::int64_t>(kRecordSize);
     record_block_ = std::min(record_block_ * 2, kMaxRecordBlock);
     if (record < records_first_ || record >= records_first_ + records_count_) {
       return false;

@@ -16,6 +16,8 @@ struct DocumentFiles {
   // In the per-user store, for a document whose directory cannot take its companions.
   std::string stored_annotation_file_name;
   std::string stored_index_file_name;
+  // Always in the store: what the annotations are attached to in the text last read.
+  std::string stored_anchor_file_name;
 };
 
 // The document this run opened, as start-up found and prepared it.

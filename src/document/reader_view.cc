@@ -16,10 +16,19 @@ ScreenLayout MeasureScreenLayout(int top_row, int bottom_row, int columns) {
 }
 
 void ShowColumn(ReaderView& view, std::int64_t column) {
+  if (view.wrapped) {
+    return;  // every column is in view
+  }
   if (column < view.first_column || column >= view.first_column + view.layout.text_columns) {
     const int step = SideStep(view.layout);
     view.first_column = column - column % step;
   }
+}
+
+std::string_view HighlightedText(const ReaderView& view) {
+  const bool in_view = view.hit && view.hit->line == view.current_line &&
+                       view.hit->first_column == view.first_column && view.hit->row == view.row;
+  return in_view ? view.hit->text.view() : std::string_view();
 }
 
 int ShownScreenOffset(const ReaderView& view) {

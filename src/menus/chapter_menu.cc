@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "annotations/annotation_tables.h"
-#include "annotations/chapter_making.h"
 #include "annotations/title_text.h"
+#include "menus/make_menu.h"
 #include "platform/signals.h"
 #include "platform/string_utils.h"
 #include "ui/pick_list.h"

@@ -5,8 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "menus/search_mode_item.h"
 #include "search/search_engine.h"
 #include "ui/prompts.h"
+#include "ui/work_runner.h"
 
 namespace velmorax {
 
@@ -15,8 +17,10 @@ void AskSearchText(UiKit& ui, ReaderChoices& choices) {
 }
 
 bool RunFind(UiKit& ui, const ReaderChoices& choices, const Document& document, ReaderView& view) {
-  const std::optional<LineNumber> hit = SearchLines(
-      ui, document, choices.search_mode, choices.last_search_text.view(), false, view.current_line);
+  WorkRunner work(ui);
+  const std::optional<LineNumber> hit =
+      SearchLines(work, document, choices.search_mode, choices.last_search_text.view(), false,
+                  view.current_line);
   if (!hit) {
     ReportError(ui, "Text not found");
     return false;
@@ -44,7 +48,7 @@ std::vector<PullDownItem> FindMenuItems(UiKit& ui, ReaderView& view, ReaderChoic
 
 bool FindMenu(UiKit& ui, ReaderView& view, ReaderChoices& choices, const Document& document,
               const MenuBox& bar) {
-  view.highlight_search = false;
+  view.hit.reset();
   // The text as the menu opened: a new text that is not found leaves the item as it was.
   const std::string last_text = choices.last_search_text.str();
   MenuBox menu;

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "search/page_find.h"
-#include "search/search_engine.h"
+#include "menus/page_find_menu.h"
+#include "menus/search_mode_item.h"
 #include "ui/prompts.h"
 
 namespace velmorax {

@@ -5,9 +5,11 @@
 
 #include "annotations/sorting.h"
 #include "annotations/title_text.h"
+#include "menus/search_mode_item.h"
 #include "search/search_engine.h"
 #include "ui/pick_list.h"
 #include "ui/prompts.h"
+#include "ui/work_runner.h"
 
 namespace velmorax {
 namespace {
@@ -48,8 +50,9 @@ bool KeywordMenu(UiKit& ui, ReaderView& view, ReaderChoices& choices, Annotation
 bool FindKeyword(UiKit& ui, ReaderView& view, ReaderChoices& choices, const Annotations& notes,
                  const Document& document, const MenuBox* menu) {
   if (const int k = PickKeyword(ui, notes, menu); k > 0) {
+    WorkRunner work(ui);
     if (const std::optional<LineNumber> hit =
-            SearchLines(ui, document, choices.search_mode, notes.keywords[k].view(), false,
+            SearchLines(work, document, choices.search_mode, notes.keywords[k].view(), false,
                         view.current_line)) {
       ShowHit(view, document, *hit, notes.keywords[k].view());
       choices.last_search_text = notes.keywords[k];

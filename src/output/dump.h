@@ -11,8 +11,7 @@
 #include "document/reader_choices.h"
 #include "document/reader_view.h"
 #include "platform/files.h"
-#include "ui/menu_box.h"
-#include "ui/ui_kit.h"
+#include "platform/work_control.h"
 
 namespace velmorax {
 
@@ -31,20 +30,16 @@ struct LineRange {
   friend bool operator==(const LineRange&, const LineRange&) = default;
 };
 
-// Asks for file or printer (any key but F is the printer), the file's name ("~/" at its start
-// is the home directory), and for a file that exists whether to append or overwrite; nothing when
-// that answer is neither, which cancels.
-std::optional<DumpDestination> ChooseDestination(UiKit& ui);
+// A typed name starting with "~/" is in the home directory, as in a shell.
+std::string ExpandHome(std::string name);
 
-// Opens the file (created, emptied or appended to) or starts the spooler for the printer, and
-// asks for the printer to be turned on. Reports "Could not open file!" when it cannot, and for
-// the open document or one of its companion files.
-bool OpenDestination(UiKit& ui, const DumpDestination& destination, const DocumentFiles& own,
-                     OutputFile& output);
+// Whether name is the document or one of its companion files, wherever they live and whether
+// they exist yet: a dump never writes over them.
+bool IsOwnFile(const std::string& name, const DocumentFiles& own);
 
-// Asks for the first and the last line; the last is brought down to line_count. Anything else
-// than first..last within 1..line_count gives line 1 alone.
-LineRange AskLineRange(UiKit& ui, LineNumber line_count);
+// Opens the file (created, emptied or appended to) or starts the print spooler for the printer;
+// false when it cannot, and for the open document or one of its companion files.
+bool OpenDump(const DumpDestination& destination, const DocumentFiles& own, OutputFile& output);
 
 // The chapter holding current: from its stop to the line before the next stop that starts
 // later, or to line_count. Stops sorted by title are sorted by line first, and stay so.
@@ -52,24 +47,10 @@ LineRange AskLineRange(UiKit& ui, LineNumber line_count);
 std::optional<LineRange> ChapterRange(Annotations& notes, ChapterSortMode& mode, LineNumber current,
                                       LineNumber line_count);
 
-// Each line of the range as FetchLine gives it, followed by CR LF, behind a progress box
-// ("Writing line n"); a key stops it, also while the print spooler does not read, keeping what
-// was written up to its last whole line and leaving the output stopped. False when a write
-// failed; what was written before stays.
-bool WriteLines(UiKit& ui, const Document& document, LineRange range, OutputFile& output);
-
-// The Dump pull-down's items in their order: the screen from the current line on (text_rows + 1
-// lines), the chapter holding it, or a range of lines, each to a file or the printer. own are
-// the files a dump never writes to; faults reach the dump's file.
-std::vector<PullDownItem> DumpMenuItems(UiKit& ui, const ReaderView& view,
-                                        ChapterSortMode& sort_mode, Annotations& notes,
-                                        const Document& document, const DocumentFiles& own,
-                                        const FileFaults& faults = {});
-
-// The Dump pull-down of those items hanging from the bar. A dump closes the bar too (true); a
-// cancelled destination returns to the bar at once.
-bool DumpMenu(UiKit& ui, const ReaderView& view, ChapterSortMode& sort_mode, Annotations& notes,
-              const Document& document, const DocumentFiles& own, const MenuBox& bar,
-              const FileFaults& faults = {});
+// Each line of the range whole (WholeLines), followed by CR LF, under work ("Writing line
+// n"); stopping the work or the output (its should_stop, while the print spooler does not read)
+// keeps what was written up to its last whole line and leaves the output stopped. False when a
+// write failed; what was written before stays.
+bool WriteLines(WorkControl& work, const Document& document, LineRange range, OutputFile& output);
 
 }  // namespace velmorax

@@ -233,75 +233,79 @@ void Console::Delay(int ms) {
 
 std::string Console::ReadLine() {
   std::string line;
-  for (;;) {
-    const DosKey key = ReadKey();
-    const std::uint8_t c = key.ch;
-    if (key.typed != 0) {
-      std::string bytes;
-      AppendUtf8(key.typed, bytes);
-      if (line.size() + bytes.size() <= kLineInputLimit) {
-        line += bytes;
-        WriteGlyph(key.typed);
-      }
-      continue;
+  while (!TakeLineKey(ReadKey(), line)) {
+  }
+  return line;
+}
+
+bool Console::TakeLineKey(DosKey key, std::string& line) {
+  const std::uint8_t c = key.ch;
+  if (key.typed != 0) {
+    std::string bytes;
+    AppendUtf8(key.typed, bytes);
+    if (line.size() + bytes.size() <= kLineInputLimit) {
+      line += bytes;
+      WriteGlyph(key.typed);
     }
-    if (c == 0) {
-      continue;  // function and cursor keys mean nothing here
+    return false;
+  }
+  if (c == 0) {
+    return false;  // function and cursor keys mean nothing here
+  }
+  // The last character goes whole, and the columns it took.
+  auto erase_last = [&] {
+    if (line.empty()) {
+      return;
     }
-    // The last character goes whole, and the columns it took.
-    auto erase_last = [&] {
-      if (line.empty()) {
+    const std::size_t start =
+        typing_utf8_ ? PreviousCharStart(line, line.size()) : line.size() - 1;
+    const Utf8Char last = DecodeUtf8At(line, start);
+    const int columns =
+        typing_utf8_ && last.valid ? std::max(CodePointWidth(last.code_point), 1) : 1;
+    line.erase(start);
+    for (int i = 0; i < columns; ++i) {
+      Write("\b \b");
+    }
+  };
+  // Characters of the previous line from where this one ends, whole while typing is UTF-8.
+  auto recall = [&](std::size_t count) {
+    while (count-- > 0 && line.size() < previous_line_.size()) {
+      const std::string_view rest = std::string_view(previous_line_).substr(line.size());
+      const Utf8Char next = DecodeUtf8At(rest, 0);
+      const std::size_t length = typing_utf8_ ? next.length : 1;
+      if (line.size() + length > kLineInputLimit) {
         return;
       }
-      const std::size_t start =
-          typing_utf8_ ? PreviousCharStart(line, line.size()) : line.size() - 1;
-      const Utf8Char last = DecodeUtf8At(line, start);
-      const int columns =
-          typing_utf8_ && last.valid ? std::max(CodePointWidth(last.code_point), 1) : 1;
-      line.erase(start);
-      for (int i = 0; i < columns; ++i) {
-        Write("\b \b");
+      line += rest.substr(0, length);
+      if (typing_utf8_ && next.valid) {
+        WriteGlyph(next.code_point);
+      } else {
+        WriteChar(rest[0]);
       }
-    };
-    // Characters of the previous line from where this one ends, whole while typing is UTF-8.
-    auto recall = [&](std::size_t count) {
-      while (count-- > 0 && line.size() < previous_line_.size()) {
-        const std::string_view rest = std::string_view(previous_line_).substr(line.size());
-        const Utf8Char next = DecodeUtf8At(rest, 0);
-        const std::size_t length = typing_utf8_ ? next.length : 1;
-        if (line.size() + length > kLineInputLimit) {
-          return;
-        }
-        line += rest.substr(0, length);
-        if (typing_utf8_ && next.valid) {
-          WriteGlyph(next.code_point);
-        } else {
-          WriteChar(rest[0]);
-        }
-      }
-    };
-    if (c == key::kEnter) {
-      Write("\r\n");
-      previous_line_ = line;
-      return line;
     }
-    if (c >= 32) {
-      if (line.size() < kLineInputLimit) {
-        line.push_back(static_cast<char>(c));
-        WriteChar(static_cast<char>(c));
-      }
-    } else if (c == key::kBackspace || c == key::Ctrl('S')) {
-      erase_last();
-    } else if (c == key::kEsc || c == key::Ctrl('A')) {
-      while (!line.empty()) {
-        erase_last();
-      }
-    } else if (c == key::Ctrl('D')) {
-      recall(1);
-    } else if (c == key::Ctrl('F')) {
-      recall(kLineInputLimit);
-    }
+  };
+  if (c == key::kEnter) {
+    Write("\r\n");
+    previous_line_ = line;
+    return true;
   }
+  if (c >= 32) {
+    if (line.size() < kLineInputLimit) {
+      line.push_back(static_cast<char>(c));
+      WriteChar(static_cast<char>(c));
+    }
+  } else if (c == key::kBackspace || c == key::Ctrl('S')) {
+    erase_last();
+  } else if (c == key::kEsc || c == key::Ctrl('A')) {
+    while (!line.empty()) {
+      erase_last();
+    }
+  } else if (c == key::Ctrl('D')) {
+    recall(1);
+  } else if (c == key::Ctrl('F')) {
+    recall(kLineInputLimit);
+  }
+  return false;
 }
 
 }  // namespace velmorax

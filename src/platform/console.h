@@ -98,6 +98,9 @@ class Console {
   // The standard line input: echoes at the cursor until Enter; the typed text, up to 126 bytes.
   // While typing is UTF-8 the text is UTF-8, and Backspace takes a whole character.
   std::string ReadLine();
+  // The same input one key at a time, for whoever reads the keys: key edits line and echoes it;
+  // true once Enter has ended the line.
+  bool TakeLineKey(DosKey key, std::string& line);
   // Typing for the text of a UTF-8 document: characters beyond ASCII come whole, and the texts
   // of the document that prompts and lists show (titles, keywords, search texts) are UTF-8.
   void set_typing_utf8(bool on) {

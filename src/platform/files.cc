@@ -2,8 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -14,10 +14,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <charconv>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -32,8 +33,8 @@ namespace {
 // Writes all of bytes, or as much as the byte limit of the faults leaves, as on a full disk.
 // A descriptor that takes no more for now (EAGAIN) is written again once wait_ready says so.
 // Returns 0, or the error that stopped the writing.
-int WriteUpToLimit(int fd, std::string_view bytes, const FileFaults& faults,
-                   std::int64_t& written, const std::function<bool()>& wait_ready = {}) {
+int WriteUpToLimit(int fd, std::string_view bytes, const FileFaults& faults, std::int64_t& written,
+                   const std::function<bool()>& wait_ready = {}) {
   if (faults.fail_at == FileFaults::Point::kWrite) {
     return EIO;
   }
@@ -307,6 +308,18 @@ int SpawnReading(const std::vector<std::string>& command, int fd, pid_t& pid) {
   return result;
 }
 
+// The temporary file beside base: "." base ".tmp" pid "-" attempt.
+std::string TemporaryName(const std::string& base, int attempt) {
+  return "." + base + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+}
+
+// Whether the longest temporary name of base fits in a directory entry: the largest process
+// number, the last attempt.
+bool TemporaryFits(const std::string& base) {
+  const std::size_t pid_digits = std::to_string(std::numeric_limits<pid_t>::max()).size();
+  return TemporaryName(base, 99).size() - std::to_string(getpid()).size() + pid_digits <= NAME_MAX;
+}
+
 // Where RemovedOnFatalSignal keeps its name: a signal handler can reach only static storage.
 char g_removed_on_signal[PATH_MAX];
 volatile std::sig_atomic_t g_remove_on_signal = 0;
@@ -344,6 +357,9 @@ std::optional<struct stat> TrustedStatus(const std::string& name) {
 TargetKind ClassifyTarget(const std::string& target) {
   Destination destination;
   Resolve(target, destination);
+  if (destination.kind == TargetKind::kWritable && !TemporaryFits(destination.base)) {
+    return TargetKind::kRefused;
+  }
   return destination.kind;
 }
 
@@ -435,12 +451,14 @@ bool AtomicFile::Create() {
     discard_ = destination.kind == TargetKind::kDiscard;
     return discard_;
   }
+  if (!TemporaryFits(destination.base)) {
+    return NoError(ENAMETOOLONG, failure_);
+  }
   dir_fd_ = std::exchange(destination.dir, -1);
   base_ = destination.base;
   RemoveFilesOfGoneProcesses(dir_fd_, "." + base_ + ".tmp");
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name =
-        "." + base_ + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    std::string name = TemporaryName(base_, attempt);
     // A new file gets 0666 less the umask, as any file the user creates; a replaced one starts
     // no more open than it was, and then gets its bits exactly.
     fd_ = openat(dir_fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,

@@ -56,7 +56,8 @@ std::optional<struct stat> TrustedStatus(const std::string& name);
 
 // Decides without writing anything, by the same rules as AtomicFile::Create and OutputFile::Open.
 // Writable also needs the directory the links lead to to let this user add and rename names in
-// it; a read-only file system refuses.
+// it, and a name short enough for AtomicFile's temporary beside it; a read-only file system
+// refuses.
 TargetKind ClassifyTarget(const std::string& target);
 
 // The full path of name: absolute, "." and ".." resolved, case kept. An empty name is the

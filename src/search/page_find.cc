@@ -6,14 +6,12 @@
 
 #include "platform/short_string.h"
 #include "platform/string_utils.h"
+#include "platform/utf8.h"
 #include "search/search_engine.h"
-#include "ui/prompts.h"
 
 namespace velmorax {
 namespace {
 
-// The page number is asked for in a box sized for this many characters.
-constexpr int kPageFieldWidth = 7;
 // The text taken from beside the page number.
 constexpr std::size_t kMarkerLength = 12;
 // How far a page number may start from the column of the setting without a marker.
@@ -21,13 +19,12 @@ constexpr int kColumnTolerance = 3;
 // The columns before the setting's column where the window for the page number begins.
 constexpr int kWindowLead = 6;
 
-ShortString<80> AskPage(UiKit& ui, std::string_view prompt) {
-  ShortString<80> page;
-  AskText(ui, prompt, page, kPageFieldWidth);
-  return page;
+// The text beside the page number, cut to kMarkerLength bytes; in UTF-8 never inside a character.
+ShortString<kMarkerLength> MarkerSide(std::string_view text, TextEncoding encoding) {
+  text = TrimSpaces(text);
+  return text.substr(
+      0, encoding == TextEncoding::kUtf8 ? CharBoundaryWithin(text, kMarkerLength) : kMarkerLength);
 }
-
-ShortString<kMarkerLength> MarkerSide(std::string_view text) { return TrimSpaces(text); }
 
 // The part of a line where a page number near column is looked for: from six columns before it,
 // column + 6 characters long, or to the end of the line.
@@ -42,20 +39,18 @@ std::string_view PageWindow(std::string_view line, int column) {
 
 }  // namespace
 
-void SetPageFind(UiKit& ui, const Document& document, LineNumber line, PageFindSetting& setting) {
-  const ShortString<80> page = AskPage(ui, "Current line shows what page number?");
-  const ShortString<80> text = FetchLine(document, line);
-  const std::size_t at = page.empty() ? std::string_view::npos : text.view().find(page.view());
+std::optional<PageFindSetting> PageSettingOfLine(std::string_view line, std::string_view page,
+                                                 TextEncoding encoding) {
+  const std::size_t at = page.empty() ? std::string_view::npos : line.find(page);
   if (at == std::string_view::npos) {
-    setting.column = 0;
-    setting.marker_text.clear();
-    ReportError(ui, "Could not find page number in line!");
-    return;
+    return std::nullopt;
   }
+  PageFindSetting setting;
   setting.column = static_cast<std::int16_t>(at + 1);
-  const ShortString<kMarkerLength> left = MarkerSide(text.view().substr(0, at));
-  const ShortString<kMarkerLength> right = MarkerSide(text.view().substr(at + page.size()));
+  const ShortString<kMarkerLength> left = MarkerSide(line.substr(0, at), encoding);
+  const ShortString<kMarkerLength> right = MarkerSide(line.substr(at + page.size()), encoding);
   setting.marker_text = left.size() < right.size() ? right : left;
+  return setting;
 }
 
 const PageFindSetting& PageSettingFor(const Annotations& notes, std::string_view page) {
@@ -78,29 +73,21 @@ bool ShowsPage(const PageFindSetting& setting, std::string_view line, std::strin
   return distance >= -kColumnTolerance && distance <= kColumnTolerance;
 }
 
-std::optional<LineNumber> PageFind(UiKit& ui, SearchMode mode, const Annotations& notes,
-                                   const Document& document, LineNumber current) {
-  const ShortString<80> page = AskPage(ui, "Page number to find?");
-  const PageFindSetting& setting = PageSettingFor(notes, page.view());
-  if (setting.unset()) {
-    ReportError(ui, "Page find data not set!");
-    return std::nullopt;
-  }
+std::optional<LineNumber> FindPageLine(WorkControl& work, SearchMode mode,
+                                       const PageFindSetting& setting, const Document& document,
+                                       LineNumber current, std::string_view page) {
   // A global search starts at line 1 every time; past a rejected hit it goes on downwards.
   LineNumber line = current;
   while (const std::optional<LineNumber> hit =
-             SearchLines(ui, document, mode, page.view(), false, line)) {
+             SearchLines(work, document, mode, page, false, line)) {
     line = *hit;
-    if (ShowsPage(setting, FetchLine(document, line).view(), page.view())) {
+    if (ShowsPage(setting, FetchLine(document, line).view(), page)) {
       return line;
     }
     if (mode == SearchMode::Global) {
       mode = SearchMode::Down;
     }
   }
-  ShortString<80> message("Could not find page ");
-  message += page.view();
-  ReportError(ui, message.view());
   return std::nullopt;
 }
 

@@ -6,14 +6,15 @@
 #include "annotations/annotation_tables.h"
 #include "document/line_access.h"
 #include "document/reader_choices.h"
-#include "ui/ui_kit.h"
+#include "platform/work_control.h"
 
 namespace velmorax {
 
-// Asks which page number line shows and takes from the line where the number starts and the
-// text beside it (the longer of the two sides, at most 12 characters). A number the line does
-// not show is reported; the setting then has an empty marker and column 0.
-void SetPageFind(UiKit& ui, const Document& document, LineNumber line, PageFindSetting& setting);
+// The setting of a line that shows page: where the number starts and the text beside it (the
+// longer of the two sides, at most 12 bytes, in UTF-8 never part of a character). Nothing when the
+// line does not show it.
+std::optional<PageFindSetting> PageSettingOfLine(std::string_view line, std::string_view page,
+                                                 TextEncoding encoding);
 
 // Even pages use the even setting; a page text that does not end in a digit counts as odd.
 const PageFindSetting& PageSettingFor(const Annotations& notes, std::string_view page);
@@ -23,10 +24,10 @@ const PageFindSetting& PageSettingFor(const Annotations& notes, std::string_view
 // three columns of it.
 bool ShowsPage(const PageFindSetting& setting, std::string_view line, std::string_view page);
 
-// Asks for a page number and finds the next line from current, in the direction of the search
-// mode, that shows it; reports when the setting is missing or no line shows the page, and gives
-// nothing then.
-std::optional<LineNumber> PageFind(UiKit& ui, SearchMode mode, const Annotations& notes,
-                                   const Document& document, LineNumber current);
+// The next line from current, in the direction of mode, that shows page as setting recognises
+// it, searched under work; nothing when none does or the work stops.
+std::optional<LineNumber> FindPageLine(WorkControl& work, SearchMode mode,
+                                       const PageFindSetting& setting, const Document& document,
+                                       LineNumber current, std::string_view page);
 
 }  // namespace velmorax

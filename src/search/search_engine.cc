@@ -3,7 +3,6 @@
 #include "document/block_scan.h"
 #include "document/scan_progress.h"
 #include "document/text_matcher.h"
-#include "ui/work_runner.h"
 
 namespace velmorax {
 namespace {
@@ -13,7 +12,7 @@ constexpr int kProgressWidth = 22;
 
 }  // namespace
 
-std::optional<LineNumber> SearchLines(UiKit& ui, const Document& document, SearchMode mode,
+std::optional<LineNumber> SearchLines(WorkControl& work, const Document& document, SearchMode mode,
                                       std::string_view text, bool exact_case, LineNumber line_no) {
   const TextMatcher matcher(text, exact_case, document.encoding());
   const LineNumber end = document.line_count();
@@ -33,7 +32,6 @@ std::optional<LineNumber> SearchLines(UiKit& ui, const Document& document, Searc
       request.limit = end;
       break;
   }
-  WorkRunner work(ui);
   const ScanResult result = FindLinesWithProgress(work, document, request, matcher,
                                                   [](LineNumber) { return ScanStep::kStop; });
   if (!result.stopped) {
@@ -44,20 +42,15 @@ std::optional<LineNumber> SearchLines(UiKit& ui, const Document& document, Searc
 
 void ShowHit(ReaderView& view, const Document& document, LineNumber hit, std::string_view text) {
   view.current_line = hit;
-  view.highlight_search = true;
   const TextMatcher matcher(text, false, document.encoding());
   if (const std::optional<TextSpan> match = FirstMatchInLine(document, hit, matcher)) {
     ShowColumn(view, ColumnOfByte(document, hit, static_cast<std::int64_t>(match->begin)));
   }
+  view.hit = SearchHit{hit, ShortString<80>(text), view.first_column, view.row};
 }
 
 void CycleSearchMode(SearchMode& mode) {
   mode = mode >= SearchMode::Up ? SearchMode::Global : static_cast<SearchMode>(NameIndex(mode) + 1);
-}
-
-PullDownItem SearchModeItem(ReaderChoices& choices) {
-  return {"Search " + choices.search_mode_names[NameIndex(choices.search_mode)].str(),
-          AndThen([&choices] { CycleSearchMode(choices.search_mode); })};
 }
 
 }  // namespace velmorax

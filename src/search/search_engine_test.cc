@@ -6,6 +6,7 @@
 
 #include "platform/scripted_terminal.h"
 #include "testing/fixture_document.h"
+#include "ui/work_runner.h"
 
 namespace velmorax {
 namespace {
@@ -29,8 +30,9 @@ const std::string kText =
 class SearchEngineTest : public ::testing::Test {
  protected:
   bool Search(SearchMode mode, std::string_view text, LineNumber& line, bool exact = false) {
+    WorkRunner work(ui_);
     const std::optional<LineNumber> hit =
-        SearchLines(ui_, fixture_.document(), mode, text, exact, line);
+        SearchLines(work, fixture_.document(), mode, text, exact, line);
     line = hit.value_or(line);
     return hit.has_value();
   }

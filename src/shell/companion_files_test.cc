@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -223,7 +223,8 @@ TEST_F(CompanionFilesTest, ALinkToACharacterDeviceMeansDoNotKeep) {
       EXPECT_EQ(fs::status(device).type(), fs::file_type::character);
       EXPECT_TRUE(fs::is_symlink(Path(name)));
       EXPECT_FALSE(fs::exists(home_.path() / "cache/velmorax")) << "nothing kept in the store";
-      EXPECT_FALSE(fs::exists(home_.path() / "state/velmorax"));
+      // but the anchors of annotations saved beside the document, which live there
+      EXPECT_FALSE(fs::exists(Stored(StorePlace::kState, ".ARD")));
     }
   }
 }
@@ -270,6 +271,107 @@ TEST_F(CompanionFilesTest, AnUnreadableDocumentIsSaidToBeUnreadable) {
   EXPECT_EQ(EntriesOf(run_.dir().path()), 1u);
 }
 
+TEST_F(CompanionFilesTest, ALongNameStillGetsAStoreEntry) {
+  const std::string long_name = std::string(240, 'N') + ".TXT";
+  run_.WriteDocument(text_, long_name);
+  MakeReadOnly();
+  for (const RunAs as : {RunAs::kSelf, RunAs::kOtherUser}) {
+    fs::remove_all(home_.path() / "state");
+    const Outcome outcome = RunTour(as);
+    ASSERT_FALSE(outcome.hung);
+    EXPECT_EQ(outcome.code, 0) << outcome.message;
+    const std::string stored =
+        StoredCompanionName(StorePlace::kState, StoreKey(Path(long_name)), ".ARD");
+    EXPECT_LE(fs::path(stored).filename().string().size(), 255u);
+    EXPECT_EQ(Read(stored), "1/0/3/15/1/14\r\nLINE 3/3\r\n/-1\r\n/-1\r\n");
+  }
+  // Two such documents that differ only past the cut keep entries of their own.
+  EXPECT_NE(
+      StoredCompanionName(StorePlace::kState, "/d/" + std::string(240, 'N') + "a.TXT", ".ARD"),
+      StoredCompanionName(StorePlace::kState, "/d/" + std::string(240, 'N') + "b.TXT", ".ARD"));
+}
+
+TEST_F(CompanionFilesTest, ADocumentReachedThroughALinkedFolderFindsItsAnnotations) {
+  MakeReadOnly();
+  testing::TempDir elsewhere;
+  fs::permissions(elsewhere.path(), fs::perms(0755));
+  fs::create_directory_symlink(run_.dir().path(), elsewhere.path() / "linked");
+  run_.keys().Press(scan::kDown).Press(scan::kDown).Press(scan::F(7)).Press(kAltX).Type("k");
+  const Outcome first = run_.RunGuarded({(elsewhere.path() / "linked" / "GUIDE.TXT").string()}, {},
+                                        RunAs::kOtherUser);
+  EXPECT_EQ(first.code, 0) << first.message;
+  run_.keys().Press(kAltX).Type("k");
+  const Outcome second = run_.RunGuarded({run_.document()}, {}, RunAs::kOtherUser);
+  EXPECT_EQ(second.code, 0) << second.message;
+  EXPECT_TRUE(second.Shows("LINE = 3"));
+  EXPECT_FALSE(second.Shows("Please wait... indexing"));
+}
+
+TEST_F(CompanionFilesTest, EntriesOfGoneOrLongUnusedDocumentsAreRemovedAtStartUp) {
+  const fs::path cache = home_.path() / "cache/velmorax";
+  const fs::path state = home_.path() / "state/velmorax";
+  const std::string kept_document = run_.dir().Write("KEPT.TXT", "kept\r\n").string();
+  const auto entry = [&](const std::string& prefix, const std::string& document, bool old) {
+    for (const fs::path& store : {cache, state}) {
+      fs::create_directories(store);
+      fs::permissions(store, fs::perms::owner_all);
+      std::ofstream(store / (prefix + (store == cache ? ".ARI" : ".ARD"))) << "entry";
+      if (!document.empty()) {
+        std::ofstream(store / (prefix + ".path")) << document << "\n";
+        if (old) {
+          fs::last_write_time(store / (prefix + ".path"),
+                              fs::file_time_type::clock::now() - std::chrono::hours(24 * 31));
+        }
+      }
+    }
+  };
+  entry("GONE-0000000000000001", Path("GONE.TXT"), false);
+  entry("OLD-0000000000000002", kept_document, true);
+  entry("FRESH-0000000000000003", kept_document, false);
+  entry("UNRECORDED-0000000000000004", "", false);
+  // The document opened now keeps its entry, however long unused: its annotations are read.
+  MakeReadOnly();
+  const std::string own = fs::path(Stored(StorePlace::kState, ".ARD")).stem().string();
+  entry(own, run_.document(), true);
+  { std::ofstream(Stored(StorePlace::kState, ".ARD")) << "0/0/20/15/1/14\r\n/-1\r\n/-1\r\n"; }
+  if (geteuid() == 0) {
+    for (const fs::path& top : {home_.path() / "cache", home_.path() / "state"}) {
+      ASSERT_EQ(lchown(top.c_str(), testing::kOtherUserId, testing::kOtherUserId), 0);
+      for (const auto& file : fs::recursive_directory_iterator(top)) {
+        ASSERT_EQ(lchown(file.path().c_str(), testing::kOtherUserId, testing::kOtherUserId), 0);
+      }
+    }
+  }
+  run_.keys().Press(kAltX).Type("k");
+  const Outcome outcome = run_.RunGuarded({run_.document()}, {}, RunAs::kOtherUser);
+  EXPECT_EQ(outcome.code, 0) << outcome.message;
+  EXPECT_TRUE(outcome.Shows("LINE = 20"));
+  for (const char* name : {"FRESH-0000000000000003.ARD", "FRESH-0000000000000003.path",
+                           "UNRECORDED-0000000000000004.ARD", "UNRECORDED-0000000000000004.ARI"}) {
+    EXPECT_TRUE(fs::exists(state / name) || fs::exists(cache / name)) << name;
+  }
+  for (const fs::path& store : {cache, state}) {
+    for (const char* prefix : {"GONE-", "OLD-"}) {
+      for (const auto& file : fs::directory_iterator(store)) {
+        EXPECT_FALSE(file.path().filename().string().starts_with(prefix)) << file.path();
+      }
+    }
+  }
+  // The run's use is recorded beside its entry; the stored index keeps its own time.
+  const fs::path record = fs::path(Stored(StorePlace::kState, ".ARD")).replace_extension(".path");
+  EXPECT_EQ(Read(record.string()), StoreKey(run_.document()) + "\n");
+  EXPECT_LT(fs::file_time_type::clock::now() - fs::last_write_time(record), std::chrono::hours(1));
+}
+
+TEST_F(CompanionFilesTest, AnInstalledDocumentKeepsItsAnnotationsInTheStoreEvenForRoot) {
+  DocumentFiles files;
+  files.document_name = "/usr/share/velmorax-no-such-folder/GUIDE.TXT";
+  files.annotation_file_name = "/usr/share/velmorax-no-such-folder/GUIDE.ARD";
+  files.stored_annotation_file_name = Stored(StorePlace::kState, ".ARD");
+  EXPECT_TRUE(InstalledDocument(files.document_name));
+  EXPECT_EQ(AnnotationFileToWrite(files), files.stored_annotation_file_name);
+  EXPECT_FALSE(InstalledDocument(run_.document()));
+}
 
 // What another user does to the files of root's run; only root can be attacked by another user
 // here, or attack as one.
@@ -281,9 +383,7 @@ class HostileUserTest : public CompanionFilesTest {
     }
   }
   // Root's own files, which no run may change.
-  std::string Victim(const std::string& name) {
-    return (victims_.path() / name).string();
-  }
+  std::string Victim(const std::string& name) { return (victims_.path() / name).string(); }
   void WriteVictims() {
     for (const char* name : {"index", "annotations", "stored-index", "stored-annotations"}) {
       victims_.Write(name, std::string("root's own ") + name + "\n");
@@ -413,7 +513,7 @@ TEST_F(HostileUserTest, ACharacterDeviceAtACompanionsNameMeansDoNotKeep) {
     EXPECT_TRUE(outcome.Shows("Line 3"));
     EXPECT_EQ(fs::symlink_status(Path(name)).type(), fs::file_type::character);
     EXPECT_FALSE(fs::exists(home_.path() / "cache/velmorax")) << "nothing kept in the store";
-    EXPECT_FALSE(fs::exists(home_.path() / "state/velmorax"));
+    EXPECT_FALSE(fs::exists(Stored(StorePlace::kState, ".ARD")));
   }
 }
 

@@ -31,7 +31,14 @@ void LocateDocument(UiKit& ui, const std::vector<std::string>& args, DocumentFil
     }
   }
   if (!found) {
-    ReportFatalError(ui, "Could not find text file!", "could not find text file " + given);
+    // A companion named as the document is refused as one, not as missing.
+    const std::string what = !FileExists(given)                            ? ""
+                             : SameFile(given, files.index_file_name)      ? "a line index"
+                             : SameFile(given, files.annotation_file_name) ? "an annotation file"
+                                                                           : "";
+    ReportFatalError(ui, "Could not find text file!",
+                     "could not find text file " + given +
+                         (what.empty() ? "" : ": it is " + what + ", not a document"));
   }
   const int fd = open(found->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {

@@ -187,5 +187,90 @@ TEST(LongLinesWidthTest, RightAndLeftMoveTheViewByHalfTheTextWidthAndStopAtTheEn
   EXPECT_EQ(run.Frame(back + 1), run.Frame(back));
 }
 
+TEST(LongLinesDumpTest, ALinesDumpOfALongLineHoldsAllOfIt) {
+  testing::ScriptedRun run;
+  const std::string line = LongLine("a long paragraph kept on one line ");
+  run.WriteDocument(DocumentWith(line));
+  const std::string out = run.Path("OUT.TXT");
+  run.keys()
+      .Type(
+          "\x1b"
+          "dl")
+      .Type("f" + out + "\r")
+      .Type("49\r51\r");
+  run.keys().Press(kAltX).Type("k");
+  ASSERT_EQ(run.RunDocument({"-Q"}).exit_code, 0);
+  EXPECT_EQ(run.Read("OUT.TXT"), "Line 49\r\n" + line + "\r\nLine 51\r\n");
+  EXPECT_EQ(line.size(), 314u);
+}
+
+// Wrapped, line 50 (314 bytes) takes four rows: three of 79 columns and one of 77.
+TEST(LongLinesWrapTest, CtrlWWrapsTheLineOntoTheRowsBelowAndBack) {
+  testing::ScriptedRun run;
+  const std::string line = LongLine("a long paragraph kept on one line ");
+  run.WriteDocument(DocumentWith(line));
+  run.keys().Type("\x17").Press(scan::kRight).Press(scan::AltLetter('I')).Type("\x17");
+  run.keys().Press(kAltX).Type("k");
+  ASSERT_EQ(run.RunDocument({"-Q", "-L50"}).exit_code, 0);
+  const std::size_t wrapped = 1;
+  for (int r = 0; r < 4; ++r) {
+    EXPECT_EQ(run.TextRow(wrapped, 2 + r), line.substr(static_cast<std::size_t>(79 * r), 79)) << r;
+  }
+  EXPECT_EQ(run.TextRow(wrapped, 6), "Line 51");
+  EXPECT_EQ(testing::TrimmedRow(run.Frame(wrapped), 2, 80), "◄");
+  EXPECT_EQ(testing::TrimmedRow(run.Frame(wrapped), 3, 80), "");
+  EXPECT_EQ(run.Row(wrapped, 25).substr(0, 19), "  LINE = 50     SEA");
+  // Right and Alt-I (the code of Ctrl-W) do nothing while wrapped; Ctrl-W again cuts the lines.
+  EXPECT_EQ(run.Frame(wrapped + 1), run.Frame(wrapped));
+  EXPECT_EQ(run.Frame(wrapped + 2), run.Frame(wrapped));
+  EXPECT_EQ(run.Frame(wrapped + 3), run.Frame(0));
+}
+
+TEST(LongLinesWrapTest, WrappedKeysMoveByLinesAndPagesOfRowsAndEndShowsTheLastRowAtTheBottom) {
+  testing::ScriptedRun run;
+  // Line 3 takes 30 rows, more than a page of 23; the last line, 41, takes 4.
+  const std::string longest = std::string(79 * 29, 'x') + "the end of line 3";
+  const std::string last = LongLine("the last line ");
+  std::string text = "one\r\ntwo\r\n" + longest + "\r\n";
+  for (int n = 4; n <= 40; ++n) {
+    text += "Line " + std::to_string(n) + "\r\n";
+  }
+  run.WriteDocument(text + last + "\r\n");
+  ScriptedTerminal& keys = run.keys();
+  keys.Press(scan::kDown).Press(scan::kDown);                  // frames 1, 2: line 3
+  keys.Press(scan::kPgDn).Press(scan::kPgDn);                  // 3, 4
+  keys.Press(scan::kUp).Press(scan::kEnd).Press(scan::kHome);  // 5, 6, 7
+  keys.Type("9");                                              // steady scrolling to the end
+  keys.Press(kAltX).Type("k");
+  ASSERT_EQ(run.RunDocument({"-Q", "-W"}).exit_code, 0);
+  const auto line_is = [&](std::size_t frame, std::string_view n) {
+    EXPECT_EQ(run.Row(frame, 25).substr(0, 9 + n.size() + 2), "  LINE = " + std::string(n) + "  ")
+        << frame;
+  };
+  EXPECT_EQ(run.TextRow(1, 2), "two");
+  EXPECT_EQ(run.TextRow(1, 3), std::string(79, 'x'));
+  EXPECT_EQ(run.TextRow(2, 2), std::string(79, 'x'));
+  line_is(2, "3");
+  // PgDn moves by the 23 rows shown: line 3 from its row 24 on, still LINE = 3, its first row
+  // and marker above the page.
+  EXPECT_EQ(run.TextRow(3, 7), std::string(79, 'x'));
+  EXPECT_EQ(run.TextRow(3, 8), "the end of line 3");
+  EXPECT_EQ(run.TextRow(3, 9), "Line 4");
+  line_is(3, "3");
+  EXPECT_EQ(run.Frame(3).at(80, 2).ch, U' ');
+  EXPECT_EQ(run.TextRow(4, 2), "Line 20");  // the row after the last one shown
+  line_is(4, "20");
+  EXPECT_EQ(run.TextRow(5, 2), "Line 19");  // Up: the line before, from its first row
+  const auto ends_the_page = [&](std::size_t frame) {
+    EXPECT_EQ(run.TextRow(frame, 24), last.substr(237)) << frame;
+    EXPECT_EQ(run.TextRow(frame, 20), "Line 40") << frame;
+    EXPECT_EQ(run.TextRow(frame, 2), "Line 22") << frame;
+    line_is(frame, "22");
+  };
+  ends_the_page(6);
+  EXPECT_EQ(run.TextRow(7, 2), "one");
+  ends_the_page(run.terminal().frames().size() - 2);  // steady scrolling stopped at End
+}
+
 }  // namespace
 }  // namespace velmorax

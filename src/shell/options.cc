@@ -32,6 +32,9 @@ void ApplyOption(const std::vector<std::string>& args, std::size_t n, ProgramSta
         state.view.current_line = static_cast<LineNumber>(number);
       }
       break;
+    case 'W':
+      state.view.wrapped = true;
+      break;
     case 'B':
       state.choices.colors = {7, 0, 15};
       SetUiColors(ui, 0x70, 0x70, 0x70, 0x1F, 0x07);

@@ -13,6 +13,7 @@
 #include "platform/program_exit.h"
 #include "shell/document_start.h"
 #include "shell/options.h"
+#include "shell/revised_text.h"
 #include "ui/cursor.h"
 #include "ui/prompts.h"
 #include "viewer/command_keys.h"
@@ -39,15 +40,29 @@ void StartUp(Program& p) {
     state.choices.no_save = true;
   } else {
     LocateDocument(p.ui, p.args, state.open.files);
+    p.located = state.open.files;
+    RemoveStaleStoreEntries(state.open.files);
   }
+  const DocumentFiles& files = state.open.files;
   const std::string failure = PrepareDocument(p.ui, state.open, p.document, p.file_faults);
+  if (files.index_file_name == files.stored_index_file_name) {
+    RecordStoreUse(files.stored_index_file_name, files.document_name);
+  }
   // After the document is open: its keywords sort in its encoding.
-  p.annotation_base = LoadAnnotations(AnnotationFileToRead(state.open.files), p.document.encoding(),
-                                      p.annotations, state.view.current_line, state.choices.colors);
+  const std::string annotations = AnnotationFileToRead(files);
+  if (annotations == files.stored_annotation_file_name) {
+    RecordStoreUse(annotations, files.document_name);
+  }
+  p.annotation_base = LoadAnnotations(annotations, p.document.encoding(), p.annotations,
+                                      state.view.current_line, state.choices.colors);
   if (from_input) {
     state.open.files.document_name = kStandardInputName;
   }
+  std::string notice;
   if (state.open.document_ready) {
+    if (!from_input) {
+      notice = FollowRevisedText(p);
+    }
     state.view.current_line = BringIntoDocument(state.view.current_line, state.open.line_count);
     // What the reader types for this document is in its encoding.
     p.console.set_typing_utf8(p.document.encoding() == TextEncoding::kUtf8);
@@ -55,14 +70,21 @@ void StartUp(Program& p) {
   if (p.args.size() >= 2) {
     ApplyOptions(p.args, state, p.ui);
   }
+  if (state.open.document_ready && !from_input) {
+    RememberAnchors(p);
+  }
   if (!state.open.document_ready) {
     ReportFatalError(p.ui, "Could not open text file or index file!", failure);
   }
   p.console.SetAttr(TextAttr(state.choices.colors));
   p.console.SetFullWindow();
   p.console.ClearWindow();
-  state.view.highlight_search = false;
   HideCursor(p.console);
+  if (!notice.empty()) {
+    FollowScreenSize(p.console, state.view);
+    DrawPage(p.console, state.view, state.choices, state.open.files.document_name, p.document);
+    ShowNotice(p.ui, notice);
+  }
 }
 
 // The viewer's commands, and the menu bar over the page for Esc.
@@ -84,8 +106,9 @@ class MainCommands : public ViewerCommandKeys {
 void MainLoop(Program& p) {
   ProgramState& state = p.state;
   const MainCommands commands(p);
-  if (ViewerKeyLoop(p.ui, state.view, state.choices, state.open, p.document, commands) ==
-      ViewerExit::kQuitWithoutSave) {
+  const DocumentFollower follower(p);
+  if (ViewerKeyLoop(p.ui, state.view, state.choices, state.open, p.document, commands,
+                    follower) == ViewerExit::kQuitWithoutSave) {
     ForgoSave(state);
   }
 }
@@ -94,6 +117,7 @@ void MainLoop(Program& p) {
 // Returns what went wrong, for standard error; empty when nothing did.
 std::string KeepOrDiscard(Program& p) {
   ProgramState& state = p.state;
+  TakeLastLook(p);
   if (!state.choices.no_save) {
     if (const std::optional<std::string> target = AnnotationFileToWrite(state.open.files)) {
       const WriteResult saved = SaveAnnotations(
@@ -102,6 +126,10 @@ std::string KeepOrDiscard(Program& p) {
       if (!saved) {
         return "could not save annotations to " + *target + ": " + saved.failure;
       }
+      if (*target == state.open.files.stored_annotation_file_name) {
+        RecordStoreUse(*target, state.open.files.document_name);
+      }
+      KeepAnchors(p);
     }
   } else if (state.open.index_rebuilt && !state.open.files.index_file_name.empty()) {
     p.document.CloseIndex();

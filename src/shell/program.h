@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "annotations/anchors.h"
 #include "annotations/annotation_file.h"
 #include "annotations/annotation_tables.h"
 #include "document/line_access.h"
@@ -31,6 +33,11 @@ struct Program {
   Annotations annotations;
   AnnotationBase annotation_base;  // what the annotation file held when last read or written
   Document document;
+  // The document as found, before an index place was chosen: for reading it again. Empty for
+  // standard input, which is never read again.
+  DocumentFiles located;
+  // What the annotations are attached to in the text last read.
+  std::optional<AnchorSet> anchors;
 };
 
 struct RunResult {

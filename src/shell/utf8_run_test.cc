@@ -96,12 +96,12 @@ TEST_F(Utf8RunTest, RowsHighlightChapterKeywordAndDumpInUtf8) {
 
   // The heading in accented capitals is a chapter stop; the keyword is kept as typed, in UTF-8.
   EXPECT_EQ(Read("résumé.ARD"), "1/1/1/15/1/14\r\nÉTÉ CHAUD/1\r\nCrème brûlée\r\n/-1\r\n/-1\r\n");
-  // The screen dump holds the document's bytes of what each row shows.
-  std::string shown;
+  // The screen dump holds the document's bytes of each line, the long one whole.
+  std::string lines;
   for (const std::string& line : kLines) {
-    shown += (line == kLongLine ? Repeated("é", 79) : line) + "\r\n";
+    lines += line + "\r\n";
   }
-  EXPECT_EQ(run_.Read("out.txt").substr(0, shown.size()), shown);
+  EXPECT_EQ(run_.Read("out.txt").substr(0, lines.size()), lines);
 
   // Read back: both lists show them as characters (leaving the keyword list says none was found).
   Keys().Press(scan::F(2)).Type("\x1b").Press(scan::F(3)).Type("\x1bx");

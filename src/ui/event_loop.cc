@@ -17,14 +17,19 @@ bool TakeScreenEvent(UiKit& ui, const Event& event) {
 
 }  // namespace
 
-OpenComponent::OpenComponent(UiKit& ui, Component& component) : ui_(ui), component_(component) {
-  ui_.open.push_back(&component_);
+void OpenEntry::Open(UiKit& ui, Component& component) {
+  if (ui_ == nullptr) {
+    ui.open.push_back(&component);
+    ui_ = &ui;
+    component_ = &component;
+  }
 }
 
-OpenComponent::~OpenComponent() {
-  const auto it = std::find(ui_.open.rbegin(), ui_.open.rend(), &component_);
-  if (it != ui_.open.rend()) {
-    ui_.open.erase(std::next(it).base());
+void OpenEntry::Close() {
+  if (ui_ != nullptr) {
+    std::vector<Component*>& open = ui_->open;
+    open.erase(std::remove(open.begin(), open.end(), component_), open.end());
+    ui_ = nullptr;
   }
 }
 
@@ -50,6 +55,9 @@ bool RunWaitingEvents(UiKit& ui, Component& component) {
 void DrawAll(UiKit& ui) {
   // The slot for the attribute of the moment a box opened belongs to the box on top.
   const Attr saved_text_attr = ui.saved_text_attr;
+  for (auto it = ui.open.rbegin(); it != ui.open.rend(); ++it) {
+    (*it)->Hide(ui);
+  }
   for (Component* component : ui.open) {
     component->Redraw(ui);
   }

@@ -22,25 +22,40 @@ class Component {
   virtual ~Component() = default;
   // Draws it from its state over what lies beneath.
   virtual void Draw(UiKit& ui) = 0;
-  // Draws it after everything beneath was drawn anew (a resize, a resume): one that keeps the
-  // cells under it, to put back as it closes, takes them again first, where it now lies.
+  // Before everything open is drawn anew (a resize, a resume), top-down: one that keeps the cells
+  // under it, to put back as it closes, puts them back.
+  virtual void Hide(UiKit& /*ui*/) {}
+  // Draws it after everything beneath was drawn anew, bottom-up: one that keeps the cells under
+  // it takes them again first, where it now lies.
   virtual void Redraw(UiKit& ui) { Draw(ui); }
   // A key or a mouse report; the loop keeps resizes and resumes.
   virtual Reply OnEvent(UiKit& ui, const Event& event) = 0;
 };
 
-// Keeps a component among those open, bottom-up in the order they opened, from here to the end
-// of the scope; whatever draws the screen anew draws it in its turn.
-class OpenComponent {
+// A component's entry among those open, bottom-up in the order they opened: whatever draws the
+// screen anew draws it in its turn. A copy is not open; the entry leaves as it is destroyed.
+class OpenEntry {
  public:
-  OpenComponent(UiKit& ui, Component& component);
-  ~OpenComponent();
-  OpenComponent(const OpenComponent&) = delete;
-  OpenComponent& operator=(const OpenComponent&) = delete;
+  OpenEntry() = default;
+  OpenEntry(const OpenEntry& /*other*/) {}
+  OpenEntry& operator=(const OpenEntry& /*other*/) { return *this; }
+  ~OpenEntry() { Close(); }
+  // Puts component on top of what is open, unless it is open already.
+  void Open(UiKit& ui, Component& component);
+  void Close();
 
  private:
-  UiKit& ui_;
-  Component& component_;
+  UiKit* ui_ = nullptr;
+  Component* component_ = nullptr;
+};
+
+// Keeps a component among those open from here to the end of the scope.
+class OpenComponent {
+ public:
+  OpenComponent(UiKit& ui, Component& component) { entry_.Open(ui, component); }
+
+ private:
+  OpenEntry entry_;
 };
 
 // Gives events to component until it answers kClosed: the one place the program waits for

@@ -23,7 +23,7 @@ struct EditRun {
     console.GotoXY(1, kRow);
     console.Write(std::string(80, '.'));
     script(terminal);
-    last_key = LineEdit(console, kColumn, kRow, position, max_length, text);
+    last_key = LineEdit(ui, kColumn, kRow, position, max_length, text);
     EXPECT_EQ(terminal.keys_left(), 0u);
   }
   std::string Field(std::size_t width) const {
@@ -32,6 +32,7 @@ struct EditRun {
 
   ScriptedTerminal terminal;
   Console console{terminal};
+  UiKit ui{console};
   ShortString<80> text;
   int position = 0;
   DosKey last_key;

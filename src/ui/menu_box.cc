@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/keys.h"
 #include "platform/string_utils.h"
+#include "platform/utf8.h"
 #include "ui/cursor.h"
 
 namespace velmorax {
@@ -55,33 +58,32 @@ int FirstItemWith(const MenuBox& box, std::uint8_t key) {
   return n;
 }
 
-// The next key of a selection, a character upper-cased. The mouse stands in for keys: the wheel
-// for the keys that move back and forth, a click on an item for Enter on it (item_at names the
-// item at a cell, 0 for none). Other events pass by.
-DosKey ReadSelectionKey(Console& console, MenuBox& box, std::uint8_t back, std::uint8_t forth,
-                        const std::function<int(int column, int row)>& item_at) {
-  for (;;) {
-    const Event event = console.ReadEvent();
-    if (event.is_key()) {
-      return {static_cast<std::uint8_t>(UpperChar(static_cast<char>(event.key.ch))),
-              event.key.scan};
-    }
-    if (event.kind != Event::Kind::kMouse) {
-      continue;
-    }
-    switch (event.mouse.action) {
-      case MouseEvent::Action::kWheelUp:
-        return Extended(back);
-      case MouseEvent::Action::kWheelDown:
-        return Extended(forth);
-      case MouseEvent::Action::kPress:
-        if (const int item = item_at(event.mouse.column, event.mouse.row); item > 0) {
-          box.selected = item;
-          return Plain(key::kEnter);
-        }
-        break;
-    }
+// The key an event stands for in a selection, a character upper-cased. The mouse stands in for
+// keys: the wheel for the keys that move back and forth, a click on an item for Enter on it
+// (item_at names the item at a cell, 0 for none). Nothing for other events.
+std::optional<DosKey> SelectionKey(const Event& event, MenuBox& box, std::uint8_t back,
+                                   std::uint8_t forth,
+                                   const std::function<int(int column, int row)>& item_at) {
+  if (event.is_key()) {
+    return DosKey{static_cast<std::uint8_t>(UpperChar(static_cast<char>(event.key.ch))),
+                  event.key.scan};
   }
+  if (event.kind != Event::Kind::kMouse) {
+    return std::nullopt;
+  }
+  switch (event.mouse.action) {
+    case MouseEvent::Action::kWheelUp:
+      return Extended(back);
+    case MouseEvent::Action::kWheelDown:
+      return Extended(forth);
+    case MouseEvent::Action::kPress:
+      if (const int item = item_at(event.mouse.column, event.mouse.row); item > 0) {
+        box.selected = item;
+        return Plain(key::kEnter);
+      }
+      break;
+  }
+  return std::nullopt;
 }
 
 // The item of a framed box at a cell: its rows inside the frame.
@@ -192,10 +194,121 @@ void DrawBar(UiKit& ui, const BarSpacers& s, MenuBox& box) {
   }
 }
 
+
+// Whether the box shows its first item: a box that a smaller screen cuts still shows its top, and
+// its interior is the text window.
+bool ItemsShow(const Console& console, const MenuBox& box) {
+  return box.drawn && box.window.y1 < console.rows();
+}
+
+// One step of the bar's selection: Left, Right, a first letter or Enter, a click on an entry.
+Reply BarStep(UiKit& ui, MenuBox& box, const Event& event) {
+  const BarSpacers spacers = FitBar(box);
+  const std::optional<DosKey> read =
+      SelectionKey(event, box, scan::kLeft, scan::kRight, [&](int column, int row) {
+        return row == box.top ? BarEntryAt(box, spacers, column) : 0;
+      });
+  if (!read) {
+    return Reply::kNotMine;
+  }
+  box.last_key = *read;
+  const std::uint8_t key = read->ch;
+  if (key == 0) {
+    if (read->scan == scan::kLeft && box.selected > 1) {
+      --box.selected;
+    } else if (read->scan == scan::kRight && box.selected < box.count) {
+      ++box.selected;
+    }
+    box.Draw(ui);
+    return Reply::kHandled;
+  }
+  if (IsHotKey(box, key)) {
+    if (key != key::kEnter) {
+      box.selected = FirstItemWith(box, key);
+      box.last_key = Plain(' ');
+    }
+    // Drawn with the choice highlighted, which its pull-down then hangs from.
+    box.Draw(ui);
+    box.choice = box.selected;
+    return Reply::kClosed;
+  }
+  if (key == key::kEsc) {
+    return Reply::kClosed;
+  }
+  ui.console.Bell();
+  return Reply::kHandled;
+}
+
+// One step of a pull-down's or a pick list's selection: Up, Down, a first letter or Enter, the
+// wheel, a click on an item; a pick list's edge keys end it too.
+Reply PullDownStep(UiKit& ui, MenuBox& box, const Event& event) {
+  Console& console = ui.console;
+  const bool shown = ItemsShow(console, box);
+  const auto paint = [&](Attr attr) {
+    if (shown) {
+      SetRowAttribute(console, box.selected, attr);
+    }
+  };
+  const Attr normal = ui.colors.box_color;
+  const Attr highlight = ui.colors.highlight_color;
+  const int before = box.selected;
+  const std::optional<DosKey> read = SelectionKey(
+      event, box, scan::kUp, scan::kDown,
+      [&](int column, int row) { return ItemInBox(box, column, row); });
+  if (!read) {
+    return Reply::kNotMine;
+  }
+  box.last_key = *read;
+  // A click chose another item.
+  const auto move_to = [&](int item) {
+    std::swap(box.selected, item);
+    paint(normal);
+    std::swap(box.selected, item);
+    paint(highlight);
+  };
+  if (box.selected != before) {
+    move_to(before);
+  }
+  const std::uint8_t key = read->ch;
+  if (key == 0) {
+    const std::uint8_t scan_code = read->scan;
+    bool edge = box.kind == MenuKind::kPickList && IsPickListEdgeKey(scan_code);
+    if (scan_code == scan::kUp && box.selected > 1) {
+      --box.selected;
+      move_to(box.selected + 1);
+      edge = false;
+    } else if (scan_code == scan::kDown && box.selected < box.count) {
+      ++box.selected;
+      move_to(box.selected - 1);
+      edge = false;
+    }
+    return edge ? Reply::kClosed : Reply::kHandled;
+  }
+  if (IsHotKey(box, key)) {
+    if (key != key::kEnter) {
+      const int shown_item = box.selected;
+      box.selected = FirstItemWith(box, key);
+      box.last_key = Plain(' ');
+      move_to(shown_item);
+    }
+    box.choice = box.selected;
+    return Reply::kClosed;
+  }
+  if (key == key::kEsc) {
+    return Reply::kClosed;
+  }
+  console.Bell();
+  return Reply::kHandled;
+}
+
 }  // namespace
 
 void DrawBoxAndItems(UiKit& ui, MenuBox& box) {
   Console& console = ui.console;
+  if (!FrameFits(console.screen(), box.window)) {
+    box.drawn = false;
+    return;
+  }
   const Attr colour = ui.colors.box_color;
   DrawFrame(console, box.window, colour / 16, colour % 16, FrameStyle::kSingle);
   // Cell by cell: items may hold text from outside (titles, names), never control characters.
@@ -241,7 +354,9 @@ void SetItem(int n, std::string_view text, MenuBox& box) {
   if (n < 0 || n > MenuBox::kMaxItems) {
     return;
   }
-  box.items[n] = text.substr(0, MenuBox::kItemLimit);
+  // A UTF-8 item is never cut inside a character.
+  box.items[n] = text.substr(
+      0, box.utf8_items ? CharBoundaryWithin(text, MenuBox::kItemLimit) : MenuBox::kItemLimit);
   UpdateBoxSize(box);
 }
 
@@ -263,7 +378,9 @@ void UpdateBoxSize(MenuBox& box) {
 }
 
 bool ShowTextBox(UiKit& ui, int x, int y, MenuBox& box) {
+  box.kind = MenuKind::kTextBox;
   PlaceBox(ui.console, x, y, box);
+  box.open_entry.Open(ui, box);
   ui.saved_text_attr = ui.console.attr();
   HideCursor(ui.console);
   DrawBoxAndItems(ui, box);
@@ -276,50 +393,27 @@ bool OpenMenuBar(UiKit& ui, MenuBox& box) {
   box.saved = SaveWindow(console, 1, 1, console.window().right, 1, box.window);
   box.left = 1;
   box.top = 1;
+  box.open_entry.Open(ui, box);
   return box.saved;
 }
 
 int SelectMenuBar(UiKit& ui, MenuBox& box) {
   Console& console = ui.console;
-  const BarSpacers spacers = FitBar(box);
   ui.saved_text_attr = console.attr();
   HideCursor(console);
-  box.drawn = true;
-  int choice = 0;
-  for (;;) {
-    DrawBar(ui, spacers, box);
-    box.last_key = ReadSelectionKey(
-        console, box, scan::kLeft, scan::kRight,
-        [&](int column, int row) { return row == box.top ? BarEntryAt(box, spacers, column) : 0; });
-    const std::uint8_t key = box.last_key.ch;
-    if (key == 0) {
-      if (box.last_key.scan == scan::kLeft && box.selected > 1) {
-        --box.selected;
-      } else if (box.last_key.scan == scan::kRight && box.selected < box.count) {
-        ++box.selected;
-      }
-    } else if (IsHotKey(box, key)) {
-      if (key != key::kEnter) {
-        box.selected = FirstItemWith(box, key);
-        box.last_key = Plain(' ');
-        DrawBar(ui, spacers, box);
-      }
-      choice = box.selected;
-      break;
-    } else if (key == key::kEsc) {
-      break;
-    } else {
-      console.Bell();
-    }
-  }
+  box.choice = 0;
+  box.Draw(ui);
+  RunEvents(ui, box);
   console.SetAttr(ui.saved_text_attr);
   ShowCursor(console);
-  return choice;
+  return box.choice;
 }
 
 bool OpenPullDown(UiKit& ui, int x, int y, MenuBox& box) {
   box.kind = MenuKind::kPullDown;
-  return PlaceBox(ui.console, x, y, box);
+  const bool saved = PlaceBox(ui.console, x, y, box);
+  box.open_entry.Open(ui, box);
+  return saved;
 }
 
 bool OpenSubMenu(UiKit& ui, const MenuBox& parent, MenuBox& box) {
@@ -340,56 +434,22 @@ int SelectPullDown(UiKit& ui, MenuBox& box) {
   Console& console = ui.console;
   ui.saved_text_attr = console.attr();
   HideCursor(console);
-  const Attr normal = ui.colors.box_color;
-  const Attr highlight = ui.colors.highlight_color;
   if (!box.drawn) {
     DrawBoxAndItems(ui, box);
   } else {
     console.SetWindow(box.window.x1 + 2, box.window.y1 + 1, box.window.x2 - 2, box.window.y2 - 1);
   }
-  bool chosen = false, escaped = false, edge = false;
-  while (!chosen && !escaped && !edge) {
-    SetRowAttribute(console, box.selected, highlight);
-    const int shown = box.selected;
-    box.last_key = ReadSelectionKey(console, box, scan::kUp, scan::kDown, [&](int column, int row) {
-      return ItemInBox(box, column, row);
-    });
-    if (box.selected != shown) {  // a click chose another item
-      SetRowAttribute(console, shown, normal);
-      SetRowAttribute(console, box.selected, highlight);
-    }
-    const std::uint8_t key = box.last_key.ch;
-    if (key == 0) {
-      const std::uint8_t scan_code = box.last_key.scan;
-      edge = box.kind == MenuKind::kPickList && IsPickListEdgeKey(scan_code);
-      if (scan_code == scan::kUp && box.selected > 1) {
-        SetRowAttribute(console, box.selected, normal);
-        --box.selected;
-        edge = false;
-      } else if (scan_code == scan::kDown && box.selected < box.count) {
-        SetRowAttribute(console, box.selected, normal);
-        ++box.selected;
-        edge = false;
-      }
-    } else if (IsHotKey(box, key)) {
-      chosen = true;
-      if (key != key::kEnter) {
-        SetRowAttribute(console, box.selected, normal);
-        box.selected = FirstItemWith(box, key);
-        box.last_key = Plain(' ');
-        SetRowAttribute(console, box.selected, highlight);
-      }
-    } else if (key == key::kEsc) {
-      escaped = true;
-    } else {
-      console.Bell();
-    }
+  if (ItemsShow(console, box)) {
+    SetRowAttribute(console, box.selected, ui.colors.highlight_color);
   }
+  box.choice = 0;
+  RunEvents(ui, box);
   console.SetAttr(ui.saved_text_attr);
-  return chosen ? box.selected : 0;
+  return box.choice;
 }
 
 void CloseBox(UiKit& ui, MenuBox& box) {
+  box.open_entry.Close();
   if (box.saved) {
     RestoreWindow(ui.console, box.window);
   }
@@ -397,6 +457,59 @@ void CloseBox(UiKit& ui, MenuBox& box) {
   box.drawn = false;
   ui.console.RestoreStartupAttr();
   ShowCursor(ui.console);
+}
+
+void MenuBox::Draw(UiKit& ui) {
+  if (kind == MenuKind::kBar) {
+    DrawBar(ui, FitBar(*this), *this);
+    drawn = true;
+    return;
+  }
+  DrawBoxAndItems(ui, *this);
+  if (kind != MenuKind::kTextBox && drawn) {
+    SetRowAttribute(ui.console, selected, ui.colors.highlight_color);
+  }
+}
+
+void MenuBox::Hide(UiKit& ui) {
+  if (saved) {
+    RestoreWindow(ui.console, window);
+  }
+}
+
+void MenuBox::Redraw(UiKit& ui) {
+  Console& console = ui.console;
+  if (kind == MenuKind::kBar) {
+    saved = SaveWindow(console, 1, 1, console.screen().columns(), 1, window);
+    Draw(ui);
+    return;
+  }
+  if (refit) {
+    refit(ui);
+  }
+  // It stays where it is, cut at the last row of a screen that no longer holds it.
+  DrawReaching(console, window.y2, [&] {
+    saved = SaveWindow(console, window.x1, window.y1, window.x2, window.y2, window);
+    Draw(ui);
+  });
+}
+
+Reply MenuBox::OnEvent(UiKit& ui, const Event& event) {
+  switch (kind) {
+    case MenuKind::kBar:
+      return BarStep(ui, *this, event);
+    case MenuKind::kTextBox:
+      // Any key closes it; what it was is the box's answer.
+      if (!event.is_key()) {
+        return Reply::kNotMine;
+      }
+      last_key = event.key;
+      return Reply::kClosed;
+    case MenuKind::kPullDown:
+    case MenuKind::kPickList:
+      break;
+  }
+  return PullDownStep(ui, *this, event);
 }
 
 std::function<MenuStep()> AndThen(std::function<void()> act, MenuStep step) {

@@ -10,6 +10,7 @@
 
 #include "platform/keys.h"
 #include "platform/short_string.h"
+#include "ui/event_loop.h"
 #include "ui/ui_kit.h"
 #include "ui/windows.h"
 
@@ -20,11 +21,13 @@ namespace velmorax {
 // file names) use the rest.
 using MenuItem = ShortString<75>;
 
-enum class MenuKind : std::uint8_t { kBar = 0, kPullDown = 1, kPickList = 2 };
+enum class MenuKind : std::uint8_t { kBar = 0, kPullDown = 1, kPickList = 2, kTextBox = 3 };
 
 // The one record behind the menu bar, pull-down menus, pick lists and text boxes: a framed box
-// of up to 23 one-line items that remembers the screen under it.
-struct MenuBox {
+// of up to 23 one-line items that remembers the screen under it. From its opening to CloseBox it
+// is among what is open on the screen, drawn again from its items whenever the screen is; while
+// a selection runs it takes the events.
+struct MenuBox : Component {
   static constexpr int kMaxItems = 23;
   static constexpr std::size_t kItemLimit = 40;  // what SetItem and AddLine keep of a text
 
@@ -45,6 +48,17 @@ struct MenuBox {
   // The key that ended the last selection, a character upper-cased; a space after a choice by
   // first letter.
   DosKey last_key = Plain(' ');
+  int choice = 0;        // what the last selection chose; 0 for none
+  OpenEntry open_entry;  // among what is open, from its opening to CloseBox
+  // Fits the box to the screen before it is drawn again after a resize (a pick list: its rows).
+  std::function<void(UiKit&)> refit;
+
+  // The frame, the items and the highlighted item (the bar: its entries), where the box fits.
+  void Draw(UiKit& ui) override;
+  void Hide(UiKit& ui) override;
+  void Redraw(UiKit& ui) override;
+  // One step of a selection.
+  Reply OnEvent(UiKit& ui, const Event& event) override;
 };
 
 // Empties the box and places it at (1, 1); kind, selected and last_key stay.

@@ -97,15 +97,29 @@ bool PickList(UiKit& ui, const ItemFormatter& formatter, int total, int& index, 
   const Attr remembered = ui.console.attr();
   bool chosen = false;
   if (total > 0) {
-    const int rows = box.count;
+    const int asked = box.count;
     int first = 1;
     // Refills every row; the next selection draws the whole box again.
     auto page_to = [&](int new_first) {
       first = new_first;
-      FillPickList(formatter, first, rows, box);
+      FillPickList(formatter, first, box.count, box);
       box.drawn = false;
     };
-    FillPickList(formatter, first, rows, box);
+    // The rows that the screen holds below the box's top, as many as asked at most; the chosen
+    // entry stays in view.
+    box.refit = [&](UiKit& u) {
+      const int rows = std::min(asked, std::max(u.console.rows() - box.window.y1 - 1, 1));
+      if (rows == box.count) {
+        return;
+      }
+      const int entry = first + box.selected - 1;
+      first = std::clamp(first, entry - rows + 1, entry);
+      first = std::max(1, std::min(first, total - rows + 1));
+      box.selected = entry - first + 1;
+      FillPickList(formatter, first, rows, box);
+      box.window.y2 = box.window.y1 + rows + 1;
+    };
+    FillPickList(formatter, first, box.count, box);
     int choice = 0;
     do {
       if (!box.drawn) {
@@ -117,6 +131,7 @@ bool PickList(UiKit& ui, const ItemFormatter& formatter, int total, int& index, 
         index = box.selected + first - 1;
         break;
       }
+      const int rows = box.count;
       switch (box.last_key.scan) {
         case scan::kUp:
           ScrollBack(ui, formatter, first, box);
@@ -138,6 +153,7 @@ bool PickList(UiKit& ui, const ItemFormatter& formatter, int total, int& index, 
           break;
       }
     } while (box.last_key.ch == 0);  // an edge key; Esc ends the list
+    box.refit = nullptr;
   }
   CloseBox(ui, box);
   ui.console.SetAttr(remembered);

@@ -57,6 +57,35 @@ class PickListTest : public ::testing::Test {
   int index_ = 0;
 };
 
+TEST_F(PickListTest, OnAScreenTooSmallForItTheListKeepsToTheRowsShownAndGrowsBack) {
+  // At 12 rows the list keeps its place and shows 9 entries, rows 3..11.
+  terminal_.ResizeTo(12);
+  for (int i = 0; i < 10; ++i) {
+    terminal_.Press(scan::kDown);
+  }
+  terminal_.Press(scan::kPgDn).ResizeTo(25).Type("\r");
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(index_, 20);  // Down scrolled at the ninth row, PgDn moved by 9
+  const std::vector<ScriptedTerminal::Frame>& frames = terminal_.frames();
+  const std::size_t at_pgdn = frames.size() - 3;
+  const Screen& small = frames[at_pgdn].screen;
+  ASSERT_EQ(small.rows(), 12);
+  EXPECT_EQ(testing::TrimmedRow(small, 3, 22, 31), "Entry 3");
+  EXPECT_EQ(testing::TrimmedRow(small, 11, 22, 31), "Entry 11");
+  EXPECT_EQ(small.at(22, 11).attr, ui_.colors.highlight_color);
+  EXPECT_EQ(small.RowUtf8(12, 20, 20), "└");
+  // Back at 25 rows, 15 rows again from the entry chosen on.
+  const Screen& large = frames.back().screen;
+  EXPECT_EQ(testing::TrimmedRow(large, 3, 22, 31), "Entry 12");
+  EXPECT_EQ(testing::TrimmedRow(large, 11, 22, 31), "Entry 20");
+  EXPECT_EQ(large.at(22, 11).attr, ui_.colors.highlight_color);
+  EXPECT_EQ(testing::TrimmedRow(large, 17, 22, 31), "Entry 26");
+  // Nothing here draws the page again: what the small screen kept of it comes back.
+  for (int row = 1; row <= 12; ++row) {
+    EXPECT_EQ(console_.screen().RowUtf8(row), page_.RowUtf8(row)) << row;
+  }
+}
+
 TEST_F(PickListTest, PagingMovesByWholePagesAndStopsAtTheEnds) {
   terminal_.Press(scan::kDown).Press(scan::kDown);  // highlight on row 3
   terminal_.Press(scan::kPgDn).Press(scan::kPgDn).Press(scan::kPgDn);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "platform/string_utils.h"
 #include "platform/utf8.h"
 #include "ui/cursor.h"
+#include "ui/event_loop.h"
 #include "ui/line_edit.h"
 
 namespace velmorax {
@@ -35,27 +37,94 @@ ShortString<80> Shown(const Console& console, std::string_view text) {
   return text.substr(0, console.typing_utf8() ? CharBoundaryWithin(text, 80) : 80);
 }
 
-// A one-row prompt box of the text width extra + the prompt's columns, with the prompt and ": ".
-// Returns the columns of the prompt as shown (cut to 80 bytes).
-int OpenQuestion(UiKit& ui, std::string_view prompt, int extra, SavedWindow& box) {
-  const ShortString<80> shown = Shown(ui.console, prompt);
-  const int length = ui.console.TextWidth(shown.view());
-  OpenPromptBox(ui, length + extra, 1, box);
-  ui.console.WriteText(shown.view());
-  ui.console.Write(": ");
-  return length;
+// A centred one-row box of a dialogue, among what is open while it is: it writes its text, and
+// what the reader typed so far, whenever it is drawn, centred on the screen as it then is, and
+// puts the screen back as it closes. on_event answers the events while it runs.
+class PromptBox : public Component {
+ public:
+  using Writer = std::function<void(UiKit&)>;
+  using Handler = std::function<Reply(UiKit&, const Event&)>;
+
+  PromptBox(UiKit& ui, int width, Attr colour, Writer write)
+      : ui_(ui), width_(width), colour_(colour), write_(std::move(write)) {
+    Redraw(ui_);
+    open_.Open(ui_, *this);
+  }
+  ~PromptBox() override {
+    open_.Close();
+    ClosePromptBox(ui_, box_);
+  }
+  PromptBox(const PromptBox&) = delete;
+  PromptBox& operator=(const PromptBox&) = delete;
+
+  // Gives the events to on_event until it closes the box's dialogue.
+  void Run(Handler on_event) {
+    on_event_ = std::move(on_event);
+    RunEvents(ui_, *this);
+  }
+
+  void Draw(UiKit& ui) override {
+    DrawFrame(ui.console, box_, colour_ / 16, colour_ % 16, FrameStyle::kDoubleHorizontal);
+    write_(ui);
+  }
+  void Hide(UiKit& ui) override { RestoreWindow(ui.console, box_); }
+  void Redraw(UiKit& ui) override {
+    OpenCentredBox(ui, width_, 1, colour_, box_);
+    write_(ui);
+  }
+  Reply OnEvent(UiKit& ui, const Event& event) override { return on_event_(ui, event); }
+
+ private:
+  UiKit& ui_;
+  const int width_;
+  const Attr colour_;
+  const Writer write_;
+  Handler on_event_;
+  SavedWindow box_;
+  OpenEntry open_;
+};
+
+// The key of a dialogue that any key ends, kept in key.
+PromptBox::Handler TakeKey(DosKey& key) {
+  return [&key](UiKit&, const Event& event) {
+    if (!event.is_key()) {
+      return Reply::kNotMine;
+    }
+    key = event.key;
+    return Reply::kClosed;
+  };
 }
+
+// The prompt cut to 80 bytes and ": ", and its columns.
+struct Question {
+  Question(const Console& console, std::string_view prompt)
+      : shown(Shown(console, prompt)), length(console.TextWidth(shown.view())) {}
+  void Write(Console& console) const {
+    console.WriteText(shown.view());
+    console.Write(": ");
+  }
+  ShortString<80> shown;
+  int length;
+};
 
 // Reads a line with the cursor shown; the answer is cut to 80 bytes.
 ShortString<80> AskLine(UiKit& ui, std::string_view prompt, int extra) {
   Console& console = ui.console;
-  SavedWindow box;
-  OpenQuestion(ui, prompt, extra, box);
+  const Question question(console, prompt);
+  std::string line;
+  PromptBox box(ui, question.length + extra, ui.colors.box_color, [&](UiKit& u) {
+    question.Write(u.console);
+    u.console.WriteText(line);
+  });
   ShowCursor(console);
-  const ShortString<80> line = Shown(console, console.ReadLine());
+  box.Run([&line](UiKit& u, const Event& event) {
+    if (!event.is_key()) {
+      return Reply::kNotMine;
+    }
+    return u.console.TakeLineKey(event.key, line) ? Reply::kClosed : Reply::kHandled;
+  });
   HideCursor(console);
-  ClosePromptBox(ui, box);
-  return line;
+  return Shown(console, line);
 }
 
 std::optional<std::int64_t> AskNumber(UiKit& ui, std::string_view prompt, std::int64_t max) {
@@ -98,19 +167,22 @@ void AskText(UiKit& ui, std::string_view prompt, ShortString<80>& text, int max_
 void EditText(UiKit& ui, std::string_view prompt, ShortString<80>& text, int max_length) {
   Console& console = ui.console;
   ShowCursor(console);
-  SavedWindow box;
-  const int prompt_length = OpenQuestion(ui, prompt, max_length + 3, box);
-  int position = 0;
-  LineEdit(console, prompt_length + 3, 1, position, max_length, text);
-  ClosePromptBox(ui, box);
+  const Question question(console, prompt);
+  {
+    const PromptBox box(ui, question.length + max_length + 3, ui.colors.box_color,
+                        [&](UiKit& u) { question.Write(u.console); });
+    int position = 0;
+    LineEdit(ui, question.length + 3, 1, position, max_length, text);
+  }
   HideCursor(console);
 }
 
 DosKey AskKey(UiKit& ui, std::string_view prompt) {
-  SavedWindow box;
-  OpenQuestion(ui, prompt, 3, box);
-  const DosKey answer = ui.console.ReadKey();
-  ClosePromptBox(ui, box);
+  const Question question(ui.console, prompt);
+  DosKey answer;
+  PromptBox box(ui, question.length + 3, ui.colors.box_color,
+                [&](UiKit& u) { question.Write(u.console); });
+  box.Run(TakeKey(answer));
   return answer;
 }
 
@@ -121,23 +193,23 @@ bool AskYes(UiKit& ui, std::string_view prompt) {
 
 void ShowNotice(UiKit& ui, std::string_view text) {
   const ShortString<80> shown = Shown(ui.console, text);
-  SavedWindow box;
-  OpenPromptBox(ui, ui.console.TextWidth(shown.view()) + 1, 1, box);
-  ui.console.WriteText(shown.view());
-  ui.console.ReadKey();
-  ClosePromptBox(ui, box);
+  DosKey key;
+  PromptBox box(ui, ui.console.TextWidth(shown.view()) + 1, ui.colors.box_color,
+                [&](UiKit& u) { u.console.WriteText(shown.view()); });
+  box.Run(TakeKey(key));
 }
 
 void ReportError(UiKit& ui, std::string_view text) {
   Console& console = ui.console;
   const ShortString<80> shown = Shown(console, text);
-  SavedWindow box;
-  OpenMessageBox(ui, console.TextWidth(shown.view()) + 1, 1, box);
   HideCursor(console);
-  console.WriteText(shown.view());
-  console.WriteChar('\a');
-  console.ReadKey();
-  ClosePromptBox(ui, box);
+  {
+    DosKey key;
+    PromptBox box(ui, console.TextWidth(shown.view()) + 1, ui.colors.message_color,
+                  [&](UiKit& u) { u.console.WriteText(shown.view()); });
+    console.Bell();
+    box.Run(TakeKey(key));
+  }
   ShowCursor(console);
 }
 

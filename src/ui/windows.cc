@@ -1,5 +1,6 @@
 #include "ui/windows.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 
@@ -82,12 +83,16 @@ bool RestoreWindow(Console& console, SavedWindow& saved) {
   return restored;
 }
 
+bool FrameFits(const Screen& screen, const SavedWindow& rect) {
+  const int x1 = rect.x1, y1 = rect.y1, x2 = rect.x2, y2 = rect.y2;
+  return ValidRect(screen, x1, y1, x2, y2) && ValidRect(screen, x1, y1, x2 - 4, y2 - 2);
+}
+
 void DrawFrame(Console& console, const SavedWindow& rect, int background, int foreground,
                FrameStyle style) {
   Screen& screen = console.screen();
   const int x1 = rect.x1, y1 = rect.y1, x2 = rect.x2, y2 = rect.y2;
-  // The whole box must lie on the screen as well: a frame needs 5 columns and 3 rows.
-  if (!ValidRect(screen, x1, y1, x2, y2) || !ValidRect(screen, x1, y1, x2 - 4, y2 - 2)) {
+  if (!FrameFits(screen, rect)) {
     return;
   }
   const Border& border = kBorders[static_cast<std::size_t>(style)];
@@ -114,13 +119,34 @@ void DrawFrame(Console& console, const SavedWindow& rect, int background, int fo
   console.SetWindow(x1 + 2, y1 + 1, x2 - 2, y2 - 1);
 }
 
+void DrawReaching(Console& console, int bottom, const std::function<void()>& draw) {
+  Screen& screen = console.screen();
+  const int rows = screen.rows();
+  if (bottom <= rows) {
+    draw();
+    return;
+  }
+  screen.SetSize(bottom, screen.columns());
+  draw();
+  screen.SetSize(rows, screen.columns());
+  TextWindow window = console.window();
+  window.bottom = std::min(window.bottom, rows);
+  if (window.top > window.bottom) {
+    window = {1, 1, screen.columns(), rows};
+  }
+  const int x = console.WhereX();
+  const int y = console.WhereY();
+  console.SetWindow(window);
+  console.GotoXY(x, std::min(y, window.height()));
+}
+
 Attr SetRowAttribute(Console& console, int row, Attr attr) {
   const TextWindow& window = console.window();
-  if (row < 1 || row > window.height()) {
-    return 0;
-  }
   Screen& screen = console.screen();
   const int screen_row = window.top + row - 1;
+  if (row < 1 || row > window.height() || screen_row > screen.rows()) {
+    return 0;
+  }
   const Attr previous = screen.at(window.left, screen_row).attr;
   for (int column = window.left; column <= window.right; ++column) {
     screen.at(column, screen_row).attr = attr;

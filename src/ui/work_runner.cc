@@ -13,7 +13,7 @@ void WorkRunner::Begin(const WorkProgress& progress) {
   counted_ = false;
   stop_key_.reset();
   Draw(ui_);
-  open_.emplace(ui_, static_cast<Component&>(*this));
+  open_.Open(ui_, *this);
   // A box that never changes is shown at once: the work may be slow to ask anything.
   if (!progress_->counts) {
     ui_.console.Present();
@@ -38,7 +38,7 @@ bool WorkRunner::ShouldStop(std::uint64_t reached) {
 
 void WorkRunner::Close() {
   if (progress_) {
-    open_.reset();
+    open_.Close();
     ClosePromptBox(ui_, box_);
     progress_.reset();
   }
@@ -64,10 +64,9 @@ void WorkRunner::Draw(UiKit& ui) {
   }
 }
 
-void WorkRunner::Redraw(UiKit& ui) {
-  box_ = {};
-  Draw(ui);
-}
+void WorkRunner::Hide(UiKit& ui) { RestoreWindow(ui.console, box_); }
+
+void WorkRunner::Redraw(UiKit& ui) { Draw(ui); }
 
 void WorkRunner::ShowCount() {
   counted_ = true;

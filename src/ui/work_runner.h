@@ -33,6 +33,7 @@ class WorkRunner : public WorkControl, private Component {
 
  private:
   void Draw(UiKit& ui) override;
+  void Hide(UiKit& ui) override;
   void Redraw(UiKit& ui) override;
   Reply OnEvent(UiKit& ui, const Event& event) override;
   void ShowCount();
@@ -40,7 +41,7 @@ class WorkRunner : public WorkControl, private Component {
 
   UiKit& ui_;
   std::optional<WorkProgress> progress_;  // while its box shows
-  std::optional<OpenComponent> open_;     // the box among what is open
+  OpenEntry open_;  // the box among what is open
   SavedWindow box_;
   std::uint64_t reached_ = 0;
   bool counted_ = false;  // the box shows the count reached

@@ -65,7 +65,8 @@ DosKey ShowUntilKey(UiKit& ui, const std::array<std::string_view, N>& lines, int
   }
   // Centred on a screen wider than 80 columns as on one of 80.
   ShowTextBox(ui, x + (ui.console.screen().columns() - Screen::kColumns) / 2, y, box);
-  const DosKey key = ui.console.ReadKey();
+  RunEvents(ui, box);
+  const DosKey key = box.last_key;
   CloseBox(ui, box);
   ui.console.SetAttr(attr);
   return key;

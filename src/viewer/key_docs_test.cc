@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include "annotations/chapter_making.h"
 #include "menus/chapter_menu.h"
+#include "menus/dump_menu.h"
 #include "menus/find_menu.h"
 #include "menus/go_menu.h"
 #include "menus/keyword_menu.h"
+#include "menus/make_menu.h"
 #include "menus/mark_menu.h"
 #include "menus/screen_menu.h"
-#include "output/dump.h"
 #include "platform/console.h"
 #include "platform/scripted_terminal.h"
 #include "testing/menu_fixture.h"

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "document/wrapped_rows.h"
 #include "platform/keys.h"
 #include "ui/cursor.h"
 #include "ui/event_loop.h"
@@ -35,10 +36,12 @@ constexpr auto kKeyTable = std::to_array<KeyBinding>({
     {scan::kCtrlEnd, "Ctrl-End", {KeyAction::End}},
     {scan::kRight, "Right", {KeyAction::ViewRight}, kExtendedKey},  // M stays free
     {scan::kLeft, "Left", {KeyAction::ViewLeft}, kExtendedKey},     // K stays free
+    {key::Ctrl('W'), "Ctrl-W", {KeyAction::ToggleWrap}, kEveryChar},  // Alt-I stays free
     {key::kEsc, "Esc", {KeyAction::Menu}, kEitherForm | kLessChar},
     {kAltW, "Alt-W", {KeyAction::Quit}},  // also Ctrl-Q
     {kAltX, "Alt-X", {KeyAction::Quit}},
-    {kAltQ, "Alt-Q", {KeyAction::ExitWithoutSave}},  // also Ctrl-P
+    {kAltQ, "Alt-Q", {KeyAction::ExitWithoutSave}},                  // also Ctrl-P
+    {key::Ctrl('R'), "Ctrl-R", {KeyAction::ReadAgain}, kEveryChar},  // Alt-E stays free
     {scan::F(1), "F1", Command(ViewerCommand::Help)},
     {kAltC, "Alt-C", Command(ViewerCommand::ChapterFind)},
     {scan::F(2), "F2", Command(ViewerCommand::ChapterFind)},
@@ -96,11 +99,12 @@ ViewerKey ClassifyViewerKey(DosKey dos_key, KeySet keys) {
   if (!extended && code >= '0' && code <= '9') {
     return {KeyAction::Scroll, ViewerCommand::Help, code - '0'};
   }
-  const std::uint8_t form = extended ? kExtendedKey : keys == KeySet::kLess ? kLessChar : kPartsChar;
-  const auto* binding =
-      std::find_if(kKeyTable.begin(), kKeyTable.end(), [code, form](const KeyBinding& b) {
-        return b.code == code && (b.forms & form) != 0;
-      });
+  const std::uint8_t form = extended                ? kExtendedKey
+                            : keys == KeySet::kLess ? kLessChar
+                                                    : kPartsChar;
+  const auto* binding = std::find_if(
+      kKeyTable.begin(), kKeyTable.end(),
+      [code, form](const KeyBinding& b) { return b.code == code && (b.forms & form) != 0; });
   if (binding != kKeyTable.end()) {
     return binding->key;
   }
@@ -128,19 +132,48 @@ CommandResult CommandKeys::Run(ViewerCommand /*command*/, int /*number*/,
 
 bool CommandKeys::RunMenu(ReaderView& /*view*/) const { return false; }
 
+bool DocumentWatch::Follow(ReaderView& /*view*/, FollowScope /*scope*/) const { return false; }
+
 std::optional<DosKey> AutoScroll(UiKit& ui, ReaderView& view, const ReaderChoices& choices,
-                                 const OpenDocument& open, const Document& document, int rate) {
+                                 const OpenDocument& open, const Document& document, int rate,
+                                 const DocumentWatch& watch) {
   WorkRunner work(ui);
-  // The layout is looked at again for each line: a resize lays the page out anew.
-  while (std::int64_t{view.current_line} + view.layout.text_rows <
-         std::int64_t{open.line_count} + ShownScreenOffset(view)) {
-    ++view.current_line;
-    ScrollForward(ui.console, view, choices, open.files.document_name, document);
+  // The layout is looked at again for each line: a resize lays the page out anew. At the
+  // position of End (the last line in the bottom row) the scrolling goes on once the document
+  // has grown.
+  const auto before_end = [&] {
+    return std::int64_t{view.current_line} + view.layout.text_rows <
+           std::int64_t{open.line_count} + ShownScreenOffset(view);
+  };
+  const auto more = [&] {
+    if (view.wrapped) {
+      return MoveWrapped(document, open.line_count, view, WrappedMove::kLineDown) ||
+             (watch.Follow(view, FollowScope::kAll) &&
+              MoveWrapped(document, open.line_count, view, WrappedMove::kLineDown));
+    }
+    if (before_end()) {
+      return true;
+    }
+    if (!watch.Follow(view, FollowScope::kAll)) {
+      return false;
+    }
+    FollowScreenSize(ui.console, view);
+    DrawPage(ui.console, view, choices, open.files.document_name, document);
+    return before_end();
+  };
+  while (more()) {
+    if (view.wrapped) {
+      DrawPage(ui.console, view, choices, open.files.document_name, document);
+    } else {
+      ++view.current_line;
+      ScrollForward(ui.console, view, choices, open.files.document_name, document);
+    }
     ui.console.Delay(kSlowestPauseMs - kPauseStepMs * rate);
     if (work.ShouldStop()) {
       break;
     }
   }
+  work.End();
   return work.stop_key();
 }
 
@@ -150,13 +183,20 @@ namespace {
 class Viewer : public Component {
  public:
   Viewer(ReaderView& view, const ReaderChoices& choices, const OpenDocument& open,
-         const Document& document, const CommandKeys& commands)
-      : view_(view), choices_(choices), open_(open), document_(document), commands_(commands) {}
+         const Document& document, const CommandKeys& commands, const DocumentWatch& watch)
+      : view_(view),
+        choices_(choices),
+        open_(open),
+        document_(document),
+        commands_(commands),
+        watch_(watch) {}
 
   std::optional<ViewerExit> exit() const { return exit_; }
 
   void Draw(UiKit& ui) override {
     ui.console.SetAttr(TextAttr(choices_.colors));
+    // The screen may have changed its size while something else read the events.
+    FollowScreenSize(ui.console, view_);
     DrawPage(ui.console, view_, choices_, open_.files.document_name, document_);
   }
 
@@ -165,23 +205,58 @@ class Viewer : public Component {
     for (std::optional<Event> next = event; next && !exit_;) {
       next = Act(ui, *next);
     }
+    // A hit is marked until the view moves away from where the find put it.
+    if (HighlightedText(view_).empty()) {
+      view_.hit.reset();
+    }
     return exit_ ? Reply::kClosed : Reply::kHandled;
   }
 
  private:
+  // Whether the view is wrapped; if so, it makes the move there, drawn.
+  bool MovedWrapped(UiKit& ui, WrappedMove move) {
+    if (view_.wrapped && MoveWrapped(document_, open_.line_count, view_, move)) {
+      Draw(ui);
+    }
+    return view_.wrapped;
+  }
+
   // One line up or down, as far as the document goes.
-  void LineUp(Console& console) {
+  void LineUp(UiKit& ui) {
+    if (MovedWrapped(ui, WrappedMove::kLineUp)) {
+      return;
+    }
     if (view_.current_line > 1) {
       --view_.current_line;
-      ScrollBack(console, view_, choices_, open_.files.document_name, document_);
+      ScrollBack(ui.console, view_, choices_, open_.files.document_name, document_);
     }
   }
-  void LineDown(Console& console) {
-    if (view_.current_line <=
-        std::int64_t{open_.line_count} - view_.layout.text_rows + ShownScreenOffset(view_)) {
-      ++view_.current_line;
-      ScrollForward(console, view_, choices_, open_.files.document_name, document_);
+  // At the last line, only once the document has grown.
+  void LineDown(UiKit& ui) {
+    if (view_.wrapped) {
+      if (!MoveWrapped(document_, open_.line_count, view_, WrappedMove::kLineDown) &&
+          !(watch_.Follow(view_, FollowScope::kAll) &&
+            MoveWrapped(document_, open_.line_count, view_, WrappedMove::kLineDown))) {
+        return;
+      }
+      Draw(ui);
+      return;
     }
+    const auto before_end = [&] {
+      return view_.current_line <=
+             std::int64_t{open_.line_count} - view_.layout.text_rows + ShownScreenOffset(view_);
+    };
+    if (!before_end()) {
+      if (!watch_.Follow(view_, FollowScope::kAll)) {
+        return;
+      }
+      Draw(ui);
+      if (!before_end()) {
+        return;
+      }
+    }
+    ++view_.current_line;
+    ScrollForward(ui.console, view_, choices_, open_.files.document_name, document_);
   }
 
   std::optional<Event> Act(UiKit& ui, const Event& event);
@@ -193,20 +268,21 @@ class Viewer : public Component {
   const OpenDocument& open_;
   const Document& document_;
   const CommandKeys& commands_;
+  const DocumentWatch& watch_;
   std::optional<ViewerExit> exit_;
 };
 
 std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
-  Console& console = ui.console;
   if (event.kind == Event::Kind::kMouse) {
     const MouseEvent::Action wheel = event.mouse.action;
     for (int i = 0; i < kWheelLines && wheel != MouseEvent::Action::kPress; ++i) {
-      wheel == MouseEvent::Action::kWheelUp ? LineUp(console) : LineDown(console);
+      wheel == MouseEvent::Action::kWheelUp ? LineUp(ui) : LineDown(ui);
     }
     return std::nullopt;
   }
   LineNumber& c = view_.current_line;
-  const std::int64_t lines = open_.line_count;
+  // Changes as the document grows or is read again.
+  const auto lines = [this] { return std::int64_t{open_.line_count}; };
   const std::int64_t rows = view_.layout.text_rows;
   const std::int64_t offset = ShownScreenOffset(view_);
   const ViewerKey key = ClassifyViewerKey(event.key, choices_.keys);
@@ -215,39 +291,60 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
       break;
     case KeyAction::Scroll:
       if (const std::optional<DosKey> stop =
-              AutoScroll(ui, view_, choices_, open_, document_, key.number)) {
+              AutoScroll(ui, view_, choices_, open_, document_, key.number, watch_)) {
         return Event::Key(*stop);
       }
       break;
     case KeyAction::PageUp:
+      if (MovedWrapped(ui, WrappedMove::kPageUp)) {
+        break;
+      }
       c = c >= rows ? static_cast<LineNumber>(c - rows) : 0;
       Draw(ui);
       break;
     case KeyAction::PageDown:
-      c = c <= lines - 2 * rows + offset ? static_cast<LineNumber>(c + rows)
-                                         : AtLeastLineOne(lines - rows);
+      if (MovedWrapped(ui, WrappedMove::kPageDown)) {
+        break;
+      }
+      c = c <= lines() - 2 * rows + offset ? static_cast<LineNumber>(c + rows)
+                                           : AtLeastLineOne(lines() - rows);
       Draw(ui);
       break;
     case KeyAction::LineUp:
-      LineUp(console);
+      LineUp(ui);
       break;
     case KeyAction::LineDown:
-      LineDown(console);
+      LineDown(ui);
       break;
     case KeyAction::Home:
+      if (MovedWrapped(ui, WrappedMove::kHome)) {
+        break;
+      }
       c = 1;
       Draw(ui);
       break;
     case KeyAction::End:
-      c = AtLeastLineOne(lines - rows + offset);
+      watch_.Follow(view_, FollowScope::kAll);
+      if (MovedWrapped(ui, WrappedMove::kEnd)) {
+        break;
+      }
+      c = AtLeastLineOne(lines() - rows + offset);
+      Draw(ui);
+      break;
+    case KeyAction::ReadAgain:
+      watch_.Follow(view_, FollowScope::kAll);
       Draw(ui);
       break;
     case KeyAction::LastLine:
-      c = AtLeastLineOne(lines - rows + 1 + offset);
+      watch_.Follow(view_, FollowScope::kAll);
+      if (MovedWrapped(ui, WrappedMove::kEnd)) {
+        break;
+      }
+      c = AtLeastLineOne(lines() - rows + 1 + offset);
       Draw(ui);
       break;
     case KeyAction::ViewRight:
-      if (PageGoesOnRight(view_, document_)) {
+      if (!view_.wrapped && PageGoesOnRight(view_, document_)) {
         view_.first_column += SideStep(view_.layout);
         Draw(ui);
       }
@@ -258,7 +355,14 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
         Draw(ui);
       }
       break;
+    case KeyAction::ToggleWrap:
+      view_.wrapped = !view_.wrapped;
+      view_.first_column = 0;
+      view_.row_line = 0;
+      Draw(ui);
+      break;
     case KeyAction::Menu:
+      watch_.Follow(view_, FollowScope::kGrowth);  // the menus reach lines added since
       if (commands_.RunMenu(view_)) {
         Draw(ui);
       } else {
@@ -274,7 +378,13 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
       }
       break;
     case KeyAction::Command: {
+      if (key.command == ViewerCommand::FindNewText || key.command == ViewerCommand::RepeatFind ||
+          key.command == ViewerCommand::KeywordFind) {
+        watch_.Follow(view_, FollowScope::kGrowth);  // a search reaches lines added since
+      }
       const CommandResult result = commands_.Run(key.command, key.number, view_);
+      // A help or an error box shows the cursor as it closes; the viewer has none.
+      HideCursor(ui.console);
       if (result.redraw) {
         Draw(ui);
       }
@@ -291,9 +401,9 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
 
 ViewerExit ViewerKeyLoop(UiKit& ui, ReaderView& view, const ReaderChoices& choices,
                          const OpenDocument& open, const Document& document,
-                         const CommandKeys& commands) {
+                         const CommandKeys& commands, const DocumentWatch& watch) {
   HideCursor(ui.console);
-  Viewer viewer(view, choices, open, document, commands);
+  Viewer viewer(view, choices, open, document, commands, watch);
   const OpenComponent shown(ui, viewer);
   viewer.Draw(ui);
   RunEvents(ui, viewer);

@@ -43,9 +43,11 @@ enum class KeyAction {
   LastLine,   // the last line in the bottom row
   ViewRight,  // the view sideways by half the text width
   ViewLeft,
+  ToggleWrap,  // long lines wrapped onto the rows below, or cut at the right edge
   Menu,
   Quit,
   ExitWithoutSave,
+  ReadAgain,  // the document as it stands now
   Command,
 };
 
@@ -110,6 +112,22 @@ class CommandKeys {
   virtual bool RunMenu(ReaderView& view) const;
 };
 
+// How far a look at the document goes.
+enum class FollowScope : std::uint8_t {
+  kGrowth,  // before a search and the menu bar: lines added since are reached too
+  kAll,     // at the end of the document and on Ctrl-R: a rewritten document is read again
+};
+
+// Where the key loop asks, when the view reaches the end of the document, before a search and
+// on Ctrl-R, whether the document changed. The default sees no change.
+class DocumentWatch {
+ public:
+  virtual ~DocumentWatch() = default;
+  // Looks once: true when the document's lines changed (it grew, or it was read again with the
+  // view's lines following its text), so that the page must be drawn again.
+  virtual bool Follow(ReaderView& view, FollowScope scope) const;
+};
+
 // How the key loop was left.
 enum class ViewerExit : std::uint8_t {
   kMenu,             // Esc, where the commands have no menu bar
@@ -119,15 +137,18 @@ enum class ViewerExit : std::uint8_t {
 
 // Shows the page from view.current_line and moves it by the reader's keys and the mouse wheel
 // (3 lines a notch) until a quit. The page is the bottom of what is open: it follows the screen's
-// size and is drawn again after a resize or a resume, whatever is open over it.
+// size and is drawn again after a resize or a resume, whatever is open over it. End, Down at the
+// last line, steady scrolling at the end, the searches and the menu bar first ask watch.
 ViewerExit ViewerKeyLoop(UiKit& ui, ReaderView& view, const ReaderChoices& choices,
                          const OpenDocument& open, const Document& document,
-                         const CommandKeys& commands = CommandKeys());
+                         const CommandKeys& commands = CommandKeys(),
+                         const DocumentWatch& watch = DocumentWatch());
 
-// Scrolls one line after each pause of 4500 - 450 * rate ms, as long work: until a key (which it
-// returns, for the caller to act on) or the last line reaches the bottom row. A resize lays the
-// page out anew and the scrolling goes on.
+// Scrolls one line (wrapped, to the next line's first row) after each pause of 4500 - 450 * rate
+// ms, as long work: until a key (which it returns, for the caller to act on) or the last line
+// reaches the bottom row and watch sees no more. A resize lays the page out anew and the scrolling goes on.
 std::optional<DosKey> AutoScroll(UiKit& ui, ReaderView& view, const ReaderChoices& choices,
-                                 const OpenDocument& open, const Document& document, int rate);
+                                 const OpenDocument& open, const Document& document, int rate,
+                                 const DocumentWatch& watch = DocumentWatch());
 
 }  // namespace velmorax

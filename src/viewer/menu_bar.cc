@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "menus/chapter_menu.h"
+#include "menus/dump_menu.h"
 #include "menus/find_menu.h"
 #include "menus/go_menu.h"
 #include "menus/keyword_menu.h"
 #include "menus/mark_menu.h"
 #include "menus/screen_menu.h"
-#include "output/dump.h"
 #include "ui/menu_box.h"
 #include "viewer/info_boxes.h"
 
@@ -20,7 +20,7 @@ namespace velmorax {
 // answers whether the bar closes after it, for the page to be drawn again.
 void RunMenuBar(UiKit& ui, ReaderView& view, ReaderChoices& choices, Annotations& notes,
                 const Document& document, const DocumentFiles& files, const FileFaults& faults) {
-  view.highlight_search = false;
+  view.hit.reset();
   MenuBox bar;
   struct Entry {
     std::string_view label;

@@ -28,7 +28,7 @@ class MenuBarTest : public ::testing::Test {
     console_.Write("the page");
     page_ = console_.screen();
     state_.view.current_line = 42;
-    state_.view.highlight_search = true;
+    state_.view.hit = SearchHit{42, ShortString<80>("page"), 0, 0};
   }
 
   void Run() {
@@ -55,7 +55,7 @@ TEST_F(MenuBarTest, EscLeavesTheLineAndPutsTheStatusLineBack) {
   EXPECT_EQ(bar.RowUtf8(2), page_.RowUtf8(2));
   EXPECT_EQ(console_.screen(), page_);
   EXPECT_EQ(state_.view.current_line, 42u);
-  EXPECT_FALSE(state_.view.highlight_search);
+  EXPECT_FALSE(state_.view.hit);
 }
 
 TEST_F(MenuBarTest, InfShowsTheCautionAndKeepsTheBarOpen) {
@@ -73,6 +73,18 @@ TEST_F(MenuBarTest, InfShowsTheCautionAndKeepsTheBarOpen) {
   }
   // Left moved the highlight from Inf to Dump, so the bar was still selecting.
   EXPECT_EQ(frames[3].screen.at(61, 1).attr, ui_.colors.highlight_color);
+  EXPECT_EQ(console_.screen(), page_);
+}
+
+TEST_F(MenuBarTest, AClickOnAnEntryOpensItsPullDownUnderItHighlighted) {
+  terminal_.Send(Event::Mouse({MouseEvent::Action::kPress, 63, 1})).Type("\x1b\x1b");
+  Run();
+  ASSERT_EQ(terminal_.frames().size(), 3u);
+  const Screen& shown = terminal_.frames()[1].screen;
+  const int dump = static_cast<int>(TrimmedRow(shown, 1).find("Dump")) + 1;
+  EXPECT_EQ(shown.at(dump, 1).attr, ui_.colors.highlight_color);
+  EXPECT_EQ(shown.at(13, 1).attr, ui_.colors.bar_color);  // Go, highlighted before
+  EXPECT_EQ(shown.RowUtf8(3, dump, dump + 5), "Screen");
   EXPECT_EQ(console_.screen(), page_);
 }
 

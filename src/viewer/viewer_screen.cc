@@ -7,6 +7,7 @@
 
 #include "document/block_scan.h"
 #include "document/text_matcher.h"
+#include "document/wrapped_rows.h"
 #include "platform/string_utils.h"
 #include "platform/utf8.h"
 
@@ -36,18 +37,33 @@ void SetTextWindow(Console& console, const ScreenLayout& layout) {
   console.SetWindow(1, layout.first_text_row, console.screen().columns(), layout.last_text_row);
 }
 
-// The marker's cell: the last column of the current line's row.
+// The marker's cell: the last column of the current line's (first) row, where it shows.
 void SetMarkerCell(Screen& screen, const ReaderView& view, Cell cell) {
-  const int row = view.layout.first_text_row + ShownScreenOffset(view);
+  const std::int64_t row =
+      std::int64_t{view.layout.first_text_row} + ShownScreenOffset(view) - CurrentRow(view);
   const int column = view.layout.text_columns + 1;
-  if (screen.Contains(column, row)) {
-    screen.Put(column, row, cell);
+  if (row >= view.layout.first_text_row && screen.Contains(column, static_cast<int>(row))) {
+    screen.Put(column, static_cast<int>(row), cell);
   }
 }
 
 // What the row of line n shows in the view.
 LineRow RowInView(const Document& document, const ReaderView& view, LineNumber n) {
   return ReadLineRow(document, n, view.first_column, view.layout.text_columns);
+}
+
+// The rows of the page as the view shows them, each with its line.
+std::vector<std::pair<LineNumber, LineRow>> PageRows(const Document& document,
+                                                     const ReaderView& view) {
+  if (view.wrapped) {
+    return WrappedPage(document, view);
+  }
+  std::vector<std::pair<LineNumber, LineRow>> rows;
+  for (int r = 1; r <= view.layout.text_rows; ++r) {
+    const LineNumber n = LineInTextRow(view, r);
+    rows.emplace_back(n, RowInView(document, view, n));
+  }
+  return rows;
 }
 
 // Writes line n into its row as the view shows it, in the console's attribute; its columns.
@@ -91,27 +107,22 @@ Attr HighlightAttr(const ColorSettings& colors) {
   return MakeAttr(colors.viewer_highlight, colors.viewer_background);
 }
 
-void DrawPage(Console& console, ReaderView& view, const ReaderChoices& choices,
+void DrawPage(Console& console, const ReaderView& view, const ReaderChoices& choices,
               std::string_view document_name, const Document& document) {
-  // The screen may have changed its size while something else read the events.
-  FollowScreenSize(console, view);
   // A terminal without colours shows the highlight in reverse video instead.
   console.terminal().SetHighlight(HighlightAttr(choices.colors));
   const ScreenLayout& layout = view.layout;
   SetTextWindow(console, layout);
   console.ClearWindow();
-  const MatchHighlight highlight(
-      view.highlight_search ? choices.last_search_text.view() : std::string_view(),
-      document.encoding());
-  for (int r = 1; r <= layout.text_rows; ++r) {
-    const int row = layout.first_text_row + r - 1;
-    const LineNumber n = LineInTextRow(view, r);
-    highlight.Show(console, choices.colors, row, document, n,
-                   WriteDocumentRow(console, document, view, row, n));
+  const MatchHighlight highlight(HighlightedText(view), document.encoding());
+  int row = layout.first_text_row;
+  for (const auto& [n, shown] : PageRows(document, view)) {
+    WriteColumns(console.screen(), 1, row, shown.columns, console.attr(), layout.text_columns);
+    highlight.Show(console, choices.colors, row, document, n, shown.columns);
+    ++row;
   }
   console.SetFullWindow();
   DrawStatusLines(console, view, choices, document_name);
-  view.highlight_search = false;
 }
 
 void ScrollBack(Console& console, const ReaderView& view, const ReaderChoices& choices,

@@ -44,12 +44,12 @@ cases=(
   "velmorax x|"
   "velmorax -|- --help --version"
   "velmorax --v|--version"
-  "velmorax A.TXT -|-B -L -Q"
+  "velmorax A.TXT -|-B -L -Q -W"
   "velmorax A.TXT -Q -L|-L"
 )
 # Options after the document without a - typed: bash offers them, zsh leaves options to a word
 # that begins with - (its prefix-needed style).
-[ "$shell" = bash ] && cases+=("velmorax A.TXT |-B -L -Q")
+[ "$shell" = bash ] && cases+=("velmorax A.TXT |-B -L -Q -W")
 failures=0
 for case in "${cases[@]}"; do
   words=${case%%|*}

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -106,8 +107,7 @@ TEST_F(HostileUseTest, AnotherUsersLinksDoNotLeadRootsWrites) {
   }));
   const fs::path state = dir_.path() / "state";
   TmuxSession session(shared, {"/usr/bin/env", "XDG_CACHE_HOME=" + (dir_.path() / "cache").string(),
-                               "XDG_STATE_HOME=" + state.string(), VelmoraxBinary(),
-                               "HEALTH.TXT"});
+                               "XDG_STATE_HOME=" + state.string(), VelmoraxBinary(), "HEALTH.TXT"});
   ASSERT_TRUE(session.WaitForText("LINE = 1"));
   session.SendKeys({"Down", "M-x"});
   ASSERT_TRUE(session.WaitForText("PRESS ANY KEY"));
@@ -118,7 +118,12 @@ TEST_F(HostileUseTest, AnotherUsersLinksDoNotLeadRootsWrites) {
   EXPECT_EQ(dir_.Read("file2"), file2);
   EXPECT_TRUE(fs::is_symlink(shared / "HEALTH.ARD"));
   EXPECT_TRUE(fs::is_symlink(shared / "HEALTH.ARI"));
-  EXPECT_EQ(Entries(state / "velmorax").size(), 1u);
+  const std::vector<std::string> stored = Entries(state / "velmorax");
+  EXPECT_EQ(std::count_if(stored.begin(), stored.end(),
+                          [](const std::string& name) {
+                            return name.starts_with("HEALTH-") && name.ends_with(".ARD");
+                          }),
+            1);
 }
 
 // A print spooler that never reads holds the dump's writes: Esc, Ctrl-C and SIGTERM end the dump
@@ -130,9 +135,10 @@ TEST_F(HostileUseTest, AStopEndsADumpToASpoolerThatNeverReads) {
   }
   dir_.Write("BIG.TXT", text);
   fs::create_directory(dir_.path() / "bin");
-  const fs::path lp = dir_.Write(
-      "bin/lp", "#!/bin/sh\ntrap 'kill $!; echo TERM >> \"$(dirname \"$0\")/../ended\"; exit 143' "
-                "TERM\nsleep 1000 & wait\n");
+  const fs::path lp =
+      dir_.Write("bin/lp",
+                 "#!/bin/sh\ntrap 'kill $!; echo TERM >> \"$(dirname \"$0\")/../ended\"; exit 143' "
+                 "TERM\nsleep 1000 & wait\n");
   fs::permissions(lp, fs::perms::owner_all);
   struct Case {
     const char* what;
@@ -146,9 +152,9 @@ TEST_F(HostileUseTest, AStopEndsADumpToASpoolerThatNeverReads) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(dir_.path() / "ended");
-    TmuxSession session(dir_.path(), {"/usr/bin/env", "PATH=" + (dir_.path() / "bin").string() +
-                                                          ":/usr/bin:/bin",
-                                      VelmoraxBinary(), "BIG.TXT", "-Q"});
+    TmuxSession session(
+        dir_.path(), {"/usr/bin/env", "PATH=" + (dir_.path() / "bin").string() + ":/usr/bin:/bin",
+                      VelmoraxBinary(), "BIG.TXT", "-Q"});
     ASSERT_TRUE(session.WaitForText("LINE = 1"));
     session.SendKeys({"Escape"});
     ASSERT_TRUE(session.WaitForText("VELMORAX:    Go"));

@@ -84,6 +84,108 @@ TEST_F(TerminalEventsTest, AResizeDrawsTheViewerAgainWithoutAKey) {
   ExpectTerminalRestored(session);
 }
 
+// Whatever is open when the terminal is resized is drawn again at once over the page of the new
+// size, whole; back at 35 rows after 12, and closed, it leaves the page as 35 rows show it.
+TEST_F(TerminalEventsTest, ABoxOpenThroughAResizeIsDrawnWholeAndClosesOntoThePage) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> open;
+    const char* shown;  // what the box says
+    std::vector<std::string> close;
+  } cases[] = {
+      {"help", {"F1"}, "VELMORAX HELP", {"x"}},
+      // A file without a name cannot be opened: the error box, then back out of the menus.
+      {"F/P question",
+       {"Escape", "d", "s"},
+       "Output to file or printer? F/P",
+       {"f", "Enter", "x", "Escape", "Escape"}},
+      {"pull-down", {"Escape", "g"}, "Top    ^Home", {"Escape", "Escape"}},
+      {"pick list", {"F7", "F2"}, "LINE 1 OF THE TEST DOCUMENT", {"Escape"}},
+      {"line editor",
+       {"Escape", "c", "a", "y"},
+       "Text for chapter stop:",
+       {"Escape", "Escape", "Escape"}},
+  };
+  const auto box_whole_at = [](TmuxSession& session, std::size_t rows, const char* shown) {
+    return session.WaitUntil([&] {
+      const std::vector<std::string> now = session.Rows();
+      bool text = false;
+      bool bottom = false;  // the box's lower edge
+      for (const std::string& row : now) {
+        text = text || row.find(shown) != std::string::npos;
+        bottom = bottom || row.find("└") != std::string::npos || row.find("╘") != std::string::npos;
+      }
+      return now.size() == rows && now.back().starts_with(Status(1)) && text && bottom;
+    });
+  };
+  // An Esc stands alone only when the next key comes later than the decoder waits for it.
+  const auto send = [](TmuxSession& session, const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+      session.SendKeys({key});
+      if (key == "Escape") {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      }
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TmuxSession session(dir_.path(), Viewer());
+    ASSERT_TRUE(session.WaitForText(Status(1)));
+    send(session, c.open);
+    ASSERT_TRUE(session.WaitForText(c.shown));
+    session.Resize(80, 35);
+    EXPECT_TRUE(box_whole_at(session, 35, c.shown));
+    session.Resize(80, 12);
+    ASSERT_TRUE(session.WaitUntil([&] {
+      const std::vector<std::string> now = session.Rows();
+      return now.size() == 12 && now.back().starts_with(Status(1));
+    }));
+    session.Resize(80, 35);
+    EXPECT_TRUE(box_whole_at(session, 35, c.shown));
+    send(session, c.close);
+    ASSERT_TRUE(session.WaitUntil([&] {
+      const std::vector<std::string> now = session.Rows();
+      if (now.size() != 35 || !now.front().starts_with(" VELMORAX ") ||
+          !now.back().starts_with(Status(1))) {
+        return false;
+      }
+      for (int line = 1; line <= 33; ++line) {
+        const std::string text = "Line " + std::to_string(line) + " of the test document";
+        const std::string& row = now[static_cast<std::size_t>(line)];
+        if (!row.starts_with(text) || (row.size() > text.size() && row[text.size()] != ' ')) {
+          return false;
+        }
+      }
+      return true;
+    }));
+    Quit(session);
+    EXPECT_EQ(session.WaitForExit(), 0);
+  }
+}
+
+// A click on a bar entry opens its pull-down under that entry, the entry highlighted.
+TEST_F(TerminalEventsTest, AClickOnABarEntryOpensItsPullDownUnderIt) {
+  TmuxSession session(dir_.path(), Viewer());
+  ASSERT_TRUE(session.WaitForText(Status(1)));
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(session.WaitForText(" VELMORAX:"));
+  session.SendBytes("\x1b[<0;63;1M\x1b[<0;63;1m");
+  ASSERT_TRUE(session.WaitForText("Screen"));
+  const std::vector<std::string> rows = session.Rows();
+  const std::size_t dump = rows[0].find("Dump");
+  ASSERT_NE(dump, std::string::npos);
+  // The bar is ASCII up to Dump; the item rows start with the frame's two cells.
+  EXPECT_THAT(rows[2], ::testing::HasSubstr("│ Screen"));
+  const std::vector<std::vector<PaneCell>> cells = session.Cells();
+  EXPECT_EQ(cells[2][dump].text, "S");
+  EXPECT_EQ(cells[0][dump].bg, cells[2][dump].bg);  // Dump in the colour of the chosen item
+  EXPECT_NE(cells[0][dump].bg, cells[0][1].bg);
+  session.SendKeys({"Escape", "Escape"});
+  ASSERT_TRUE(session.WaitForText(" VELMORAX "));
+  Quit(session);
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
 TEST_F(TerminalEventsTest, TheWheelScrollsAndMouseReportsEndWithTheProgram) {
   TmuxSession session(dir_.path(), Viewer());
   ASSERT_TRUE(session.WaitForText(Status(1)));
@@ -169,6 +271,49 @@ TEST_F(TerminalEventsTest, ASuspendGivesTheTerminalBackAndAResumeDrawsTheScreenA
       session.SendKeys({"Escape"});
       ASSERT_TRUE(session.WaitForText(" VELMORAX "));
     }
+    Quit(session);
+    EXPECT_EQ(session.WaitForExit(), 0);
+    ExpectTerminalRestored(session);
+  }
+}
+
+// Ctrl-Z during long work, steady scrolling or the copy of standard input: the job stops with the
+// terminal given back, and after fg the work goes on where it was, without a key.
+TEST_F(TerminalEventsTest, CtrlZDuringLongWorkSuspendsAndTheWorkGoesOnAfterFg) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> command;
+    std::function<void(TmuxSession&)> start;  // until the work runs
+    const char* done;  // what shows once the work went on after fg
+  } cases[] = {
+      {"steady scrolling", Viewer(),
+       [](TmuxSession& s) {
+         ASSERT_TRUE(s.WaitForText(Status(1)));
+         s.SendKeys({"9"});  // a line every 450 ms
+         ASSERT_TRUE(s.WaitForText(Status(2)));
+       },
+       "  LINE = 5 "},
+      {"standard input",
+       {"/bin/sh", "-c",
+        "(printf 'First line\\r\\n'; sleep 1; printf 'Second line\\r\\n') | \"$0\"",
+        VelmoraxBinary()},
+       [](TmuxSession& s) { ASSERT_TRUE(s.WaitForText("Please wait... reading standard input")); },
+       "Second line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir_.path() / "stopped-tty");
+    TmuxSession session(dir_.path(), InAJobControlShell(c.command));
+    c.start(session);
+    session.SendKeys({"C-z"});
+    ASSERT_TRUE(session.WaitUntil([&] { return !dir_.Read("stopped-tty").empty(); }));
+    EXPECT_EQ(session.Format("#{alternate_on}"), "0");
+    session.SendKeys({"Enter"});  // fg
+    ASSERT_TRUE(session.WaitForText(c.done));
+    session.SendKeys({"Escape"});
+    ASSERT_TRUE(session.WaitForText(" VELMORAX:"));
+    session.SendKeys({"Escape"});
+    ASSERT_TRUE(session.WaitForText(" VELMORAX "));
     Quit(session);
     EXPECT_EQ(session.WaitForExit(), 0);
     ExpectTerminalRestored(session);

@@ -54,9 +54,9 @@ TEST_F(TerminalTest, HelpPrintsUsageWithEveryOption) {
   ProcessResult run = RunProcess({VelmoraxBinary(), "--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_THAT(run.out,
-              HasSubstr("Usage: velmorax [document-name-or-pattern] [-Q] [-L<line>] [-B]\n"));
-  for (const char* option :
-       {"\n  - ", "\n  -Q ", "\n  -L<line> ", "\n  -B ", "\n  --help ", "\n  --version "}) {
+              HasSubstr("Usage: velmorax [document-name-or-pattern] [-Q] [-L<line>] [-B] [-W]\n"));
+  for (const char* option : {"\n  - ", "\n  -Q ", "\n  -L<line> ", "\n  -B ", "\n  -W ",
+                             "\n  --help ", "\n  --version "}) {
     EXPECT_THAT(run.out, HasSubstr(option));
   }
   EXPECT_THAT(run.err, IsEmpty());
@@ -131,6 +131,8 @@ TEST_F(TmuxTest, StandardInputWithoutItsTwoPartsIsRefused) {
       {{VelmoraxBinary(), "-"}, "velmorax: nothing piped in: standard input is the terminal\n"},
       {{"/bin/sh", "-c", "echo text | setsid -w \"$1\"", "sh", VelmoraxBinary()},
        "velmorax: no terminal to read keys from: No such device or address\n"},
+      {{"/bin/sh", "-c", "\"$1\" - <&-", "sh", VelmoraxBinary()},
+       "velmorax: nothing piped in: standard input is closed\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.command.back());

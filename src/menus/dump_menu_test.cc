@@ -1,4 +1,4 @@
-#include "output/dump.h"
+#include "menus/dump_menu.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -16,6 +16,7 @@
 #include "testing/menu_fixture.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_dir.h"
+#include "ui/work_runner.h"
 
 namespace velmorax {
 namespace {
@@ -174,7 +175,8 @@ TEST_F(DumpMenuTest, LinesTakesARangeAndFallsBackToLineOne) {
     std::filesystem::remove(Name());
     OutputFile output;
     ASSERT_TRUE(output.Open(Name(), OutputFile::Mode::kOverwrite));
-    ASSERT_TRUE(WriteLines(ui, fixture_.document(), range, output) && output.Close());
+    WorkRunner work(ui);
+    ASSERT_TRUE(WriteLines(work, fixture_.document(), range, output) && output.Close());
     EXPECT_EQ(Output(), c.expected) << c.first << ".." << (c.last ? c.last : "");
   }
   // The whole run through the hot key.
@@ -241,8 +243,8 @@ TEST_F(DumpMenuTest, ADestinationThatCannotBeOpenedIsReportedAndTheMenuStaysOpen
 
 TEST_F(DumpMenuTest, TheDocumentItsCompanionsAndPipesAreNeverWrittenTo) {
   const std::filesystem::path dir = fixture_.dir().path();
-  files_ = {fixture_.name(), Name("GUIDE.ARD"), fixture_.index_name(), Name("store/GUIDE-1.ARD"),
-            Name("store/GUIDE-1.ARI")};
+  files_ = {fixture_.name(),           Name("GUIDE.ARD"),         fixture_.index_name(),
+            Name("store/GUIDE-1.ARD"), Name("store/GUIDE-1.ARI"), Name("store/GUIDE-1.anchors")};
   const std::string document = fixture_.dir().Read("GUIDE.TXT");
   const std::string index = fixture_.dir().Read("GUIDE.ARI");
   ASSERT_EQ(mkfifo(Name("pipe").c_str(), 0600), 0);
@@ -252,8 +254,13 @@ TEST_F(DumpMenuTest, TheDocumentItsCompanionsAndPipesAreNeverWrittenTo) {
     std::string name;
     std::string answer;  // to the question about an existing file
   } cases[] = {
-      {fixture_.name(), "O"},  {Name("link"), "A"},          {Name("sub/../GUIDE.TXT"), "O"},
-      {Name("GUIDE.ARD"), ""}, {fixture_.index_name(), "O"}, {Name("store/GUIDE-1.ARD"), ""},
+      {fixture_.name(), "O"},
+      {Name("link"), "A"},
+      {Name("sub/../GUIDE.TXT"), "O"},
+      {Name("GUIDE.ARD"), ""},
+      {fixture_.index_name(), "O"},
+      {Name("store/GUIDE-1.ARD"), ""},
+      {Name("store/GUIDE-1.anchors"), ""},
       {Name("pipe"), ""},
   };
   std::filesystem::create_directory(dir / "sub");
@@ -343,9 +350,9 @@ TEST_F(DumpMenuTest, APrinterWithoutASpoolerCannotBeOpened) {
   EXPECT_FALSE(close_menu_bar_);
 }
 
-// A UTF-8 dump copies the bytes a row shows: a long line cut after its 79th column, the wide
-// character that would not fit left out, marks with their base, broken bytes as they are.
-TEST(Utf8DumpTest, LinesAreCutWhereTheirRowsAre) {
+// A UTF-8 dump copies the document's bytes of whole lines: a long line past its 79th column, a
+// wide character past the row's end, marks with their base, broken bytes as they are.
+TEST(Utf8DumpTest, LinesAreCopiedWhole) {
   testing::ScopedEnv forced(kEncodingVariable, "utf-8");
   std::string accented;
   for (int i = 0; i < 100; ++i) {
@@ -360,9 +367,9 @@ TEST(Utf8DumpTest, LinesAreCutWhereTheirRowsAre) {
   const std::string name = (fixture.dir().path() / "out.txt").string();
   OutputFile output;
   ASSERT_TRUE(output.Open(name, OutputFile::Mode::kOverwrite));
-  ASSERT_TRUE(WriteLines(ui, fixture.document(), {1, 3}, output) && output.Close());
-  EXPECT_EQ(fixture.dir().Read("out.txt"),
-            short_lines + accented.substr(0, 158) + "\r\n" + std::string(78, 'x') + "\r\n");
+  WorkRunner work(ui);
+  ASSERT_TRUE(WriteLines(work, fixture.document(), {1, 3}, output) && output.Close());
+  EXPECT_EQ(fixture.dir().Read("out.txt"), short_lines + accented + "\r\n" + wide_end + "\r\n");
 }
 
 }  // namespace

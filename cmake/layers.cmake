@@ -1,0 +1,21 @@
+# The model (document, annotations, search, output) knows no screen: none of its sources includes
+# a header of the layers above it. Run as a test (cmake -P) so that a new include is caught at
+# once; its tests may drive the model through the UI and are left out.
+set(model_folders document annotations search output)
+set(upper_folders ui menus viewer shell)
+list(JOIN upper_folders "|" upper)
+set(found "")
+foreach(folder IN LISTS model_folders)
+  file(GLOB sources ${SOURCE_DIR}/src/${folder}/*.h ${SOURCE_DIR}/src/${folder}/*.cc)
+  list(FILTER sources EXCLUDE REGEX "_test\\.cc$")
+  foreach(source IN LISTS sources)
+    file(STRINGS ${source} includes REGEX "^#include \"(${upper})/")
+    foreach(line IN LISTS includes)
+      file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
+      string(APPEND found "\n  ${name}: ${line}")
+    endforeach()
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "The model includes headers of ui, menus, viewer or shell:${found}")
+endif()

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "annotations/annotation_tables.h"
+#include "document/document_fingerprint.h"
+#include "document/index_build.h"
+#include "document/line_access.h"
+#include "platform/files.h"
+
+namespace velmorax {
+
+// What an annotation is attached to: a hash of its line's text and of the two lines above and
+// the two below (lines outside the document hash as kNoLineHash).
+struct LineAnchor {
+  std::uint64_t text = 0;
+  std::array<std::uint64_t, 4> neighbours{};  // lines n - 2, n - 1, n + 1, n + 2
+
+  friend bool operator==(const LineAnchor&, const LineAnchor&) = default;
+};
+
+inline constexpr std::uint64_t kNoLineHash = 0;
+
+// The anchor of line n of the document as it is now.
+LineAnchor AnchorOf(const Document& document, LineNumber n);
+
+enum class AnchorKind : char {
+  kCurrentLine = 'L',
+  kChapter = 'C',
+  kBookmark = 'B',
+};
+
+// One annotation and what it is attached to. A chapter stop is told by its title and line, a
+// bookmark by its number.
+struct Anchor {
+  AnchorKind kind = AnchorKind::kCurrentLine;
+  LineNumber line = 0;
+  LineAnchor at;
+  ShortString<40> title;  // a chapter stop's
+  int bookmark = 0;       // 1..10
+
+  friend bool operator==(const Anchor&, const Anchor&) = default;
+};
+
+// The anchors of a document's annotations and the fingerprint of the text they were taken from.
+struct AnchorSet {
+  DocumentFingerprint fingerprint;
+  std::vector<Anchor> anchors;
+
+  friend bool operator==(const AnchorSet&, const AnchorSet&) = default;
+};
+
+// The anchors of the current line, every chapter stop and, when with_bookmarks, every bookmark
+// set; nothing when the document's fingerprint cannot be taken.
+std::optional<AnchorSet> TakeAnchors(const Document& document, const Annotations& notes,
+                                     LineNumber current_line, bool with_bookmarks);
+
+// The anchor file, kept in the per-user state store beside the document's entry: a first line
+// "VELMORAX ANCHORS 1", the fingerprint as size/seconds/nanoseconds/hash, then one line per
+// anchor: kind/line/text hash/four neighbour hashes, then for a chapter stop "/" and its title,
+// for a bookmark "/" and its number. Hashes in hexadecimal. Bookmarks are never written.
+std::string FormatAnchors(const AnchorSet& set);
+// Nothing for a file that is not one; lines that do not parse are left out.
+std::optional<AnchorSet> ParseAnchors(std::string_view bytes);
+std::optional<AnchorSet> LoadAnchors(const std::string& file_name);
+// Replaces the file atomically (its store folder made first).
+WriteResult SaveAnchors(const std::string& file_name, const AnchorSet& set,
+                        const FileFaults& faults = {});
+
+// For each anchor, the line of the document with the same text whose neighbours match best, the
+// nearest to the anchor's old line among equals; nothing where no line has its text. An anchor
+// whose old line still matches in full stays there; only when one does not is the document read,
+// once, from its first line to its last. Nothing at all (no line for any) when should_stop
+// answers true, which it is asked between blocks, or when the document cannot be read.
+std::optional<std::vector<std::optional<LineNumber>>> FindAnchoredLines(
+    const Document& document, const std::vector<Anchor>& anchors, const StopTest& should_stop = {});
+
+// A chapter stop that re-anchoring moved: a merge takes it and its old line as one stop.
+struct ChapterMove {
+  ShortString<40> title;
+  LineNumber from = 0;
+  LineNumber to = 0;
+
+  friend bool operator==(const ChapterMove&, const ChapterMove&) = default;
+};
+
+struct ReanchorResult {
+  int moved = 0;      // annotations found on another line
+  int not_found = 0;  // annotations whose text is gone: they keep their number, cut to the document
+  std::vector<ChapterMove> chapter_moves;
+};
+
+// Moves the annotations that set holds an anchor for (a chapter stop of the same title and line,
+// the current line when it is the same, a bookmark set to the same line) to where
+// FindAnchoredLines finds their text in the document. Annotations without an anchor stay as they
+// are. The chapter table is left unsorted.
+ReanchorResult Reanchor(const Document& document, const AnchorSet& set, Annotations& notes,
+                        LineNumber& current_line, const StopTest& should_stop = {});
+
+// "N annotations moved, M not found"; empty when both are 0.
+std::string ReanchorNotice(const ReanchorResult& result);
+
+// Gives entries of the table at a moved stop's old line, with its title, the line it moved to.
+void FollowChapterMoves(Annotations& notes, const std::vector<ChapterMove>& moves);
+// Adds the moves of a later re-anchoring to moves: a stop moved twice goes from either of its
+// old lines to its last.
+void ComposeChapterMoves(std::vector<ChapterMove>& moves, const std::vector<ChapterMove>& later);
+
+}  // namespace velmorax

@@ -1,0 +1,191 @@
+#include "annotations/anchors.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/fixture_document.h"
+
+namespace velmorax {
+namespace {
+
+using testing::FixtureDocument;
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line + "\r\n";
+  }
+  return text;
+}
+
+// Lines "a1".."aN" with the given lines put in at the places given, as a document.
+std::vector<std::string> Filler(const std::string& prefix, int count) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= count; ++i) {
+    lines.push_back(prefix + std::to_string(i));
+  }
+  return lines;
+}
+
+struct Moved {
+  LineNumber current;
+  std::vector<LineNumber> chapters;
+  ReanchorResult result;
+};
+
+// Takes the anchors of chapter stops at lines in the old text, then re-anchors them in the new.
+Moved Follow(const std::vector<std::string>& old_text, const std::vector<std::string>& new_text,
+             LineNumber current, const std::vector<LineNumber>& chapter_lines) {
+  const FixtureDocument before(Joined(old_text));
+  const FixtureDocument after(Joined(new_text));
+  Annotations notes;
+  for (const LineNumber line : chapter_lines) {
+    notes.chapters[++notes.chapter_count] = {"STOP " + std::to_string(line), line};
+  }
+  const std::optional<AnchorSet> set = TakeAnchors(before.document(), notes, current, false);
+  EXPECT_TRUE(set.has_value());
+  Moved moved{current, {}, {}};
+  moved.result = Reanchor(after.document(), *set, notes, moved.current);
+  for (int k = 1; k <= notes.chapter_count; ++k) {
+    moved.chapters.push_back(notes.chapters[k].line);
+  }
+  return moved;
+}
+
+TEST(AnchorsTest, EqualLinesAreToldApartByTheirNeighbours) {
+  // Blank lines and a repeated heading; the stops are on the second of each.
+  std::vector<std::string> old_text = {"INTRO", "", "one", "SUMMARY", "x", "", "two",
+                                       "SUMMARY", "y", "", "three"};
+  std::vector<std::string> new_text = old_text;
+  new_text.insert(new_text.begin(), {"new", "", "SUMMARY", "z", ""});  // equal lines in front
+  new_text.erase(new_text.begin() + 5 + 2);                           // "one" goes
+  const Moved moved = Follow(old_text, new_text, 8, {6, 8});
+  EXPECT_EQ(moved.chapters, (std::vector<LineNumber>{10, 12}));
+  EXPECT_EQ(moved.current, 12u);
+  EXPECT_EQ(moved.result.moved, 3);
+  EXPECT_EQ(moved.result.not_found, 0);
+  EXPECT_EQ(ReanchorNotice(moved.result), "3 annotations moved, 0 not found");
+  ASSERT_EQ(moved.result.chapter_moves.size(), 2u);
+  EXPECT_EQ(moved.result.chapter_moves[0], (ChapterMove{"STOP 6", 6, 10}));
+}
+
+TEST(AnchorsTest, TheNearestAmongEqualsWinsAndADeletedLineIsNotFound) {
+  std::vector<std::string> old_text = Filler("a", 20);
+  old_text[9] = "gone";
+  std::vector<std::string> new_text = Filler("a", 20);
+  new_text[9] = "changed";
+  new_text.insert(new_text.begin(), "x");
+  // Lines 2..6 come again further down, so a4 has two places with the same neighbours.
+  new_text.insert(new_text.end(), {"a2", "a3", "a4", "a5", "a6"});
+  const Moved moved = Follow(old_text, new_text, 4, {4, 10, 19});
+  EXPECT_EQ(moved.chapters, (std::vector<LineNumber>{5, 10, 20}));
+  EXPECT_EQ(moved.current, 5u);
+  EXPECT_EQ(moved.result.moved, 3);
+  EXPECT_EQ(moved.result.not_found, 1);
+  EXPECT_EQ(ReanchorNotice(moved.result), "3 annotations moved, 1 not found");
+}
+
+TEST(AnchorsTest, OneNotFoundKeepsItsNumberCutToTheDocument) {
+  const Moved moved = Follow(Filler("a", 30), Filler("b", 10), 25, {28});
+  EXPECT_EQ(moved.current, 10u);
+  EXPECT_EQ(moved.chapters, (std::vector<LineNumber>{10}));
+  EXPECT_EQ(moved.result.not_found, 2);
+  ASSERT_EQ(moved.result.chapter_moves.size(), 1u);  // cut, so it moved for a merge
+  EXPECT_EQ(moved.result.chapter_moves[0], (ChapterMove{"STOP 28", 28, 10}));
+}
+
+TEST(AnchorsTest, NothingToSayWhenTheTextStayedInPlace) {
+  std::vector<std::string> grown = Filler("a", 30);
+  grown.push_back("appended");
+  const Moved moved = Follow(Filler("a", 30), grown, 30, {1, 30});
+  EXPECT_EQ(moved.chapters, (std::vector<LineNumber>{1, 30}));
+  EXPECT_EQ(ReanchorNotice(moved.result), "");
+}
+
+TEST(AnchorsTest, AnnotationsWithoutAnAnchorStayAsTheyAre) {
+  const FixtureDocument before(Joined(Filler("a", 10)));
+  std::vector<std::string> new_text = Filler("a", 10);
+  new_text.insert(new_text.begin(), {"x", "y"});
+  const FixtureDocument after(Joined(new_text));
+  Annotations notes;
+  notes.chapters[++notes.chapter_count] = {"A5", 5};
+  notes.bookmarks[3] = 7;
+  const AnchorSet set = *TakeAnchors(before.document(), notes, 2, true);
+  // An edit by hand: the title changed, a stop added, the current line moved.
+  notes.chapters[1].title = "RENAMED";
+  notes.chapters[++notes.chapter_count] = {"NEW", 6};
+  LineNumber current = 3;
+  const ReanchorResult result = Reanchor(after.document(), set, notes, current);
+  EXPECT_EQ(notes.chapters[1].line, 5u);
+  EXPECT_EQ(notes.chapters[2].line, 6u);
+  EXPECT_EQ(current, 3u);
+  EXPECT_EQ(notes.bookmarks[3], 9u);  // bookmarks follow while open
+  EXPECT_EQ(result.moved, 1);
+}
+
+TEST(AnchorsTest, TheFileKeepsChapterStopsAndTheCurrentLineButNoBookmarks) {
+  const FixtureDocument doc(Joined(Filler("a", 10)));
+  Annotations notes;
+  notes.chapters[++notes.chapter_count] = {"TITLE WITH / AND SPACES ", 4};
+  notes.bookmarks[1] = 2;
+  const AnchorSet set = *TakeAnchors(doc.document(), notes, 3, true);
+  ASSERT_EQ(set.anchors.size(), 3u);
+  const std::string bytes = FormatAnchors(set);
+  const std::optional<AnchorSet> back = ParseAnchors(bytes);
+  ASSERT_TRUE(back.has_value());
+  AnchorSet expected = set;
+  expected.anchors.pop_back();
+  EXPECT_EQ(*back, expected);
+  ASSERT_TRUE(SaveAnchors((doc.dir().path() / "store/x.anchors").string(), set).ok);
+  EXPECT_EQ(LoadAnchors((doc.dir().path() / "store/x.anchors").string()), expected);
+  // Damage: another header is no file of ours; a bad line is left out.
+  EXPECT_FALSE(ParseAnchors("VELMORAX ANCHORS 2\n" + bytes.substr(bytes.find('\n') + 1)));
+  EXPECT_FALSE(ParseAnchors(""));
+  const std::optional<AnchorSet> damaged = ParseAnchors(bytes + "C/x/1/2/3/4/5/T\nL/1/2\n");
+  ASSERT_TRUE(damaged.has_value());
+  EXPECT_EQ(damaged->anchors.size(), 2u);
+  EXPECT_FALSE(LoadAnchors((doc.dir().path() / "missing").string()));
+}
+
+TEST(AnchorsTest, LongLinesAreKnownByTheirLengthAndHead) {
+  const std::string long_a = std::string(10000, 'x') + "a";
+  const std::string long_b = std::string(10000, 'x') + "bb";
+  const Moved moved = Follow({"1", long_a, "2", long_b, "3"}, {"0", "1", long_b, "2", long_a, "3"},
+                             2, {4});
+  EXPECT_EQ(moved.current, 5u);
+  EXPECT_EQ(moved.chapters, (std::vector<LineNumber>{3}));
+}
+
+TEST(AnchorsTest, AStoppedSearchMovesNothing) {
+  std::vector<std::string> new_text = Filler("a", 10);
+  new_text.insert(new_text.begin(), "x");
+  const FixtureDocument before(Joined(Filler("a", 10)));
+  const FixtureDocument after(Joined(new_text));
+  Annotations notes;
+  const AnchorSet set = *TakeAnchors(before.document(), notes, 5, false);
+  LineNumber current = 5;
+  const ReanchorResult result = Reanchor(after.document(), set, notes, current, [] { return true; });
+  EXPECT_EQ(current, 5u);
+  EXPECT_EQ(ReanchorNotice(result), "");
+}
+
+TEST(AnchorsTest, MovesFollowedInAnotherTableMakeOneStop) {
+  Annotations theirs;
+  theirs.chapters[++theirs.chapter_count] = {"HEART", 300};
+  theirs.chapters[++theirs.chapter_count] = {"LUNGS", 300};
+  theirs.chapters[++theirs.chapter_count] = {"HEART", 200};
+  theirs.chapters[++theirs.chapter_count] = {"HEART", 332};
+  // Moved once at start-up, again while open.
+  std::vector<ChapterMove> moves = {{"HEART", 300, 332}};
+  ComposeChapterMoves(moves, {{"HEART", 332, 340}});
+  FollowChapterMoves(theirs, moves);
+  EXPECT_EQ(theirs.chapters[1].line, 340u);
+  EXPECT_EQ(theirs.chapters[2].line, 300u);
+  EXPECT_EQ(theirs.chapters[3].line, 200u);
+  EXPECT_EQ(theirs.chapters[4].line, 340u);
+}
+
+}  // namespace
+}  // namespace velmorax
