@@ -136,6 +136,26 @@ TEST_F(OverstrikeRunTest, UpperCaseChaptersAreTitledInPlainTextAndDumpsCopyTheBy
   EXPECT_EQ(run_.Read("out.txt").substr(0, PageText("\r\n").size()), PageText("\r\n"));
 }
 
+TEST_F(OverstrikeRunTest, AWrappedLineIsCutOnItsOverstruckCharactersAndRightCountsThem) {
+  std::string letters;
+  for (int i = 0; i < 100; ++i) {
+    letters += static_cast<char>('a' + i % 26);
+  }
+  run_.WriteDocument(Bold(letters) + "\nnext\n", "long.txt");
+  run_.keys().Press(kAltX).Type("k");
+  ASSERT_EQ(run_.RunDocument({"-Q", "-W"}).exit_code, 0);
+  EXPECT_EQ(run_.TextRow(0, 2), letters.substr(0, 79));
+  EXPECT_EQ(run_.TextRow(0, 3), letters.substr(79));
+  EXPECT_EQ(run_.TextRow(0, 4), "next");
+  EXPECT_EQ(run_.Frame(0).at(21, 3).emphasis, kBold);
+  // Unwrapped, Right moves the view by display columns, the overstruck characters one each.
+  run_.keys().Press(scan::kRight).Press(kAltX).Type("k");
+  ASSERT_EQ(run_.RunDocument({"-Q"}).exit_code, 0);
+  const std::size_t moved = run_.terminal().frames().size() - 2;
+  EXPECT_EQ(run_.TextRow(moved, 2), letters.substr(39));
+  EXPECT_NE(run_.Row(moved, 25).find("COL = 40 "), std::string::npos) << run_.Row(moved, 25);
+}
+
 TEST_F(OverstrikeRunTest, ACodePage437DocumentKeepsTheGlyphOfTheBackspace) {
   const testing::ScopedEnv cp437(kEncodingVariable, "cp437");
   run_.keys().Press(kAltX).Type("k");
