@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "annotations/sorting.h"
+#include "annotations/annotation_tables.h"
 #include "annotations/title_text.h"
 #include "menus/find_menu.h"
 #include "menus/search_mode_item.h"
@@ -75,22 +75,16 @@ void AddKeyword(UiKit& ui, Annotations& notes, TextEncoding encoding) {
   }
   ShortString<80> keyword;
   AskText(ui, "Enter keyword", keyword, 40);
-  ++notes.keyword_count;
-  notes.keywords[notes.keyword_count] = CutText(keyword.view(), 40, encoding);
-  SortKeywords(notes.keywords, 1, notes.keyword_count, encoding);
+  AddKeywordSorted(notes, CutText(keyword.view(), 40, encoding), encoding);
 }
 
 void DeleteKeyword(UiKit& ui, Annotations& notes, int k) {
   ShortString<80> question("Delete keyword ");
   question += notes.keywords[k].view();
   question += "?";
-  if (!AskYes(ui, question.view())) {
-    return;
+  if (AskYes(ui, question.view())) {
+    RemoveKeyword(notes, k);
   }
-  for (int i = k; i < notes.keyword_count; ++i) {
-    notes.keywords[i] = notes.keywords[i + 1];
-  }
-  --notes.keyword_count;
 }
 
 }  // namespace velmorax
