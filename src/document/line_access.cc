@@ -91,7 +91,8 @@ std::int64_t Document::LastRecord() const {
 bool Document::Grow(std::int64_t new_size) {
   const std::int64_t old_size = fingerprint_->size;
   const std::int64_t last = LastRecord();
-  if (last < 0 || last > old_size || SampledBlocks(document_fd_, old_size) != fingerprint_->sampled_blocks) {
+  if (last < 0 || last > old_size ||
+      SampledBlocks(document_fd_, old_size) != fingerprint_->sampled_blocks) {
     return false;
   }
   // The old last line end must still be one; a CR there is taken again with the byte after it.
@@ -141,7 +142,8 @@ bool Document::Grow(std::int64_t new_size) {
     added_records_.resize(added_records_.size() - kRecordSize);
   }
   added_records_ += records;
-  line_count_ = static_cast<LineNumber>(file_records_ + static_cast<std::int64_t>(added_records_.size() / kRecordSize) - 1);
+  line_count_ = static_cast<LineNumber>(
+      file_records_ + static_cast<std::int64_t>(added_records_.size() / kRecordSize) - 1);
   fingerprint_ = grown;
   return true;
 }
@@ -265,8 +267,16 @@ std::size_t RowReadSize(TextEncoding encoding) {
 }
 
 std::string_view RowIn(std::string_view bytes, TextEncoding encoding) {
-  const std::string_view line = UntilLineEnd(bytes);
-  return encoding == TextEncoding::kCp437 ? line.substr(0, kLineWidth) : CutToRow(line);
+  std::string_view line = UntilLineEnd(bytes);
+  if (encoding == TextEncoding::kCp437) {
+    return line.substr(0, kLineWidth);
+  }
+  // A read that ends inside the line may end inside a character, which the line goes on with
+  // (a mark of many on one character): the row stops before it.
+  if (line.size() == RowReadSize(encoding)) {
+    line = line.substr(0, EndOfWholeCharacters(line));
+  }
+  return CutToRow(line);
 }
 
 std::string FetchRow(const Document& document, LineNumber n) {
