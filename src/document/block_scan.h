@@ -38,7 +38,8 @@ struct HitScanShape {
 // Finds the lines of a range that hold a text, reading the document in large blocks and mapping
 // each place where the text occurs to its line through the index, so that lines without it cost
 // no more than their bytes. A line holds the text when the matcher has an occurrence anywhere in
-// it (MatchAt), never across its end. Where the index no longer fits the document (a record
+// it (MatchAt), never across its end; in an overstruck document a line with a backspace holds it
+// when its plain text does. Where the index no longer fits the document (a record
 // that does not begin a line, a document shorter than its index), the rest of the range is
 // examined line by line, from the line after the last found.
 //
@@ -98,6 +99,13 @@ class HitScanner {
   bool BeginsLine(std::int64_t offset);
   // The occurrence at the block's place at, if it stands as one.
   bool MatchesAt(std::size_t at) const;
+  // In an overstruck document, the first (forward) or last (backward) backspace of the block's
+  // places [from, to); npos when none.
+  std::size_t OverstruckPlace(std::size_t from, std::size_t to) const;
+  // Looks at the line that holds the block's place at as its plain text and moves the scan
+  // past it: kFound with the line in n when it holds the text, the step of going over to lines
+  // when the index cannot say, nullopt when it does not hold the text.
+  std::optional<HitStep> ExamineOverstruckLine(std::size_t at, LineNumber& n);
 
   const Document& document_;
   const TextMatcher& matcher_;
@@ -138,6 +146,8 @@ class HitScanner {
 
 // Where the matcher first occurs in line n, in bytes from the line's start, among the places
 // before end; read a block at a time, so that a long line costs the bytes up to the occurrence.
+// In an overstruck document a line with a backspace is searched as its plain text (its first
+// MiB), the occurrence given as the bytes that show it.
 std::optional<TextSpan> FirstMatchInLine(const Document& document, LineNumber n,
                                          const TextMatcher& matcher, std::int64_t end = INT64_MAX);
 

@@ -337,5 +337,35 @@ TEST(HitScannerTest, Utf8FoldingAgreesWithTheLineByLineScanOnEveryHit) {
   }
 }
 
+// A manual page as man writes it: the scan finds the text that overstruck lines show, plain,
+// bold and underlined, in whatever blocks and slices their backspaces fall.
+TEST(HitScannerTest, OverstruckLinesHoldTheTextTheyShow) {
+  std::string text = "N\bNA\bAM\bME\bE\n       ls - list directory contents\n";
+  std::vector<LineNumber> global;
+  for (LineNumber n = 3; n <= 200; ++n) {
+    const std::string struck =
+        n % 17 == 0 ? "_\bf_\bi_\bl_\be" : n % 29 == 0 ? "f\bfi\bil\ble\be" : "fine";
+    global.insert(global.end(), n % 17 == 0 || n % 29 == 0 ? 1 : 0, n);
+    text += "  a line with its " + struck + "_\b \bx\n";
+  }
+  FixtureDocument fixture(text);
+  const Document& document = fixture.document();
+  ASSERT_TRUE(document.overstruck());
+  const TextMatcher matcher("FILE", false, document.encoding());
+  for (const HitScanShape& shape : ShapesOf({1u, 7u, 64u, 4096u}, {7u, 64u})) {
+    EXPECT_EQ(InBlocks(document, 1, 201, ScanDirection::kForward, matcher, shape).found, global)
+        << ShapeName(shape);
+    const std::vector<LineNumber> up(global.rbegin(), global.rend());
+    EXPECT_EQ(InBlocks(document, 201, 0, ScanDirection::kBackward, matcher, shape).found, up)
+        << ShapeName(shape);
+  }
+  EXPECT_EQ(InBlocks(document, 1, 3, ScanDirection::kForward,
+                     TextMatcher("name", false, document.encoding()), ShapesOf({64u}, {})[0])
+                .found,
+            std::vector<LineNumber>{1});
+  // The occurrence is the bytes that show it.
+  EXPECT_EQ(FirstMatchInLine(document, 17, matcher), (TextSpan{18, 30}));
+}
+
 }  // namespace
 }  // namespace velmorax

@@ -60,6 +60,7 @@ bool Document::Open(const std::string& document_name, int index_fd) {
   line_count_ = static_cast<LineNumber>(file_records_ - 1);
   fingerprint_ = TakeFingerprint(document_fd_);
   encoding_ = DecideTextEncoding(document_fd_);
+  overstruck_ = encoding_ == TextEncoding::kUtf8 && DecideOverstruck(document_fd_);
   return true;
 }
 
@@ -204,6 +205,16 @@ void Document::Close() {
   fingerprint_.reset();
   name_.clear();
   encoding_ = TextEncoding::kCp437;
+  overstruck_ = false;
+}
+
+std::string PlainText(std::string_view bytes, TextEncoding encoding) {
+  if (encoding != TextEncoding::kUtf8 || bytes.find('\b') == std::string_view::npos) {
+    return std::string(bytes);
+  }
+  std::string plain;
+  AppendPlainText(bytes, plain);
+  return plain;
 }
 
 std::string_view UntilLineEnd(std::string_view bytes) {
@@ -252,10 +263,11 @@ ShortString<80> FetchLine(const Document& document, LineNumber n) {
 }
 
 std::string_view CutToRow(std::string_view line) {
-  // Every ASCII character but the tab takes one column: a row of those needs no counting.
+  // Every ASCII character but the tab and the backspace of an overstruck one takes one column:
+  // a row of those needs no counting.
   const std::size_t head = std::min(line.size(), kLineWidth + 1);
   if (std::none_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(head),
-                   [](char byte) { return byte == '\t' || (byte & 0x80) != 0; })) {
+                   [](char byte) { return byte == '\t' || byte == '\b' || (byte & 0x80) != 0; })) {
     return line.substr(0, kLineWidth);
   }
   const std::vector<RowColumn> columns = CutToColumns(line, static_cast<int>(kLineWidth));
@@ -409,6 +421,63 @@ std::int64_t ColumnOfByte(const Document& document, LineNumber n, std::int64_t o
   }
   LineBytes line(document, n);
   return WalkLine(line, INT64_MAX, offset).column;
+}
+
+namespace {
+
+constexpr std::size_t kWholeLinesBlock = std::size_t{256} << 10;
+
+}  // namespace
+
+WholeLines::WholeLines(const Document& document, LineNumber first) : document_(document) {
+  const std::int64_t offset = LineOffset(document, first);
+  pos_ = offset >= 0 ? offset : -1;
+}
+
+bool WholeLines::Fill() {
+  block_.resize(kWholeLinesBlock);
+  const std::int64_t got = ReadFullyAt(document_.document_fd(), block_.data(), block_.size(), pos_);
+  block_start_ = pos_;
+  block_bytes_ = static_cast<std::size_t>(std::max<std::int64_t>(got, 0));
+  return block_bytes_ > 0;
+}
+
+bool WholeLines::Next(std::string_view& piece, bool& last) {
+  if (pos_ < 0) {
+    return false;
+  }
+  const auto in_block = [this] {
+    return pos_ >= block_start_ && pos_ < block_start_ + static_cast<std::int64_t>(block_bytes_);
+  };
+  if (!in_block() && !Fill()) {
+    pos_ = -1;
+    return false;
+  }
+  const std::string_view rest(block_.data() + (pos_ - block_start_),
+                              block_bytes_ - static_cast<std::size_t>(pos_ - block_start_));
+  const std::size_t end = rest.find_first_of("\r\n");
+  piece = rest.substr(0, end);
+  last = end != std::string_view::npos;
+  pos_ += static_cast<std::int64_t>(piece.size());
+  if (!last) {
+    // The line goes on in the next block, or the document ends with it.
+    last = block_bytes_ < block_.size();
+    if (last) {
+      pos_ = -1;
+    }
+    return true;
+  }
+  // The line end: CR LF as one, the LF perhaps in the next block.
+  const bool cr = rest[end] == '\r';
+  ++pos_;
+  if (cr) {
+    char next = 0;
+    const bool lf = in_block()
+                        ? block_[static_cast<std::size_t>(pos_ - block_start_)] == '\n'
+                        : ReadFullyAt(document_.document_fd(), &next, 1, pos_) == 1 && next == '\n';
+    pos_ += lf ? 1 : 0;
+  }
+  return true;
 }
 
 }  // namespace velmorax

@@ -48,7 +48,7 @@ std::vector<PullDownItem> FindMenuItems(UiKit& ui, ReaderView& view, ReaderChoic
 
 bool FindMenu(UiKit& ui, ReaderView& view, ReaderChoices& choices, const Document& document,
               const MenuBox& bar) {
-  view.highlight_search = false;
+  view.hit.reset();
   // The text as the menu opened: a new text that is not found leaves the item as it was.
   const std::string last_text = choices.last_search_text.str();
   MenuBox menu;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/scripted_terminal.h"
@@ -40,7 +41,7 @@ class FindMenuTest : public testing::MenuTest {
 
   LineNumber& current_ = view_.current_line;
   bool close_ = true;
-  bool& highlight_ = view_.highlight_search;
+  std::optional<SearchHit>& highlight_ = view_.hit;
 };
 
 TEST_F(FindMenuTest, ShowsFourItemsWithTheLastTextAndLeavesWithEsc) {
@@ -88,7 +89,9 @@ TEST_F(FindMenuTest, FindTextAsksSearchesAndClosesTheBar) {
   EXPECT_EQ(choices_.last_search_text, "heart");
   EXPECT_EQ(current_, 2u);
   EXPECT_TRUE(close_);
-  EXPECT_TRUE(highlight_);
+  ASSERT_TRUE(highlight_);
+  EXPECT_EQ(highlight_->line, 2u);
+  EXPECT_EQ(highlight_->text, "heart");
 }
 
 TEST_F(FindMenuTest, LastFindRepeatsTheTextFromTheCurrentLine) {
@@ -177,7 +180,7 @@ TEST_F(FindMenuTest, RunFindLeavesLineAndFlagsAloneWhenNothingIsFound) {
   choices_.last_search_text = "kidneys";
   current_ = 5;
   close_ = false;
-  highlight_ = false;
+  highlight_.reset();
   terminal_.Type(" ");
   close_ = RunFind(ui_, choices_, fixture_.document(), view_);
   EXPECT_EQ(current_, 5u);

@@ -57,6 +57,7 @@ bool ReadAgain(Program& p) {
   view.current_line = BringIntoDocument(view.current_line, open.line_count);
   RememberAnchors(p);
   if (!notice.empty()) {
+    FollowScreenSize(p.console, view);
     DrawPage(p.console, view, p.state.choices, open.files.document_name, document);
     ShowNotice(p.ui, notice);
   }

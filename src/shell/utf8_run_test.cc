@@ -96,12 +96,12 @@ TEST_F(Utf8RunTest, RowsHighlightChapterKeywordAndDumpInUtf8) {
 
   // The heading in accented capitals is a chapter stop; the keyword is kept as typed, in UTF-8.
   EXPECT_EQ(Read("résumé.ARD"), "1/1/1/15/1/14\r\nÉTÉ CHAUD/1\r\nCrème brûlée\r\n/-1\r\n/-1\r\n");
-  // The screen dump holds the document's bytes of what each row shows.
-  std::string shown;
+  // The screen dump holds the document's bytes of each line, the long one whole.
+  std::string lines;
   for (const std::string& line : kLines) {
-    shown += (line == kLongLine ? Repeated("é", 79) : line) + "\r\n";
+    lines += line + "\r\n";
   }
-  EXPECT_EQ(run_.Read("out.txt").substr(0, shown.size()), shown);
+  EXPECT_EQ(run_.Read("out.txt").substr(0, lines.size()), lines);
 
   // Read back: both lists show them as characters (leaving the keyword list says none was found).
   Keys().Press(scan::F(2)).Type("\x1b").Press(scan::F(3)).Type("\x1bx");
@@ -148,8 +148,7 @@ TEST(Cp437RunTest, BytesShowAsTheirGlyphsAsBefore) {
 }
 
 // A character with 512 combining marks: it keeps the first kMaxMarks on screen, the rest are
-// skipped, and the text after them shows. A dump copies what a row reads of the line, 1024 bytes,
-// which end inside the last mark here: it is cut between characters, before that mark.
+// skipped, and the text after them shows; a dump copies the line whole.
 TEST(Utf8MarksRunTest, ManyMarksOnOneCharacterLeaveTheTextAfterThemInView) {
   const testing::ScopedEnv forced(kEncodingVariable, "utf-8");
   testing::ScriptedRun run;
@@ -160,7 +159,7 @@ TEST(Utf8MarksRunTest, ManyMarksOnOneCharacterLeaveTheTextAfterThemInView) {
   run.keys().Press(kAltX).Type("k");
   EXPECT_EQ(run.RunDocument({"-Q"}).exit_code, 0);
   EXPECT_EQ(run.TextRow(0, 2), "a" + Repeated(mark, 4) + " end X");
-  EXPECT_EQ(run.Read("out.txt"), "a" + Repeated(mark, 511) + "\r\n");
+  EXPECT_EQ(run.Read("out.txt"), "a" + Repeated(mark, 512) + " end X\r\n");
 }
 
 }  // namespace

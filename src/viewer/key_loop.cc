@@ -157,6 +157,7 @@ std::optional<DosKey> AutoScroll(UiKit& ui, ReaderView& view, const ReaderChoice
     if (!watch.Follow(view, FollowScope::kAll)) {
       return false;
     }
+    FollowScreenSize(ui.console, view);
     DrawPage(ui.console, view, choices, open.files.document_name, document);
     return before_end();
   };
@@ -194,6 +195,8 @@ class Viewer : public Component {
 
   void Draw(UiKit& ui) override {
     ui.console.SetAttr(TextAttr(choices_.colors));
+    // The screen may have changed its size while something else read the events.
+    FollowScreenSize(ui.console, view_);
     DrawPage(ui.console, view_, choices_, open_.files.document_name, document_);
   }
 
@@ -201,6 +204,10 @@ class Viewer : public Component {
     // A key that what the event opened read but does not own is acted on next.
     for (std::optional<Event> next = event; next && !exit_;) {
       next = Act(ui, *next);
+    }
+    // A hit is marked until the view moves away from where the find put it.
+    if (HighlightedText(view_).empty()) {
+      view_.hit.reset();
     }
     return exit_ ? Reply::kClosed : Reply::kHandled;
   }
