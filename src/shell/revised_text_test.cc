@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "document/companion_store.h"
 #include "document/line_access_check.h"
 #include "platform/keys.h"
 #include "platform/scripted_terminal.h"
@@ -176,6 +177,11 @@ class BetweenRunsTest : public RevisedTextTest {
 
 TEST_F(BetweenRunsTest, TheStopAndThePositionFollowTheRevisedText) {
   AddStopAt300();
+  // The anchors live in the store, their use recorded there, so that they go with the entry.
+  const std::string anchors =
+      StoredCompanionName(StorePlace::kState, StoreKey(run_.document()), ".anchors");
+  EXPECT_TRUE(std::filesystem::exists(anchors));
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(anchors).replace_extension(".path")));
   run_.WriteDocument(Revised());
   run_.keys().Type("k").Press(scan::F(2)).Type("\r").Press(kAltX).Type("k");
   ASSERT_EQ(run_.RunDocument().exit_code, 0);
