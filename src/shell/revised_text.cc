@@ -36,8 +36,12 @@ bool ReadAgain(Program& p) {
   if (TakeFingerprint(document.document_fd()) == document.fingerprint()) {
     RememberAnchors(p);
   }
+  // Only an ordinary file takes the place of the text read: a pipe put there would never end.
   struct stat st {};
-  if (stat(p.located.document_name.c_str(), &st) == 0 && st.st_size > kMaxDocumentSize) {
+  if (stat(p.located.document_name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return false;
+  }
+  if (st.st_size > kMaxDocumentSize) {
     ReportError(p.ui, "Text file is too large (2 GiB or more)!");
     return false;
   }

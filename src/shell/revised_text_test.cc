@@ -1,6 +1,7 @@
 #include "shell/revised_text.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "platform/keys.h"
 #include "platform/scripted_terminal.h"
 #include "testing/fixture_document.h"
+#include "testing/guarded_run.h"
 #include "testing/scripted_run.h"
 
 namespace velmorax {
@@ -154,6 +156,21 @@ TEST_F(RevisedTextTest, ADocumentReplacedWhileOpenIsReadAgainAtTheEndWithItsMark
   EXPECT_EQ(Status(terminal, 5), "  LINE = 78 ");
   EXPECT_EQ(Status(terminal, 6), "  LINE = 61 ");
   EXPECT_EQ(run_.Read("GUIDE.ARD"), "1/0/61/15/1/14\r\nLINE 60/61\r\n/-1\r\n/-1\r\n");
+}
+
+TEST_F(RevisedTextTest, APipeInTheDocumentsPlaceLeavesTheTextAsRead) {
+  run_.WriteDocument(Lines(1, 100));
+  ChangingTerminal terminal;
+  terminal.At(1, [&] {
+    std::filesystem::remove(run_.document());
+    ASSERT_EQ(mkfifo(run_.document().c_str(), 0600), 0);
+  });
+  terminal.Type("\x12").Press(scan::kEnd).Press(kAltX).Type("k");
+  const testing::Outcome outcome = testing::RunGuarded(terminal, {run_.document()});
+  ASSERT_FALSE(outcome.hung);
+  EXPECT_EQ(outcome.code, 0);
+  EXPECT_TRUE(outcome.Shows("LINE = 77"));
+  EXPECT_TRUE(outcome.Shows("Line 99"));
 }
 
 class BetweenRunsTest : public RevisedTextTest {
