@@ -39,6 +39,10 @@ constexpr const char* kUsage =
 // Returns the descriptor of the text, or -1 with why not.
 int TakePipedInput(std::string& failure) {
   const int text = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  if (text < 0 && errno == EBADF) {
+    failure = "nothing piped in: standard input is closed";
+    return -1;
+  }
   const int keys = text < 0 ? -1 : open("/dev/tty", O_RDWR | O_CLOEXEC);
   if (keys < 0 || dup2(keys, STDIN_FILENO) < 0) {
     failure = std::string("no terminal to read keys from: ") + std::strerror(errno);

@@ -54,7 +54,8 @@ void FindHeadings(WorkControl& work, const Document& document,
   const ScanRequest request{
       .first = 1, .limit = document.line_count(), .box_width = kHeadingBoxWidth};
   ScanLinesWithProgress(work, document, request, [&](LineNumber n, std::string_view line) {
-    const std::string_view text = TrimmedView(line);
+    const std::string plain = PlainText(line, document.encoding());
+    const std::string_view text = TrimmedView(plain);
     if (const int depth = depth_of(text); depth > 0) {
       found(n, depth, text);
     }
@@ -74,7 +75,9 @@ void MakeTextualChapters(WorkControl& work, ChapterSortMode mode, Annotations& n
     const std::int64_t stop = std::int64_t{n} + offset;
     if (HasRoom(notes) && stop >= 1 && stop <= line_count) {
       const auto t = static_cast<LineNumber>(stop);
-      const std::string title = std::string(prefix) + TrimSpaces(FetchLine(document, t)).str();
+      const std::string title =
+          std::string(prefix) + std::string(TrimmedView(PlainText(FetchRow(document, t),
+                                                                  document.encoding())));
       AddChapter(notes, t, CapitalTitle(title, kChapterTitleLength, document.encoding()));
     }
     return ScanStep::kContinue;

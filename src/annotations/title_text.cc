@@ -27,9 +27,9 @@ std::string CapitalTitle(std::string_view text, std::size_t max_bytes, TextEncod
 }
 
 ShortString<40> DefaultChapterTitle(const Document& document, LineNumber n) {
-  const ShortString<120> trimmed = TrimSpaces(FetchLine(document, n).view());
   const TextEncoding encoding = document.encoding();
-  return CapitalTitle(trimmed.view(), kChapterTitleLength, encoding);
+  const std::string plain = PlainText(FetchRow(document, n), encoding);
+  return CapitalTitle(TrimmedView(plain), kChapterTitleLength, encoding);
 }
 
 }  // namespace velmorax

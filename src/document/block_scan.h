@@ -33,12 +33,15 @@ struct HitScanShape {
   unsigned threads = 1;
   // Bytes of places that one thread searches as one piece.
   std::size_t slice_size = std::size_t{1} << 20;
+  // Bytes the scan goes on before Reached looks its line up again.
+  std::size_t reached_stride = std::size_t{8} << 20;
 };
 
 // Finds the lines of a range that hold a text, reading the document in large blocks and mapping
 // each place where the text occurs to its line through the index, so that lines without it cost
 // no more than their bytes. A line holds the text when the matcher has an occurrence anywhere in
-// it (MatchAt), never across its end. Where the index no longer fits the document (a record
+// it (MatchAt), never across its end; in an overstruck document a line with a backspace holds it
+// when its plain text does. Where the index no longer fits the document (a record
 // that does not begin a line, a document shorter than its index), the rest of the range is
 // examined line by line, from the line after the last found.
 //
@@ -82,8 +85,11 @@ class HitScanner {
   HitStep NextInSlices(LineNumber& n);
   // Goes on line by line; the step that doing so is.
   HitStep ByLines();
-  // Looks only at the places [from, to) of the range, from the end the scan begins at.
-  void Confine(std::int64_t from, std::int64_t to);
+  // Looks only at the lines that begin among the places [from, to) of the range, from the end
+  // the scan begins at; false when the index cannot say where they are.
+  bool Confine(std::int64_t from, std::int64_t to);
+  // The first offset at or after offset where a line of the range begins; -1 when unreadable.
+  std::int64_t NextLineStart(std::int64_t offset);
   // Reads the block whose places are [from, to), with the bytes around them that the lines
   // beginning there need; false when the document does not have them.
   bool ReadBlock(std::int64_t from, std::int64_t to);
@@ -98,12 +104,20 @@ class HitScanner {
   bool BeginsLine(std::int64_t offset);
   // The occurrence at the block's place at, if it stands as one.
   bool MatchesAt(std::size_t at) const;
+  // In an overstruck document, the first (forward) or last (backward) backspace of the block's
+  // places [from, to); npos when none.
+  std::size_t OverstruckPlace(std::size_t from, std::size_t to) const;
+  // Looks at the line that holds the block's place at as its plain text and moves the scan
+  // past it: kFound with the line in n when it holds the text, the step of going over to lines
+  // when the index cannot say, nullopt when it does not hold the text.
+  std::optional<HitStep> ExamineOverstruckLine(std::size_t at, LineNumber& n);
 
   const Document& document_;
   const TextMatcher& matcher_;
   const bool forward_;
   const std::size_t block_size_;
   const std::size_t slice_size_;
+  const std::int64_t reached_stride_;
   unsigned threads_;   // 1 once the threads have met what only the line-by-line scan can take
   LineNumber lo_ = 1;  // the range of lines, lo_ > hi_ when empty
   LineNumber hi_ = 0;
@@ -115,6 +129,9 @@ class HitScanner {
   std::int64_t pos_ = 0;
   // The line after (forward) or before (backward) the last one found.
   LineNumber resume_ = 0;
+  // What Reached last answered, at which place; -1 before it has.
+  LineNumber reached_ = 0;
+  std::int64_t reached_at_ = -1;
 
   std::unique_ptr<char[]> block_;
   std::int64_t block_start_ = 0;  // the document offset of block_[0]
@@ -138,6 +155,8 @@ class HitScanner {
 
 // Where the matcher first occurs in line n, in bytes from the line's start, among the places
 // before end; read a block at a time, so that a long line costs the bytes up to the occurrence.
+// In an overstruck document a line with a backspace is searched as its plain text (its first
+// MiB), the occurrence given as the bytes that show it.
 std::optional<TextSpan> FirstMatchInLine(const Document& document, LineNumber n,
                                          const TextMatcher& matcher, std::int64_t end = INT64_MAX);
 

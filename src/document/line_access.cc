@@ -60,6 +60,7 @@ bool Document::Open(const std::string& document_name, int index_fd) {
   line_count_ = static_cast<LineNumber>(file_records_ - 1);
   fingerprint_ = TakeFingerprint(document_fd_);
   encoding_ = DecideTextEncoding(document_fd_);
+  overstruck_ = encoding_ == TextEncoding::kUtf8 && DecideOverstruck(document_fd_);
   return true;
 }
 
@@ -91,7 +92,8 @@ std::int64_t Document::LastRecord() const {
 bool Document::Grow(std::int64_t new_size) {
   const std::int64_t old_size = fingerprint_->size;
   const std::int64_t last = LastRecord();
-  if (last < 0 || last > old_size || SampledBlocks(document_fd_, old_size) != fingerprint_->sampled_blocks) {
+  if (last < 0 || last > old_size ||
+      SampledBlocks(document_fd_, old_size) != fingerprint_->sampled_blocks) {
     return false;
   }
   // The old last line end must still be one; a CR there is taken again with the byte after it.
@@ -141,7 +143,8 @@ bool Document::Grow(std::int64_t new_size) {
     added_records_.resize(added_records_.size() - kRecordSize);
   }
   added_records_ += records;
-  line_count_ = static_cast<LineNumber>(file_records_ + static_cast<std::int64_t>(added_records_.size() / kRecordSize) - 1);
+  line_count_ = static_cast<LineNumber>(
+      file_records_ + static_cast<std::int64_t>(added_records_.size() / kRecordSize) - 1);
   fingerprint_ = grown;
   return true;
 }
@@ -202,6 +205,16 @@ void Document::Close() {
   fingerprint_.reset();
   name_.clear();
   encoding_ = TextEncoding::kCp437;
+  overstruck_ = false;
+}
+
+std::string PlainText(std::string_view bytes, TextEncoding encoding) {
+  if (encoding != TextEncoding::kUtf8 || bytes.find('\b') == std::string_view::npos) {
+    return std::string(bytes);
+  }
+  std::string plain;
+  AppendPlainText(bytes, plain);
+  return plain;
 }
 
 std::string_view UntilLineEnd(std::string_view bytes) {
@@ -250,10 +263,11 @@ ShortString<80> FetchLine(const Document& document, LineNumber n) {
 }
 
 std::string_view CutToRow(std::string_view line) {
-  // Every ASCII character but the tab takes one column: a row of those needs no counting.
+  // Every ASCII character but the tab and the backspace of an overstruck one takes one column:
+  // a row of those needs no counting.
   const std::size_t head = std::min(line.size(), kLineWidth + 1);
   if (std::none_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(head),
-                   [](char byte) { return byte == '\t' || (byte & 0x80) != 0; })) {
+                   [](char byte) { return byte == '\t' || byte == '\b' || (byte & 0x80) != 0; })) {
     return line.substr(0, kLineWidth);
   }
   const std::vector<RowColumn> columns = CutToColumns(line, static_cast<int>(kLineWidth));
@@ -265,8 +279,16 @@ std::size_t RowReadSize(TextEncoding encoding) {
 }
 
 std::string_view RowIn(std::string_view bytes, TextEncoding encoding) {
-  const std::string_view line = UntilLineEnd(bytes);
-  return encoding == TextEncoding::kCp437 ? line.substr(0, kLineWidth) : CutToRow(line);
+  std::string_view line = UntilLineEnd(bytes);
+  if (encoding == TextEncoding::kCp437) {
+    return line.substr(0, kLineWidth);
+  }
+  // A read that ends inside the line may end inside a character, which the line goes on with
+  // (a mark of many on one character): the row stops before it.
+  if (line.size() == RowReadSize(encoding)) {
+    line = line.substr(0, EndOfWholeCharacters(line));
+  }
+  return CutToRow(line);
 }
 
 std::string FetchRow(const Document& document, LineNumber n) {
@@ -399,6 +421,63 @@ std::int64_t ColumnOfByte(const Document& document, LineNumber n, std::int64_t o
   }
   LineBytes line(document, n);
   return WalkLine(line, INT64_MAX, offset).column;
+}
+
+namespace {
+
+constexpr std::size_t kWholeLinesBlock = std::size_t{256} << 10;
+
+}  // namespace
+
+WholeLines::WholeLines(const Document& document, LineNumber first) : document_(document) {
+  const std::int64_t offset = LineOffset(document, first);
+  pos_ = offset >= 0 ? offset : -1;
+}
+
+bool WholeLines::Fill() {
+  block_.resize(kWholeLinesBlock);
+  const std::int64_t got = ReadFullyAt(document_.document_fd(), block_.data(), block_.size(), pos_);
+  block_start_ = pos_;
+  block_bytes_ = static_cast<std::size_t>(std::max<std::int64_t>(got, 0));
+  return block_bytes_ > 0;
+}
+
+bool WholeLines::Next(std::string_view& piece, bool& last) {
+  if (pos_ < 0) {
+    return false;
+  }
+  const auto in_block = [this] {
+    return pos_ >= block_start_ && pos_ < block_start_ + static_cast<std::int64_t>(block_bytes_);
+  };
+  if (!in_block() && !Fill()) {
+    pos_ = -1;
+    return false;
+  }
+  const std::string_view rest(block_.data() + (pos_ - block_start_),
+                              block_bytes_ - static_cast<std::size_t>(pos_ - block_start_));
+  const std::size_t end = rest.find_first_of("\r\n");
+  piece = rest.substr(0, end);
+  last = end != std::string_view::npos;
+  pos_ += static_cast<std::int64_t>(piece.size());
+  if (!last) {
+    // The line goes on in the next block, or the document ends with it.
+    last = block_bytes_ < block_.size();
+    if (last) {
+      pos_ = -1;
+    }
+    return true;
+  }
+  // The line end: CR LF as one, the LF perhaps in the next block.
+  const bool cr = rest[end] == '\r';
+  ++pos_;
+  if (cr) {
+    char next = 0;
+    const bool lf = in_block()
+                        ? block_[static_cast<std::size_t>(pos_ - block_start_)] == '\n'
+                        : ReadFullyAt(document_.document_fd(), &next, 1, pos_) == 1 && next == '\n';
+    pos_ += lf ? 1 : 0;
+  }
+  return true;
 }
 
 }  // namespace velmorax

@@ -65,6 +65,8 @@ class Document {
   int document_fd() const { return document_fd_; }
   int index_fd() const { return index_fd_; }
   TextEncoding encoding() const { return encoding_; }
+  // Whether it is UTF-8 text overstruck as man writes it (DecideOverstruck).
+  bool overstruck() const { return overstruck_; }
 
  private:
   // Where line_count_ + 1 begins, for FollowChanges to go on from.
@@ -84,6 +86,7 @@ class Document {
   std::uint64_t device_ = 0;
   std::uint64_t inode_ = 0;
   TextEncoding encoding_ = TextEncoding::kCp437;
+  bool overstruck_ = false;
   std::jthread closing_;
 };
 
@@ -110,11 +113,15 @@ std::string_view CutToRow(std::string_view line);
 std::size_t RowReadSize(TextEncoding encoding);
 // The bytes of a row, from bytes read at the start of its line (RowReadSize of them, or fewer
 // at the end of the document): up to the line end, then at most kLineWidth bytes in
-// code-page-437 mode, CutToRow in UTF-8 mode.
+// code-page-437 mode, CutToRow in UTF-8 mode, never ending inside a character the read cut.
 std::string_view RowIn(std::string_view bytes, TextEncoding encoding);
 // The bytes of line n that its row shows: FetchLine's in code-page-437 mode, RowIn's in UTF-8
 // mode.
 std::string FetchRow(const Document& document, LineNumber n);
+
+// Bytes of a line as words are read from them (headings, titles): in UTF-8 mode each overstruck
+// character as the character it shows, otherwise the bytes themselves.
+std::string PlainText(std::string_view bytes, TextEncoding encoding);
 
 // One line of the document, read piece by piece from its start and never past its end, so that
 // a line of any length costs only the bytes asked for. A line outside 1..line_count + 1 reads as
@@ -133,6 +140,28 @@ class LineBytes {
   std::string_view fixed_;    // ... what it reads as then
   std::int64_t length_ = -1;  // the line's length, once its end was read; -1 before
   std::string buffer_;
+};
+
+// The lines of the document from line first on, one after another, each whole: its bytes up to
+// its line end (CR LF, CR or LF), read in large blocks, a line longer than a block in pieces.
+// After the first line's record the document's own line ends lead.
+class WholeLines {
+ public:
+  WholeLines(const Document& document, LineNumber first);
+
+  // The next piece of the line being read, valid until the next call; last says that the line
+  // ends with it. False at the end of the document (an empty line there has no piece).
+  bool Next(std::string_view& piece, bool& last);
+
+ private:
+  // Reads the block from pos_; false at the end of the document.
+  bool Fill();
+
+  const Document& document_;
+  std::int64_t pos_ = -1;  // the next byte to give; -1 when there is none
+  std::string block_;
+  std::int64_t block_start_ = 0;
+  std::size_t block_bytes_ = 0;
 };
 
 // What a row shows of a line: its columns, whose bytes count from the line's start, and whether

@@ -113,8 +113,10 @@ class MemoryFile {
 };
 
 // Line n as the index and the document say: what the record names, up to the first CR or LF and
-// at most 79 bytes; empty for a line the index does not have or an offset outside the document.
-inline std::string ExpectedLine(const IndexCase& c, LineNumber n) {
+// at most max_bytes (79 as FetchLine gives it); empty for a line the index does not have or an
+// offset outside the document.
+inline std::string ExpectedLine(const IndexCase& c, LineNumber n,
+                                std::size_t max_bytes = kLineWidth) {
   const std::int64_t records = static_cast<std::int64_t>(c.index.size() / kRecordSize);
   if (n == 0 || static_cast<std::int64_t>(n) > records) {
     return {};
@@ -123,9 +125,9 @@ inline std::string ExpectedLine(const IndexCase& c, LineNumber n) {
   if (offset < 0 || static_cast<std::size_t>(offset) >= c.document.size()) {
     return {};
   }
-  std::string line = c.document.substr(static_cast<std::size_t>(offset), kLineWidth + 1);
-  line = line.substr(0, std::min(line.find_first_of("\r\n"), kLineWidth));
-  return line;
+  const std::string_view rest =
+      std::string_view(c.document).substr(static_cast<std::size_t>(offset));
+  return std::string(rest.substr(0, std::min(rest.find_first_of("\r\n"), max_bytes)));
 }
 
 // Line n as its row shows it (FetchRow): the same in code page 437, cut to 79 columns in UTF-8.

@@ -84,6 +84,20 @@ TEST_F(LineAccessTest, OpeningDecidesTheEncodingOfEachDocumentAndTheVariableForc
   EXPECT_EQ(document_.encoding(), TextEncoding::kCp437);
 }
 
+// A row's read of a UTF-8 line that stops inside a character (here the 512th of 512 marks on one
+// base) ends before it; at the end of the document a broken byte is the line's own.
+TEST(RowInTest, ARowNeverEndsInsideACharacterItsReadCut) {
+  std::string marks;
+  for (int i = 0; i < 512; ++i) {
+    marks += "\xcc\x81";  // U+0301
+  }
+  const std::string line = "a" + marks + " end X";
+  const std::string_view read = std::string_view(line).substr(0, RowReadSize(TextEncoding::kUtf8));
+  EXPECT_EQ(RowIn(read, TextEncoding::kUtf8), line.substr(0, 1 + 2 * 511));
+  EXPECT_EQ(RowIn("ab\xcc", TextEncoding::kUtf8), "ab\xcc");
+  EXPECT_EQ(RowIn(read, TextEncoding::kCp437), line.substr(0, 79));
+}
+
 TEST_F(LineAccessTest, LineAfterTheLastLineEndIsEmpty) {
   OpenIndexed("A\r\nB\r\n");
   EXPECT_EQ(document_.line_count(), 2u);
@@ -156,6 +170,27 @@ TEST_F(LineAccessTest, LineBytesGivesAnyPartOfALineAndNothingPastItsEnd) {
   }
 }
 
+TEST_F(LineAccessTest, WholeLinesGivesEachLineUpToItsLineEndInPieces) {
+  const std::string long_line(300 << 10, 'L');  // longer than a block
+  OpenIndexed("one\r\ntwo\rthree\nfour\r\r\n" + long_line + "\r\nlast");
+  const std::vector<std::string> lines = {"two", "three", "four", "", long_line, "last"};
+  WholeLines whole(document_, 2);
+  std::string_view piece;
+  for (const std::string& expected : lines) {
+    std::string line;
+    int pieces = 0;
+    for (bool last = false; !last;) {
+      ASSERT_TRUE(whole.Next(piece, last)) << expected.substr(0, 10);
+      line += piece;
+      ++pieces;
+    }
+    EXPECT_EQ(line, expected);
+    EXPECT_EQ(pieces, expected.size() > (256 << 10) ? 2 : 1);
+  }
+  bool last = false;
+  EXPECT_FALSE(whole.Next(piece, last));
+}
+
 TEST_F(LineAccessTest, OpenNeedsBothFilesAndOneRecord) {
   dir_.Write("guide.txt", "A");
   EXPECT_FALSE(document_.Open(document_name(), index_name()));
@@ -170,7 +205,6 @@ TEST_F(LineAccessTest, OpenNeedsBothFilesAndOneRecord) {
   EXPECT_FALSE(document_.is_open());
   EXPECT_EQ(document_.line_count(), 0u);
 }
-
 
 // A document that changes while it is open.
 class GrowingDocumentTest : public LineAccessTest {
@@ -198,10 +232,10 @@ TEST_F(GrowingDocumentTest, AppendedLinesAreIndexedInMemoryKeepingTheOldLineEnds
     std::vector<std::string> lines;  // 1..line_count + 1 afterwards
   } cases[] = {
       {"a\r\nb\r\n", "c\r\nd\r\n", {"a", "b", "c", "d", ""}},
-      {"a\nb", "c\nd", {"a", "bc", "d"}},           // the unterminated line goes on
-      {"a\r", "\nb\r\n", {"a", "b", ""}},           // CR, then LF: one line end
-      {"a\r\r", "\nb", {"a", "", "b"}},             // CR CR LF: two
-      {"", "x\n", {"x", ""}},                       // an empty document
+      {"a\nb", "c\nd", {"a", "bc", "d"}},          // the unterminated line goes on
+      {"a\r", "\nb\r\n", {"a", "b", ""}},          // CR, then LF: one line end
+      {"a\r\r", "\nb", {"a", "", "b"}},            // CR CR LF: two
+      {"", "x\n", {"x", ""}},                      // an empty document
       {"a\n", "\r\r\n\n", {"a", "", "", "", ""}},  // CR, CR LF, LF
   };
   for (const Case& c : cases) {
@@ -251,10 +285,10 @@ TEST_F(GrowingDocumentTest, AnythingButGrowthIsARewrite) {
     dir_.Write("other.txt", text + "more\n");
     std::filesystem::rename(dir_.path() / "other.txt", document_name());
   };
-  for (const auto& change : {std::function<void()>(shorter), std::function<void()>(same_size),
-                             std::function<void()>(changed_and_grown),
-                             std::function<void()>(old_line_end_gone),
-                             std::function<void()>(renamed_over)}) {
+  for (const auto& change :
+       {std::function<void()>(shorter), std::function<void()>(same_size),
+        std::function<void()>(changed_and_grown), std::function<void()>(old_line_end_gone),
+        std::function<void()>(renamed_over)}) {
     OpenIndexed(text);
     change();
     EXPECT_EQ(document_.FollowChanges(), DocumentChange::kRewritten);

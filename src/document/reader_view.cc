@@ -25,6 +25,12 @@ void ShowColumn(ReaderView& view, std::int64_t column) {
   }
 }
 
+std::string_view HighlightedText(const ReaderView& view) {
+  const bool in_view = view.hit && view.hit->line == view.current_line &&
+                       view.hit->first_column == view.first_column && view.hit->row == view.row;
+  return in_view ? view.hit->text.view() : std::string_view();
+}
+
 int ShownScreenOffset(const ReaderView& view) {
   return std::clamp(view.screen_offset, 0, std::max(0, view.layout.text_rows - 2));
 }

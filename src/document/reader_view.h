@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "document/line_number.h"
+#include "platform/short_string.h"
 
 namespace velmorax {
 
@@ -19,6 +22,15 @@ struct ScreenLayout {
 // The layout of a screen whose rows run from top_row to bottom_row, of columns columns.
 ScreenLayout MeasureScreenLayout(int top_row, int bottom_row, int columns = 80);
 
+// What a find found: the line it moved the view to, the text it looked for, and where the view
+// stood along the lines (first column, wrapped row) once the hit was in view.
+struct SearchHit {
+  LineNumber line = 0;
+  ShortString<80> text;
+  std::int64_t first_column = 0;
+  std::int64_t row = 0;
+};
+
 // What the reader sees: moved by the keys, the menus and the finds, fitted to the screen.
 struct ReaderView {
   ScreenLayout layout;
@@ -31,8 +43,12 @@ struct ReaderView {
   bool wrapped = false;
   LineNumber row_line = 0;
   std::int64_t row = 0;
-  bool highlight_search = false;  // the next page drawn marks the last search text
+  std::optional<SearchHit> hit;   // the last find's, marked on the page until the view moves
 };
+
+// The text marked in every row of the page: the hit's, while the view is where the find put it;
+// empty otherwise.
+std::string_view HighlightedText(const ReaderView& view);
 
 // The display columns that Right and Left move the view by: half the text width.
 inline int SideStep(const ScreenLayout& layout) { return std::max(layout.text_columns / 2, 1); }

@@ -81,6 +81,18 @@ std::vector<SampleWindow> EncodingSample(std::int64_t size) {
   return windows;
 }
 
+bool DecideOverstruck(int fd) {
+  std::string head(static_cast<std::size_t>(kHeadBytes), '\0');
+  head.resize(static_cast<std::size_t>(std::max<std::int64_t>(
+      ReadFullyAt(fd, head.data(), head.size(), 0), 0)));
+  for (std::size_t at = head.find('\b'); at != std::string::npos; at = head.find('\b', at + 1)) {
+    if (at > 0 && OverstrikeAt(head, PreviousCharStart(head, at))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 TextEncoding DecideTextEncoding(int fd) {
   if (const std::optional<TextEncoding> forced = ForcedEncoding()) {
     return *forced;

@@ -31,4 +31,9 @@ std::vector<SampleWindow> EncodingSample(std::int64_t size);
 // A document that cannot be read is kCp437. The file offset of fd is not moved.
 TextEncoding DecideTextEncoding(int fd);
 
+// Whether a UTF-8 document is overstruck text, as man writes its pages: a backspace joins two
+// characters in its first 64 KiB. Only then do searches read through the overstriking, which
+// costs a look for backspaces in all that they read. The file offset of fd is not moved.
+bool DecideOverstruck(int fd);
+
 }  // namespace velmorax

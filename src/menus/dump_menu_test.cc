@@ -243,7 +243,7 @@ TEST_F(DumpMenuTest, ADestinationThatCannotBeOpenedIsReportedAndTheMenuStaysOpen
 
 TEST_F(DumpMenuTest, TheDocumentItsCompanionsAndPipesAreNeverWrittenTo) {
   const std::filesystem::path dir = fixture_.dir().path();
-  files_ = {fixture_.name(),         Name("GUIDE.ARD"),         fixture_.index_name(),
+  files_ = {fixture_.name(),           Name("GUIDE.ARD"),         fixture_.index_name(),
             Name("store/GUIDE-1.ARD"), Name("store/GUIDE-1.ARI"), Name("store/GUIDE-1.anchors")};
   const std::string document = fixture_.dir().Read("GUIDE.TXT");
   const std::string index = fixture_.dir().Read("GUIDE.ARI");
@@ -254,9 +254,14 @@ TEST_F(DumpMenuTest, TheDocumentItsCompanionsAndPipesAreNeverWrittenTo) {
     std::string name;
     std::string answer;  // to the question about an existing file
   } cases[] = {
-      {fixture_.name(), "O"},  {Name("link"), "A"},          {Name("sub/../GUIDE.TXT"), "O"},
-      {Name("GUIDE.ARD"), ""}, {fixture_.index_name(), "O"}, {Name("store/GUIDE-1.ARD"), ""},
-      {Name("store/GUIDE-1.anchors"), ""}, {Name("pipe"), ""},
+      {fixture_.name(), "O"},
+      {Name("link"), "A"},
+      {Name("sub/../GUIDE.TXT"), "O"},
+      {Name("GUIDE.ARD"), ""},
+      {fixture_.index_name(), "O"},
+      {Name("store/GUIDE-1.ARD"), ""},
+      {Name("store/GUIDE-1.anchors"), ""},
+      {Name("pipe"), ""},
   };
   std::filesystem::create_directory(dir / "sub");
   for (const Case& c : cases) {
@@ -345,9 +350,9 @@ TEST_F(DumpMenuTest, APrinterWithoutASpoolerCannotBeOpened) {
   EXPECT_FALSE(close_menu_bar_);
 }
 
-// A UTF-8 dump copies the bytes a row shows: a long line cut after its 79th column, the wide
-// character that would not fit left out, marks with their base, broken bytes as they are.
-TEST(Utf8DumpTest, LinesAreCutWhereTheirRowsAre) {
+// A UTF-8 dump copies the document's bytes of whole lines: a long line past its 79th column, a
+// wide character past the row's end, marks with their base, broken bytes as they are.
+TEST(Utf8DumpTest, LinesAreCopiedWhole) {
   testing::ScopedEnv forced(kEncodingVariable, "utf-8");
   std::string accented;
   for (int i = 0; i < 100; ++i) {
@@ -364,8 +369,7 @@ TEST(Utf8DumpTest, LinesAreCutWhereTheirRowsAre) {
   ASSERT_TRUE(output.Open(name, OutputFile::Mode::kOverwrite));
   WorkRunner work(ui);
   ASSERT_TRUE(WriteLines(work, fixture.document(), {1, 3}, output) && output.Close());
-  EXPECT_EQ(fixture.dir().Read("out.txt"),
-            short_lines + accented.substr(0, 158) + "\r\n" + std::string(78, 'x') + "\r\n");
+  EXPECT_EQ(fixture.dir().Read("out.txt"), short_lines + accented + "\r\n" + wide_end + "\r\n");
 }
 
 }  // namespace

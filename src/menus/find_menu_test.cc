@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/scripted_terminal.h"
@@ -40,7 +41,7 @@ class FindMenuTest : public testing::MenuTest {
 
   LineNumber& current_ = view_.current_line;
   bool close_ = true;
-  bool& highlight_ = view_.highlight_search;
+  std::optional<SearchHit>& highlight_ = view_.hit;
 };
 
 TEST_F(FindMenuTest, ShowsFourItemsWithTheLastTextAndLeavesWithEsc) {
@@ -67,6 +68,20 @@ TEST_F(FindMenuTest, ALastTextOfAUtf8DocumentShowsAsItsCharactersInAsManyColumns
   EXPECT_EQ(Frame(0).RowUtf8(4, 47, 67), "Last Find:  café 中 │");
 }
 
+TEST_F(FindMenuTest, ALongUtf8LastTextIsCutBetweenCharacters) {
+  console_.set_typing_utf8(true);
+  std::string text;
+  for (int i = 0; i < 20; ++i) {
+    text += "\xe4\xb8\xad";  // 中, three bytes, two columns
+  }
+  choices_.last_search_text = text;
+  terminal_.Type("\x1b");
+  Run();
+  const std::string row = Frame(0).RowUtf8(4, 47, 79);
+  EXPECT_EQ(row.find("\xef\xbf\xbd"), std::string::npos) << row;  // no U+FFFD
+  EXPECT_NE(row.find("\xe4\xb8\xad"), std::string::npos) << row;
+}
+
 TEST_F(FindMenuTest, FindTextAsksSearchesAndClosesTheBar) {
   terminal_.Type("F").Type("heart\r");
   Run();
@@ -74,7 +89,9 @@ TEST_F(FindMenuTest, FindTextAsksSearchesAndClosesTheBar) {
   EXPECT_EQ(choices_.last_search_text, "heart");
   EXPECT_EQ(current_, 2u);
   EXPECT_TRUE(close_);
-  EXPECT_TRUE(highlight_);
+  ASSERT_TRUE(highlight_);
+  EXPECT_EQ(highlight_->line, 2u);
+  EXPECT_EQ(highlight_->text, "heart");
 }
 
 TEST_F(FindMenuTest, LastFindRepeatsTheTextFromTheCurrentLine) {
@@ -163,7 +180,7 @@ TEST_F(FindMenuTest, RunFindLeavesLineAndFlagsAloneWhenNothingIsFound) {
   choices_.last_search_text = "kidneys";
   current_ = 5;
   close_ = false;
-  highlight_ = false;
+  highlight_.reset();
   terminal_.Type(" ");
   close_ = RunFind(ui_, choices_, fixture_.document(), view_);
   EXPECT_EQ(current_, 5u);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,7 @@ class KeywordMenuTest : public testing::MenuTest {
 
   LineNumber& current_ = view_.current_line;
   bool close_ = true;
-  bool& highlight_ = view_.highlight_search;
+  std::optional<SearchHit>& highlight_ = view_.hit;
 };
 
 TEST_F(KeywordMenuTest, ShowsFiveItemsAndLeavesWithEsc) {
@@ -90,7 +91,7 @@ TEST_F(KeywordMenuTest, FindSearchesTheChosenKeywordInTheSearchMode) {
     choices_.last_search_text = "F6";
     current_ = c.from;
     close_ = false;
-    highlight_ = false;
+    highlight_.reset();
     terminal_.Type("F").Press(scan::kDown).Type("\r");
     Run();
     EXPECT_EQ(current_, c.found) << "from " << c.from << " mode " << NameIndex(c.mode);
@@ -123,7 +124,7 @@ TEST_F(KeywordMenuTest, EveryFailedFindSaysKeywordNotFoundAndKeepsTheMenu) {
     Keep(c.keywords);
     choices_.search_mode = SearchMode::Global;
     current_ = 4;
-    highlight_ = false;
+    highlight_.reset();
     terminal_.Type("F").Type(c.keys);
     if (c.busy_key) {
       terminal_.TypeWhileBusy("x");
@@ -201,7 +202,7 @@ TEST_F(KeywordMenuTest, TheF3FindReportsInTheSameWords) {
   EXPECT_TRUE(FindKeyword(ui_, view_, choices_, notes_, fixture_.document(), nullptr));
   EXPECT_EQ(current_, 4u);
   EXPECT_TRUE(highlight_);
-  highlight_ = false;
+  highlight_.reset();
   terminal_.Type("\r ");
   EXPECT_FALSE(FindKeyword(ui_, view_, choices_, notes_, fixture_.document(), nullptr));
   EXPECT_EQ(Box(2), "Keyword not found!");

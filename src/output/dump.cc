@@ -43,10 +43,9 @@ std::string ExpandHome(std::string name) {
 
 bool IsOwnFile(const std::string& name, const DocumentFiles& own) {
   const std::filesystem::path target = Resolved(name);
-  for (const std::string* file :
-       {&own.document_name, &own.annotation_file_name, &own.index_file_name,
-        &own.stored_annotation_file_name, &own.stored_index_file_name,
-        &own.stored_anchor_file_name}) {
+  for (const std::string* file : {&own.document_name, &own.annotation_file_name,
+                                  &own.index_file_name, &own.stored_annotation_file_name,
+                                  &own.stored_index_file_name, &own.stored_anchor_file_name}) {
     if (!file->empty() && (Resolved(*file) == target || SameFile(*file, name))) {
       return true;
     }
@@ -84,13 +83,21 @@ std::optional<LineRange> ChapterRange(Annotations& notes, ChapterSortMode& mode,
 bool WriteLines(WorkControl& work, const Document& document, LineRange range, OutputFile& output) {
   std::string block;
   bool written = true;
-  const auto add = [&](std::string_view text) {
-    block += text;
-    block += "\r\n";
+  const auto put = [&](std::string_view bytes) {
+    block += bytes;
     if (block.size() >= kWriteBlock) {
-      written = output.Write(block);
+      written = written && output.Write(block);
       block.clear();
     }
+  };
+  // A line whole, however long, as the document has it.
+  WholeLines lines(document, range.first);
+  const auto add_line = [&] {
+    std::string_view piece;
+    for (bool last = false; !last && written && lines.Next(piece, last);) {
+      put(piece);
+    }
+    put("\r\n");
     return written;
   };
   // The lines of the document in one sequential pass; those past its end are empty.
@@ -100,8 +107,8 @@ bool WriteLines(WorkControl& work, const Document& document, LineRange range, Ou
   request.limit = static_cast<LineNumber>(std::max<std::uint64_t>(range.first, in_document + 1));
   request.progress_text = "Writing line ";
   const ScanResult scan =
-      ScanLinesWithProgress(work, document, request, [&](LineNumber, std::string_view text) {
-        return add(text) ? ScanStep::kContinue : ScanStep::kStop;
+      ScanLinesWithProgress(work, document, request, [&](LineNumber, std::string_view) {
+        return add_line() ? ScanStep::kContinue : ScanStep::kStop;
       });
   if (scan.stopped_by_key || output.stopped()) {
     // What was written ends with a whole line; the spooler is not waited for.
@@ -110,7 +117,7 @@ bool WriteLines(WorkControl& work, const Document& document, LineRange range, Ou
   }
   for (std::uint64_t n = std::max<std::uint64_t>(range.first, in_document + 1);
        written && n <= range.last; ++n) {
-    add("");
+    put("\r\n");
   }
   return written && output.Write(block);
 }

@@ -47,7 +47,7 @@ bool OpenDump(const DumpDestination& destination, const DocumentFiles& own, Outp
 std::optional<LineRange> ChapterRange(Annotations& notes, ChapterSortMode& mode, LineNumber current,
                                       LineNumber line_count);
 
-// Each line of the range as FetchLine gives it, followed by CR LF, under work ("Writing line
+// Each line of the range whole (WholeLines), followed by CR LF, under work ("Writing line
 // n"); stopping the work or the output (its should_stop, while the print spooler does not read)
 // keeps what was written up to its last whole line and leaves the output stopped. False when a
 // write failed; what was written before stays.

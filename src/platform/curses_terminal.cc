@@ -136,6 +136,7 @@ TerminalStrings StringsOfTerminal() {
   t.reset = Capability("sgr0");
   t.default_colours = Capability("op");
   t.bold = Capability("bold");
+  t.underline = Capability("smul");
   t.reverse = Capability("rev");
   t.clear_screen = Capability("clear");
   t.clear_to_end_of_row = Capability("el");

@@ -73,7 +73,7 @@ std::string Screen::RowUtf8(int row, int first_column, int last_column) const {
 
 std::vector<RowColumn> TextColumns(std::string_view text, bool utf8) {
   if (utf8) {
-    return CutToColumns(text, std::numeric_limits<int>::max());
+    return CutToColumns(text, std::numeric_limits<int>::max(), 0, Backspaces::kGlyphs);
   }
   std::vector<RowColumn> columns;
   columns.reserve(text.size());
@@ -101,7 +101,8 @@ void WriteColumns(Screen& screen, int column, int row, const std::vector<RowColu
     const bool cut_in_half =
         column == last_column && i + 1 < columns.size() && columns[i + 1].shown == kWideRightHalf;
     screen.Put(column++, row,
-               cut_in_half ? Cell{U' ', attr} : Cell{columns[i].shown, attr, columns[i].marks});
+               cut_in_half ? Cell{U' ', attr}
+                           : Cell{columns[i].shown, attr, columns[i].marks, columns[i].emphasis});
   }
 }
 

@@ -25,6 +25,7 @@ struct Cell {
   Attr attr = 0x07;
   // Combining marks drawn over ch, 0 where there is none.
   std::array<char32_t, kMaxMarks> marks{};
+  std::uint8_t emphasis = 0;  // Emphasis flags of document text overstruck
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 

@@ -127,8 +127,9 @@ bool ScreenPainter::SameLook(const Shown& a, const Shown& b) {
     return false;
   }
   // A blank shows nothing of its foreground.
-  return a.style == b.style || (a.ch == U' ' && !a.style.reverse && !b.style.reverse &&
-                                a.style.background == b.style.background);
+  return a.style == b.style ||
+         (a.ch == U' ' && !a.style.reverse && !b.style.reverse && !a.style.underline &&
+          !b.style.underline && a.style.background == b.style.background);
 }
 
 void ScreenPainter::AppendShown(const Shown& cell, std::string& out) {
@@ -148,6 +149,8 @@ ScreenPainter::Shown ScreenPainter::Render(const Cell& cell) const {
     shown.style.reverse = highlight || kLuma[bg] > kLuma[fg];
     shown.style.bold = fg >= 8;
   }
+  shown.style.bold = shown.style.bold || (cell.emphasis & kBold) != 0;
+  shown.style.underline = (cell.emphasis & kUnderline) != 0 && !strings_.underline.empty();
   if (unicode_) {
     shown.ch = cell.ch;
     shown.marks = cell.marks;
@@ -344,7 +347,7 @@ void ScreenPainter::PaintRow(int row) {
   int clear_from = columns_;
   const Shown& end = wanted[columns_ - 1];
   if (!strings_.clear_to_end_of_row.empty() && end.ch == U' ' && !end.style.reverse &&
-      !end.style.line_drawing && (end.style.background < 0 || strings_.clear_uses_background)) {
+      !end.style.underline && !end.style.line_drawing && (end.style.background < 0 || strings_.clear_uses_background)) {
     clear_from = columns_ - 1;
     while (clear_from > 0 && SameLook(wanted[clear_from - 1], end)) {
       --clear_from;
@@ -428,13 +431,17 @@ void ScreenPainter::SetStyle(const Style& style) {
     return;
   }
   // Attributes go off only all together, and the default colours come only with that.
-  if (!style_known_ || (style_.bold && !style.bold) || (style_.reverse && !style.reverse) ||
+  if (!style_known_ || (style_.bold && !style.bold) || (style_.underline && !style.underline) ||
+      (style_.reverse && !style.reverse) ||
       (style_.foreground >= 0 && style.foreground < 0) ||
       (style_.background >= 0 && style.background < 0)) {
     ResetStyle();
   }
   if (style.bold && !style_.bold) {
     Emit(strings_.bold);
+  }
+  if (style.underline && !style_.underline) {
+    Emit(strings_.underline);
   }
   if (style.reverse && !style_.reverse) {
     Emit(strings_.reverse);

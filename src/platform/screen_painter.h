@@ -24,6 +24,7 @@ struct TerminalStrings {
   std::string reset;            // sgr0
   std::string default_colours;  // op
   std::string bold;
+  std::string underline;  // smul
   std::string reverse;
   std::string clear_screen;            // clear, which also homes the cursor
   std::string clear_to_end_of_row;     // el
@@ -54,7 +55,7 @@ struct TerminalStrings {
 // terminal without colours, reverse video where the background is brighter than the foreground
 // and for the highlight, bold for the bright foregrounds 8..15. Code-page-437 glyphs as Unicode
 // when the locale is UTF-8, else frames in the terminal's line-drawing characters and the rest as
-// ASCII stand-ins.
+// ASCII stand-ins. Overstruck document text in bold and underlined, as far as the terminal can.
 class ScreenPainter {
  public:
   ScreenPainter(TerminalStrings strings, bool unicode);
@@ -78,6 +79,7 @@ class ScreenPainter {
     int foreground = -1;  // a terminal colour, -1 for the terminal's default
     int background = -1;
     bool bold = false;
+    bool underline = false;
     bool reverse = false;
     bool line_drawing = false;
     friend bool operator==(const Style&, const Style&) = default;

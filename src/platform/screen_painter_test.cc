@@ -27,6 +27,7 @@ TerminalStrings Xterm(int colours = 256) {
   t.reset = "\x1b(B\x1b[m";
   t.default_colours = "\x1b[39;49m";
   t.bold = "\x1b[1m";
+  t.underline = "\x1b[4m";
   t.reverse = "\x1b[7m";
   t.clear_screen = "\x1b[H\x1b[2J";
   t.clear_to_end_of_row = "\x1b[K";
@@ -55,6 +56,7 @@ class Emulator {
     int fg = -1;
     int bg = -1;
     bool bold = false;
+    bool underline = false;
     bool reverse = false;
     bool line_drawing = false;
   };
@@ -72,7 +74,9 @@ class Emulator {
   int column() const { return column_; }
   std::pair<int, int> region() const { return {top_, bottom_}; }
   // Whether the attributes are the defaults, as after every update.
-  bool plain() const { return pen_.fg == -1 && pen_.bg == -1 && !pen_.bold && !pen_.reverse; }
+  bool plain() const {
+    return pen_.fg == -1 && pen_.bg == -1 && !pen_.bold && !pen_.underline && !pen_.reverse;
+  }
 
   void Feed(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
@@ -170,6 +174,8 @@ class Emulator {
         pen_.line_drawing = line_drawing;
       } else if (n == 1) {
         pen_.bold = true;
+      } else if (n == 4) {
+        pen_.underline = true;
       } else if (n == 7) {
         pen_.reverse = true;
       } else if (n >= 30 && n <= 37) {
@@ -559,6 +565,36 @@ TEST(ScreenPainterTest, WideCharactersAndMarksShowWhole) {
   terminal.Feed(painter.Paint(screen, kHidden));
   EXPECT_EQ(text_from(1, 5), "[ ][x][e\u0301][字][]");
   EXPECT_EQ(screen.RowUtf8(5).substr(0, 8), " xe\u0301字");
+}
+
+// Overstruck document text: bold, underlined or both, blanks included, and plain again after.
+TEST(ScreenPainterTest, EmphasisShowsInBoldAndUnderlinedAndGoesOffAfter) {
+  ScreenPainter painter(Xterm(), true);
+  painter.SetSize(25, 80);
+  Emulator terminal(25, 80, true);
+  Screen screen = Viewer(1);
+  const std::uint8_t kEmphases[] = {kBold, kUnderline, kBold | kUnderline, 0, kUnderline};
+  const char32_t kShown[] = {U'N', U'l', U's', U'x', U' '};
+  for (int i = 0; i < 5; ++i) {
+    screen.Put(76 + i, 3, {kShown[i], kText, {}, kEmphases[i]});
+  }
+  terminal.Feed(painter.Paint(screen, kHidden));
+  for (int i = 0; i < 5; ++i) {
+    const Emulator::Look& look = terminal.at(2, 75 + i);
+    EXPECT_EQ(look.text, Utf8(kShown[i])) << i;
+    EXPECT_EQ(look.bold, (kEmphases[i] & kBold) != 0) << i;
+    EXPECT_EQ(look.underline, (kEmphases[i] & kUnderline) != 0) << i;
+    EXPECT_EQ(look.fg, 15) << i;
+  }
+  EXPECT_TRUE(terminal.plain());
+  // Once plain, the cells are written again without it.
+  for (int i = 0; i < 5; ++i) {
+    screen.Put(76 + i, 3, {kShown[i], kText});
+  }
+  terminal.Feed(painter.Paint(screen, kHidden));
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_FALSE(terminal.at(2, 75 + i).bold || terminal.at(2, 75 + i).underline) << i;
+  }
 }
 
 }  // namespace

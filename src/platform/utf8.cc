@@ -5,6 +5,7 @@
 #include <wctype.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "platform/glyphs.h"
@@ -202,14 +203,94 @@ int CodePointWidth(char32_t c) {
   return ShowingOf(c, widths).width;
 }
 
-std::vector<RowColumn> CutToColumns(std::string_view line, int max_columns, int start_column) {
+char32_t ShownCodePoint(char32_t c) {
+  WidthLookup widths;
+  return ShowingOf(c, widths).shown;
+}
+
+namespace {
+
+constexpr char kBackspace = '\b';
+// Characters overstruck on one place at most (man writes two or three); a longer chain goes on
+// as characters of their own, so that an overstruck character is never longer than a few bytes.
+constexpr int kMostStrikes = 8;
+
+bool Overstrikes(const Utf8Char& ch) {
+  return ch.valid && ch.code_point >= 0x20 && ch.code_point != 0x7F;
+}
+
+}  // namespace
+
+std::optional<Overstrike> OverstrikeAt(std::string_view text, std::size_t position) {
+  Overstrike struck{DecodeUtf8At(text, position), 0, 0};
+  struck.end = position + struck.shown.length;
+  if (struck.end + 1 >= text.size() || text[struck.end] != kBackspace ||
+      !Overstrikes(struck.shown)) {
+    return std::nullopt;
+  }
+  for (int strikes = 1;
+       strikes < kMostStrikes && struck.end + 1 < text.size() && text[struck.end] == kBackspace;
+       ++strikes) {
+    const Utf8Char next = DecodeUtf8At(text, struck.end + 1);
+    if (!Overstrikes(next)) {
+      break;
+    }
+    const char32_t under = struck.shown.code_point;
+    if (under == next.code_point) {
+      struck.emphasis |= kBold;
+    } else if (under == '_' || next.code_point == '_') {
+      struck.emphasis |= kUnderline;
+    }
+    if (next.code_point != '_' || under == '_') {
+      struck.shown = next;
+    }
+    struck.end = next.position + next.length;
+  }
+  if (struck.end == position + DecodeUtf8At(text, position).length) {
+    return std::nullopt;
+  }
+  return struck;
+}
+
+void AppendPlainText(std::string_view text, std::string& out, std::vector<std::size_t>* starts) {
+  std::size_t position = 0;
+  while (position < text.size()) {
+    std::string_view piece;
+    std::size_t next = 0;
+    if (const std::optional<Overstrike> struck = OverstrikeAt(text, position)) {
+      piece = text.substr(struck->shown.position, struck->shown.length);
+      next = struck->end;
+    } else {
+      piece = text.substr(position, DecodeUtf8At(text, position).length);
+      next = position + piece.size();
+    }
+    out += piece;
+    for (std::size_t i = 0; starts != nullptr && i < piece.size(); ++i) {
+      // Within a character that is not overstruck each byte is its own.
+      starts->push_back(next - position == piece.size() ? position + i : position);
+    }
+    position = next;
+  }
+  if (starts != nullptr) {
+    starts->push_back(text.size());
+  }
+}
+
+std::vector<RowColumn> CutToColumns(std::string_view line, int max_columns, int start_column,
+                                    Backspaces backspaces) {
   const std::size_t limit = static_cast<std::size_t>(std::max(max_columns, 0));
   std::vector<RowColumn> columns;
   columns.reserve(std::min(limit, line.size() * kTabStop));
   WidthLookup widths;
   std::size_t position = 0;
   while (position < line.size()) {
-    const Utf8Char ch = DecodeUtf8At(line, position);
+    std::optional<Overstrike> struck;
+    if (backspaces == Backspaces::kOverstrike) {
+      struck = OverstrikeAt(line, position);
+    }
+    const Utf8Char ch = struck ? Utf8Char{position, struck->end - position,
+                                          struck->shown.code_point, true}
+                               : DecodeUtf8At(line, position);
     const std::size_t end = position + ch.length;
     position = end;
     if (ch.valid && ch.code_point == '\t') {
@@ -243,12 +324,14 @@ std::vector<RowColumn> CutToColumns(std::string_view line, int max_columns, int 
     if (columns.size() + width > limit) {
       break;
     }
+    const std::uint8_t emphasis = struck ? struck->emphasis : 0;
     if (showing.width == 0) {
-      columns.push_back({ch.position, end, U' ', {showing.shown}});  // a mark that starts the row
+      // A mark that starts the row.
+      columns.push_back({ch.position, end, U' ', {showing.shown}, emphasis});
     } else {
-      columns.push_back({ch.position, end, showing.shown, {}});
+      columns.push_back({ch.position, end, showing.shown, {}, emphasis});
       if (width == 2) {
-        columns.push_back({ch.position, end, kWideRightHalf, {}});
+        columns.push_back({ch.position, end, kWideRightHalf, {}, emphasis});
       }
     }
   }
@@ -267,7 +350,19 @@ ColumnWalk WalkColumns(std::string_view text, std::int64_t column, std::int64_t 
     const auto lead = static_cast<unsigned char>(text[position]);
     int width = 1;
     std::size_t length = 1;
-    if (lead == '\t') {
+    const std::size_t after = position + (lead < 0x80 ? 1 : DecodeUtf8At(text, position).length);
+    std::optional<Overstrike> struck;
+    if (after < text.size() && text[after] == kBackspace) {
+      struck = OverstrikeAt(text, position);
+      // It may go on with more backspaces past what text holds.
+      if (!at_end && (after + 1 >= text.size() || (struck && struck->end + 1 >= text.size()))) {
+        return {position, column, false};
+      }
+    }
+    if (struck) {
+      width = std::max(ShowingOf(struck->shown.code_point, widths).width, 1);
+      length = struck->end - position;
+    } else if (lead == '\t') {
       width = static_cast<int>(kTabStop - column % kTabStop);
     } else if (lead >= 0x80) {
       const Utf8Char ch = DecodeUtf8At(text, position);
@@ -382,6 +477,22 @@ std::size_t CharBoundaryWithin(std::string_view text, std::size_t max_bytes) {
     }
     end = next;
   }
+}
+
+std::size_t EndOfWholeCharacters(std::string_view text) {
+  for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    const char byte = text[text.size() - back];
+    if (!IsUtf8Continuation(byte)) {
+      const auto lead = static_cast<unsigned char>(byte);
+      const std::size_t announced = lead >= 0xF5   ? 1
+                                    : lead >= 0xF0 ? 4
+                                    : lead >= 0xE0 ? 3
+                                    : lead >= 0xC2 ? 2
+                                                   : 1;
+      return announced > back ? text.size() - back : text.size();
+    }
+  }
+  return text.size();
 }
 
 }  // namespace velmorax

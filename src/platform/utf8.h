@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,12 +51,36 @@ void AppendUtf8(char32_t c, std::string& out);
 // both in one column. A tab counts as the control character it is; in a row it reaches the next
 // tab stop instead (CutToColumns).
 int CodePointWidth(char32_t c);
+// What a row draws for c, by the same rules: a control character's code-page-437 glyph, U+FFFD
+// for a C1 control or another character that is not printable, else c itself.
+char32_t ShownCodePoint(char32_t c);
 
 inline constexpr int kTabStop = 8;
 // Combining marks a column keeps to draw: a curses cell holds a spacing character and four more.
 inline constexpr std::size_t kMaxMarks = 4;
 // What the second column of a wide character shows: it is drawn with the first. Outside Unicode.
 inline constexpr char32_t kWideRightHalf = 0x110000;
+
+// How overstriking emphasises a character, as flags.
+enum Emphasis : std::uint8_t { kBold = 1, kUnderline = 2 };
+
+// A character overstruck as man and nroff write emphasis: characters joined by backspaces (BS,
+// 08h), c BS c bold, _ BS c (or c BS _) underlined, _ BS c BS c both; of two other characters
+// the later shows, as on paper the later would cover the other.
+struct Overstrike {
+  Utf8Char shown;        // the character it shows, where it stands in the text
+  std::size_t end = 0;   // one past its last byte
+  std::uint8_t emphasis = 0;
+};
+// The overstruck character that begins at text[position]; nullopt where no backspace joins
+// the character there to a next one. Only printable characters overstrike: a backspace next to
+// a control character, a broken byte or a line's end shows as its glyph.
+std::optional<Overstrike> OverstrikeAt(std::string_view text, std::size_t position);
+// Appends text with each overstruck character as the character it shows. With starts, appends
+// for each byte appended the offset in text of the character it comes from, and text.size()
+// after the last: a span of the result maps back to the bytes of text that show it.
+void AppendPlainText(std::string_view text, std::string& out,
+                     std::vector<std::size_t>* starts = nullptr);
 
 // One column of a row cut from a line.
 struct RowColumn {
@@ -70,15 +95,22 @@ struct RowColumn {
   char32_t shown = U' ';
   // The combining marks drawn over it (the first kMaxMarks of them), 0 where there is none.
   std::array<char32_t, kMaxMarks> marks{};
+  std::uint8_t emphasis = 0;  // of an overstruck character
   friend bool operator==(const RowColumn&, const RowColumn&) = default;
 };
+
+// How a text's backspaces show: overstruck characters (document text), or each as its glyph
+// (names and other text from outside).
+enum class Backspaces : std::uint8_t { kOverstrike, kGlyphs };
 
 // The columns of a row that shows line from its first byte, at most max_columns of them: cut on
 // a character boundary, so that a wide character that would not fit is left out whole and the
 // row is one column shorter (the caller pads); marks after the last character shown stay with
 // it. A tab reaches the next multiple of kTabStop columns counted from a line whose first byte
-// stands at start_column, or max_columns.
-std::vector<RowColumn> CutToColumns(std::string_view line, int max_columns, int start_column = 0);
+// stands at start_column, or max_columns. An overstruck character takes the columns of the
+// character it shows.
+std::vector<RowColumn> CutToColumns(std::string_view line, int max_columns, int start_column = 0,
+                                    Backspaces backspaces = Backspaces::kOverstrike);
 
 // Where a walk over the characters of a line's text ended, and at what column of the line.
 struct ColumnWalk {
@@ -87,7 +119,7 @@ struct ColumnWalk {
   bool stopped = false;  // at a stop, not at the end of what text could tell
 };
 // Walks text, whose first byte stands at column of its line, over the characters (tabs to
-// their stops, the marks that follow a character with it) up to the first that has a column at
+// their stops, the marks that follow a character with it, an overstruck one whole) up to the first that has a column at
 // or past stop_column or a byte at or past stop_position. Unless text reaches the line's end
 // (at_end), the last three bytes are left for the walk that goes on from there, since a
 // character may continue past them.
@@ -117,5 +149,8 @@ bool IsLowerCaseLetter(char32_t c);
 // The length of the longest start of text of at most max_bytes that ends on a character
 // boundary, so that a text cut there never ends in part of a character.
 std::size_t CharBoundaryWithin(std::string_view text, std::size_t max_bytes);
+// The length of text without a character that its end cuts off (a lead byte followed by fewer
+// bytes than it announces): where a read that stopped inside a character is to end.
+std::size_t EndOfWholeCharacters(std::string_view text);
 
 }  // namespace velmorax

@@ -258,6 +258,73 @@ TEST(Utf8Test, RowsAreCutOnCharacterBoundaries) {
   }
 }
 
+// As man writes a manual page: bold, underlined, both; an underscore under itself is bold.
+TEST(Utf8Test, OverstruckCharactersShowInOneColumnWithTheirEmphasis) {
+  struct Case {
+    std::string line;
+    std::u32string shown;
+    std::vector<std::uint8_t> emphasis;
+    std::string plain;
+  };
+  const std::uint8_t kBoth = kBold | kUnderline;
+  const Case cases[] = {
+      {"N\bNA\bAM\bME\bE", U"NAME", {kBold, kBold, kBold, kBold}, "NAME"},
+      {"_\bl_\bs", U"ls", {kUnderline, kUnderline}, "ls"},
+      {"_\bx\bx", U"x", {kBoth}, "x"},
+      {"x\b_", U"x", {kUnderline}, "x"},
+      {"_\b_", U"_", {kBold}, "_"},
+      {"+\bo", U"o", {0}, "o"},                              // the later one shows
+      {"\u00E9\b\u00E9!", U"\u00E9!", {kBold, 0}, "\u00E9!"},  // any character, in its bytes
+      {"_\b\u4E2D", U"\u4E2D", {kUnderline, kUnderline}, "\u4E2D"},  // both halves of a wide one
+      // Backspaces that join no two characters show as their glyph.
+      {"\bx", U"\u25D8x", {0, 0}, "\bx"},
+      {"x\b", U"x\u25D8", {0, 0}, "x\b"},
+      {"\t\bx", U"        \u25D8x", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "\t\bx"},
+      {"x\b\xFF", U"x\u25D8\uFFFD", {0, 0, 0}, "x\b\xFF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.line));
+    const std::vector<RowColumn> columns = CutToColumns(c.line, 79);
+    std::u32string shown;
+    std::vector<std::uint8_t> emphasis;
+    for (const RowColumn& column : columns) {
+      shown += column.shown == kWideRightHalf ? U"" : std::u32string(1, column.shown);
+      emphasis.push_back(column.emphasis);
+    }
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(emphasis, c.emphasis);
+    EXPECT_EQ(columns.back().end, c.line.size());
+    std::string plain;
+    AppendPlainText(c.line, plain);
+    EXPECT_EQ(plain, c.plain);
+    // A walk over the line takes the columns the row does.
+    EXPECT_EQ(WalkColumns(c.line, 0, INT64_MAX, c.line.size() + 1, true).column,
+              static_cast<std::int64_t>(columns.size()));
+  }
+  // Text from outside shows every backspace.
+  EXPECT_EQ(CutToColumns("N\bN", 79, 0, Backspaces::kGlyphs).size(), 3u);
+}
+
+TEST(Utf8Test, APlainTextMapsBackToTheBytesThatShowIt) {
+  std::string plain;
+  std::vector<std::size_t> starts;
+  AppendPlainText("a_\bb\u00E9c\bc", plain, &starts);
+  EXPECT_EQ(plain, "ab\u00E9c");
+  EXPECT_EQ(starts, (std::vector<std::size_t>{0, 1, 4, 5, 6, 9}));
+}
+
+TEST(Utf8Test, AWalkLeavesAnOverstruckCharacterThatMayGoOnForTheNextRead) {
+  // More text may follow: the walk stops before the character, to take it whole next time.
+  EXPECT_EQ(WalkColumns("abcd_\bx\bx", 0, INT64_MAX, 100, false).position, 4u);
+  EXPECT_EQ(WalkColumns("abcd_\bx\bxefgh", 0, INT64_MAX, 100, false).position, 10u);
+  // A chain of strikes ends after a few, so that a walk goes on over it.
+  std::string chain;
+  for (int i = 0; i < 1000; ++i) {
+    chain += "a\b";
+  }
+  EXPECT_GE(WalkColumns(chain + "abcd", 0, INT64_MAX, SIZE_MAX, false).position, chain.size());
+}
+
 TEST(Utf8Test, MarksJoinTheWholeOfTheCharacterBeforeThem) {
   // Both halves of a wide character show its marks' bytes; the first half draws them.
   const std::vector<RowColumn> wide = CutToColumns("\u4E2D\u0301\u0302a", 79);
@@ -370,6 +437,14 @@ TEST(Utf8Test, CutsKeepWholeCharacters) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CharBoundaryWithin(c.text, c.max_bytes), c.kept) << c.text << " " << c.max_bytes;
+  }
+  // A read that stopped inside a character ends before it; broken bytes stay as they are.
+  const std::pair<std::string_view, std::size_t> ends[] = {
+      {"ab", 2},           {"a\xC3", 1},     {"a\xE4\xB8", 1}, {"a\xE4\xB8\xAD", 4},
+      {"\xF0\x9F\x98", 0}, {"a\x80\x80", 3}, {"a\xFF", 2},     {"", 0},
+  };
+  for (const auto& [text, end] : ends) {
+    EXPECT_EQ(EndOfWholeCharacters(text), end) << text;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/short_string.h"
 #include "platform/string_utils.h"
+#include "platform/utf8.h"
 #include "search/search_engine.h"
 
 namespace velmorax {
@@ -18,7 +19,12 @@ constexpr int kColumnTolerance = 3;
 // The columns before the setting's column where the window for the page number begins.
 constexpr int kWindowLead = 6;
 
-ShortString<kMarkerLength> MarkerSide(std::string_view text) { return TrimSpaces(text); }
+// The text beside the page number, cut to kMarkerLength bytes; in UTF-8 never inside a character.
+ShortString<kMarkerLength> MarkerSide(std::string_view text, TextEncoding encoding) {
+  text = TrimSpaces(text);
+  return text.substr(
+      0, encoding == TextEncoding::kUtf8 ? CharBoundaryWithin(text, kMarkerLength) : kMarkerLength);
+}
 
 // The part of a line where a page number near column is looked for: from six columns before it,
 // column + 6 characters long, or to the end of the line.
@@ -33,15 +39,16 @@ std::string_view PageWindow(std::string_view line, int column) {
 
 }  // namespace
 
-std::optional<PageFindSetting> PageSettingOfLine(std::string_view line, std::string_view page) {
+std::optional<PageFindSetting> PageSettingOfLine(std::string_view line, std::string_view page,
+                                                 TextEncoding encoding) {
   const std::size_t at = page.empty() ? std::string_view::npos : line.find(page);
   if (at == std::string_view::npos) {
     return std::nullopt;
   }
   PageFindSetting setting;
   setting.column = static_cast<std::int16_t>(at + 1);
-  const ShortString<kMarkerLength> left = MarkerSide(line.substr(0, at));
-  const ShortString<kMarkerLength> right = MarkerSide(line.substr(at + page.size()));
+  const ShortString<kMarkerLength> left = MarkerSide(line.substr(0, at), encoding);
+  const ShortString<kMarkerLength> right = MarkerSide(line.substr(at + page.size()), encoding);
   setting.marker_text = left.size() < right.size() ? right : left;
   return setting;
 }

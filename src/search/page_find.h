@@ -11,8 +11,10 @@
 namespace velmorax {
 
 // The setting of a line that shows page: where the number starts and the text beside it (the
-// longer of the two sides, at most 12 characters). Nothing when the line does not show it.
-std::optional<PageFindSetting> PageSettingOfLine(std::string_view line, std::string_view page);
+// longer of the two sides, at most 12 bytes, in UTF-8 never part of a character). Nothing when the
+// line does not show it.
+std::optional<PageFindSetting> PageSettingOfLine(std::string_view line, std::string_view page,
+                                                 TextEncoding encoding);
 
 // Even pages use the even setting; a page text that does not end in a digit counts as odd.
 const PageFindSetting& PageSettingFor(const Annotations& notes, std::string_view page);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <tuple>
 
 namespace velmorax {
 namespace {
@@ -55,5 +57,21 @@ TEST(ShowsPageTest, MarkerAndWindowOrColumn) {
   }
 }
 
+// A UTF-8 marker is cut between characters: "aÄÄÄÄÄÄ" (13 bytes) keeps "aÄÄÄÄÄ", 11 of them;
+// "– Über" (9 bytes) stays whole. Code page 437 text is cut at 12 bytes as it is.
+TEST(PageSettingOfLineTest, AUtf8MarkerIsCutBetweenCharacters) {
+  const std::string a_umlauts = "a\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84";
+  const std::tuple<std::string, const char*, TextEncoding, std::string> cases[] = {
+      {a_umlauts + "\xc3\x84 1", "1", TextEncoding::kUtf8, a_umlauts},
+      {a_umlauts + "\xc3\x84 1", "1", TextEncoding::kCp437, a_umlauts + "\xc3"},
+      {"Seite 12 \xe2\x80\x93 \xc3\x9c" "ber", "12", TextEncoding::kUtf8,
+       "\xe2\x80\x93 \xc3\x9c" "ber"},
+  };
+  for (const auto& [line, page, encoding, marker] : cases) {
+    const std::optional<PageFindSetting> setting = PageSettingOfLine(line, page, encoding);
+    ASSERT_TRUE(setting) << line;
+    EXPECT_EQ(setting->marker_text.str(), marker) << line;
+  }
+}
 }  // namespace
 }  // namespace velmorax

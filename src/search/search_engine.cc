@@ -42,11 +42,11 @@ std::optional<LineNumber> SearchLines(WorkControl& work, const Document& documen
 
 void ShowHit(ReaderView& view, const Document& document, LineNumber hit, std::string_view text) {
   view.current_line = hit;
-  view.highlight_search = true;
   const TextMatcher matcher(text, false, document.encoding());
   if (const std::optional<TextSpan> match = FirstMatchInLine(document, hit, matcher)) {
     ShowColumn(view, ColumnOfByte(document, hit, static_cast<std::int64_t>(match->begin)));
   }
+  view.hit = SearchHit{hit, ShortString<80>(text), view.first_column, view.row};
 }
 
 void CycleSearchMode(SearchMode& mode) {

@@ -18,7 +18,8 @@ std::optional<LineNumber> SearchLines(WorkControl& work, const Document& documen
                                       std::string_view text, bool exact_case, LineNumber line_no);
 
 // Makes the line of a hit of text the current line, with the first occurrence of the text in it
-// in view (the view moved sideways if need be) and highlighted at the next drawing.
+// in view (the view moved sideways if need be), and the view's hit, marked on the page until the
+// view moves.
 void ShowHit(ReaderView& view, const Document& document, LineNumber hit, std::string_view text);
 
 // Global, Down, Up, Global ...

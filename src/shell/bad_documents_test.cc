@@ -53,11 +53,11 @@ void TypeTour(ScriptedTerminal& terminal, const std::string& dump_name) {
   terminal.Press(kAltX).Type("k");
 }
 
-// What the dump of lines 1 to 24 holds: each line as its record names it, with CR LF.
+// What the dump of lines 1 to 24 holds: each line whole as its record names it, with CR LF.
 std::string ExpectedDump(const IndexCase& c) {
   std::string dump;
   for (LineNumber n = 1; n <= 24; ++n) {
-    dump += ExpectedLine(c, n) + "\r\n";
+    dump += ExpectedLine(c, n, std::string::npos) + "\r\n";
   }
   return dump;
 }

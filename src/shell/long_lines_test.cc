@@ -187,6 +187,23 @@ TEST(LongLinesWidthTest, RightAndLeftMoveTheViewByHalfTheTextWidthAndStopAtTheEn
   EXPECT_EQ(run.Frame(back + 1), run.Frame(back));
 }
 
+TEST(LongLinesDumpTest, ALinesDumpOfALongLineHoldsAllOfIt) {
+  testing::ScriptedRun run;
+  const std::string line = LongLine("a long paragraph kept on one line ");
+  run.WriteDocument(DocumentWith(line));
+  const std::string out = run.Path("OUT.TXT");
+  run.keys()
+      .Type(
+          "\x1b"
+          "dl")
+      .Type("f" + out + "\r")
+      .Type("49\r51\r");
+  run.keys().Press(kAltX).Type("k");
+  ASSERT_EQ(run.RunDocument({"-Q"}).exit_code, 0);
+  EXPECT_EQ(run.Read("OUT.TXT"), "Line 49\r\n" + line + "\r\nLine 51\r\n");
+  EXPECT_EQ(line.size(), 314u);
+}
+
 // Wrapped, line 50 (314 bytes) takes four rows: three of 79 columns and one of 77.
 TEST(LongLinesWrapTest, CtrlWWrapsTheLineOntoTheRowsBelowAndBack) {
   testing::ScriptedRun run;

@@ -79,9 +79,9 @@ void StartUp(Program& p) {
   p.console.SetAttr(TextAttr(state.choices.colors));
   p.console.SetFullWindow();
   p.console.ClearWindow();
-  state.view.highlight_search = false;
   HideCursor(p.console);
   if (!notice.empty()) {
+    FollowScreenSize(p.console, state.view);
     DrawPage(p.console, state.view, state.choices, state.open.files.document_name, p.document);
     ShowNotice(p.ui, notice);
   }

@@ -40,6 +40,19 @@ TEST_F(ProgramTest, MissingDocumentEndsWithTheErrorBox) {
   EXPECT_FALSE(run_.Exists("NOSUCH.ARD"));
 }
 
+// A help box or an error box shows the cursor as it closes; back in the viewer it is hidden again,
+// before the menu bar has ever been opened too.
+TEST_F(ProgramTest, TheCursorIsHiddenInTheViewerAfterAHelpOrAnErrorBox) {
+  run_.keys().Press(scan::F(1)).Type("q").Press(scan::F(6)).Type(" ").Press(kAltX).Type("k");
+  EXPECT_EQ(run_.RunDocument({"-Q"}).exit_code, 0);
+  const auto& frames = run_.terminal().frames();
+  ASSERT_GE(frames.size(), 5u);
+  for (const std::size_t viewer : {std::size_t{2}, std::size_t{4}}) {
+    EXPECT_FALSE(frames[viewer].cursor.visible) << "frame " << viewer;
+    EXPECT_EQ(frames[viewer].screen.RowUtf8(25).substr(0, 10), "  LINE = 1") << viewer;
+  }
+}
+
 TEST_F(ProgramTest, NormalQuitWritesTheAnnotationsAndKeepsTheIndex) {
   run_.keys().Press(kAltX).Type("k");
   EXPECT_EQ(run_.RunDocument().exit_code, 0);

@@ -96,12 +96,12 @@ TEST_F(Utf8RunTest, RowsHighlightChapterKeywordAndDumpInUtf8) {
 
   // The heading in accented capitals is a chapter stop; the keyword is kept as typed, in UTF-8.
   EXPECT_EQ(Read("résumé.ARD"), "1/1/1/15/1/14\r\nÉTÉ CHAUD/1\r\nCrème brûlée\r\n/-1\r\n/-1\r\n");
-  // The screen dump holds the document's bytes of what each row shows.
-  std::string shown;
+  // The screen dump holds the document's bytes of each line, the long one whole.
+  std::string lines;
   for (const std::string& line : kLines) {
-    shown += (line == kLongLine ? Repeated("é", 79) : line) + "\r\n";
+    lines += line + "\r\n";
   }
-  EXPECT_EQ(run_.Read("out.txt").substr(0, shown.size()), shown);
+  EXPECT_EQ(run_.Read("out.txt").substr(0, lines.size()), lines);
 
   // Read back: both lists show them as characters (leaving the keyword list says none was found).
   Keys().Press(scan::F(2)).Type("\x1b").Press(scan::F(3)).Type("\x1bx");
@@ -145,6 +145,21 @@ TEST(Cp437RunTest, BytesShowAsTheirGlyphsAsBefore) {
   EXPECT_EQ(first.RowUtf8(3).substr(0, 13), "│ Café │");
   EXPECT_NE(first.RowUtf8(25).find("bo├«te.txt"), std::string::npos) << first.RowUtf8(25);
   EXPECT_EQ(run.Read("bo\xc3\xaete.ARD"), "0/1/1/15/1/14\r\nCaf\x82\r\n/-1\r\n/-1\r\n");
+}
+
+// A character with 512 combining marks: it keeps the first kMaxMarks on screen, the rest are
+// skipped, and the text after them shows; a dump copies the line whole.
+TEST(Utf8MarksRunTest, ManyMarksOnOneCharacterLeaveTheTextAfterThemInView) {
+  const testing::ScopedEnv forced(kEncodingVariable, "utf-8");
+  testing::ScriptedRun run;
+  const std::string mark = "\xcc\x81";  // U+0301
+  run.WriteDocument("a" + Repeated(mark, 512) + " end X\r\nnext\r\n");
+  const std::string dump = run.Path("out.txt");
+  run.keys().Type("\x1b").Type("dlf").Type(dump).Type("\r").Type("1\r1\r");
+  run.keys().Press(kAltX).Type("k");
+  EXPECT_EQ(run.RunDocument({"-Q"}).exit_code, 0);
+  EXPECT_EQ(run.TextRow(0, 2), "a" + Repeated(mark, 4) + " end X");
+  EXPECT_EQ(run.Read("out.txt"), "a" + Repeated(mark, 512) + " end X\r\n");
 }
 
 }  // namespace

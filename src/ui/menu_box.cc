@@ -8,6 +8,7 @@
 
 #include "platform/keys.h"
 #include "platform/string_utils.h"
+#include "platform/utf8.h"
 #include "ui/cursor.h"
 
 namespace velmorax {
@@ -353,7 +354,9 @@ void SetItem(int n, std::string_view text, MenuBox& box) {
   if (n < 0 || n > MenuBox::kMaxItems) {
     return;
   }
-  box.items[n] = text.substr(0, MenuBox::kItemLimit);
+  // A UTF-8 item is never cut inside a character.
+  box.items[n] = text.substr(
+      0, box.utf8_items ? CharBoundaryWithin(text, MenuBox::kItemLimit) : MenuBox::kItemLimit);
   UpdateBoxSize(box);
 }
 
@@ -509,6 +512,10 @@ Reply MenuBox::OnEvent(UiKit& ui, const Event& event) {
       break;
   }
   return PullDownStep(ui, *this, event);
+}
+
+PullDownItem Separator(int length) {
+  return {std::string(static_cast<std::size_t>(length), '-'), {}};
 }
 
 std::function<MenuStep()> AndThen(std::function<void()> act, MenuStep step) {

@@ -220,11 +220,27 @@ TEST_F(CommandKeysTest, TextFindHighlightsTheFirstOccurrenceForOneDrawing) {
   EXPECT_EQ(found.RowUtf8(2, 1, 22), "the heart of the heart");
   // After one scroll line 62 shows again, without the highlight.
   EXPECT_EQ(HighlightedColumns(frames.back().screen, 3, state_.choices.colors), "");
-  EXPECT_FALSE(state_.view.highlight_search);
+  EXPECT_FALSE(state_.view.hit);
 
   terminal_.Press(scan::F(6)).Press(scan::kUp);  // the other way
   EXPECT_EQ(Run(59), 59u);
   EXPECT_EQ(HighlightedColumns(terminal_.frames().back().screen, 3, state_.choices.colors), "");
+}
+
+TEST_F(CommandKeysTest, AHitStaysHighlightedThroughAResizeUntilTheViewMoves) {
+  terminal_.Press(scan::F(5)).Type("HEART\r").ResizeTo(35).Press(scan::kDown).ResizeTo(25);
+  EXPECT_EQ(Run(50), 61u);
+  const auto& frames = terminal_.frames();
+  ASSERT_GE(frames.size(), 4u);
+  // The last frames: found, resized, moved down, resized back (waiting for Esc).
+  const Screen& resized = frames[frames.size() - 3].screen;
+  EXPECT_EQ(resized.rows(), 35);
+  EXPECT_EQ(HighlightedColumns(resized, 2, state_.choices.colors), "5 6 7 8 9 ");
+  EXPECT_EQ(HighlightedColumns(resized, 4, state_.choices.colors), "5 6 7 8 9 ");
+  const Screen& moved = frames.back().screen;
+  EXPECT_EQ(moved.rows(), 25);
+  EXPECT_EQ(HighlightedColumns(moved, 3, state_.choices.colors), "");
+  EXPECT_FALSE(state_.view.hit);
 }
 
 TEST_F(CommandKeysTest, RepeatFindSearchesTheLastTextAgain) {

@@ -40,7 +40,7 @@ constexpr auto kKeyTable = std::to_array<KeyBinding>({
     {key::kEsc, "Esc", {KeyAction::Menu}, kEitherForm | kLessChar},
     {kAltW, "Alt-W", {KeyAction::Quit}},  // also Ctrl-Q
     {kAltX, "Alt-X", {KeyAction::Quit}},
-    {kAltQ, "Alt-Q", {KeyAction::ExitWithoutSave}},  // also Ctrl-P
+    {kAltQ, "Alt-Q", {KeyAction::ExitWithoutSave}},                  // also Ctrl-P
     {key::Ctrl('R'), "Ctrl-R", {KeyAction::ReadAgain}, kEveryChar},  // Alt-E stays free
     {scan::F(1), "F1", Command(ViewerCommand::Help)},
     {kAltC, "Alt-C", Command(ViewerCommand::ChapterFind)},
@@ -99,11 +99,12 @@ ViewerKey ClassifyViewerKey(DosKey dos_key, KeySet keys) {
   if (!extended && code >= '0' && code <= '9') {
     return {KeyAction::Scroll, ViewerCommand::Help, code - '0'};
   }
-  const std::uint8_t form = extended ? kExtendedKey : keys == KeySet::kLess ? kLessChar : kPartsChar;
-  const auto* binding =
-      std::find_if(kKeyTable.begin(), kKeyTable.end(), [code, form](const KeyBinding& b) {
-        return b.code == code && (b.forms & form) != 0;
-      });
+  const std::uint8_t form = extended                ? kExtendedKey
+                            : keys == KeySet::kLess ? kLessChar
+                                                    : kPartsChar;
+  const auto* binding = std::find_if(
+      kKeyTable.begin(), kKeyTable.end(),
+      [code, form](const KeyBinding& b) { return b.code == code && (b.forms & form) != 0; });
   if (binding != kKeyTable.end()) {
     return binding->key;
   }
@@ -156,6 +157,7 @@ std::optional<DosKey> AutoScroll(UiKit& ui, ReaderView& view, const ReaderChoice
     if (!watch.Follow(view, FollowScope::kAll)) {
       return false;
     }
+    FollowScreenSize(ui.console, view);
     DrawPage(ui.console, view, choices, open.files.document_name, document);
     return before_end();
   };
@@ -193,6 +195,8 @@ class Viewer : public Component {
 
   void Draw(UiKit& ui) override {
     ui.console.SetAttr(TextAttr(choices_.colors));
+    // The screen may have changed its size while something else read the events.
+    FollowScreenSize(ui.console, view_);
     DrawPage(ui.console, view_, choices_, open_.files.document_name, document_);
   }
 
@@ -200,6 +204,10 @@ class Viewer : public Component {
     // A key that what the event opened read but does not own is acted on next.
     for (std::optional<Event> next = event; next && !exit_;) {
       next = Act(ui, *next);
+    }
+    // A hit is marked until the view moves away from where the find put it.
+    if (HighlightedText(view_).empty()) {
+      view_.hit.reset();
     }
     return exit_ ? Reply::kClosed : Reply::kHandled;
   }
@@ -375,6 +383,8 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
         watch_.Follow(view_, FollowScope::kGrowth);  // a search reaches lines added since
       }
       const CommandResult result = commands_.Run(key.command, key.number, view_);
+      // A help or an error box shows the cursor as it closes; the viewer has none.
+      HideCursor(ui.console);
       if (result.redraw) {
         Draw(ui);
       }

@@ -20,7 +20,7 @@ namespace velmorax {
 // answers whether the bar closes after it, for the page to be drawn again.
 void RunMenuBar(UiKit& ui, ReaderView& view, ReaderChoices& choices, Annotations& notes,
                 const Document& document, const DocumentFiles& files, const FileFaults& faults) {
-  view.highlight_search = false;
+  view.hit.reset();
   MenuBox bar;
   struct Entry {
     std::string_view label;

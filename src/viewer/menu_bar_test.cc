@@ -28,7 +28,7 @@ class MenuBarTest : public ::testing::Test {
     console_.Write("the page");
     page_ = console_.screen();
     state_.view.current_line = 42;
-    state_.view.highlight_search = true;
+    state_.view.hit = SearchHit{42, ShortString<80>("page"), 0, 0};
   }
 
   void Run() {
@@ -55,7 +55,7 @@ TEST_F(MenuBarTest, EscLeavesTheLineAndPutsTheStatusLineBack) {
   EXPECT_EQ(bar.RowUtf8(2), page_.RowUtf8(2));
   EXPECT_EQ(console_.screen(), page_);
   EXPECT_EQ(state_.view.current_line, 42u);
-  EXPECT_FALSE(state_.view.highlight_search);
+  EXPECT_FALSE(state_.view.hit);
 }
 
 TEST_F(MenuBarTest, InfShowsTheCautionAndKeepsTheBarOpen) {

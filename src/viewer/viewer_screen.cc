@@ -107,18 +107,14 @@ Attr HighlightAttr(const ColorSettings& colors) {
   return MakeAttr(colors.viewer_highlight, colors.viewer_background);
 }
 
-void DrawPage(Console& console, ReaderView& view, const ReaderChoices& choices,
+void DrawPage(Console& console, const ReaderView& view, const ReaderChoices& choices,
               std::string_view document_name, const Document& document) {
-  // The screen may have changed its size while something else read the events.
-  FollowScreenSize(console, view);
   // A terminal without colours shows the highlight in reverse video instead.
   console.terminal().SetHighlight(HighlightAttr(choices.colors));
   const ScreenLayout& layout = view.layout;
   SetTextWindow(console, layout);
   console.ClearWindow();
-  const MatchHighlight highlight(
-      view.highlight_search ? choices.last_search_text.view() : std::string_view(),
-      document.encoding());
+  const MatchHighlight highlight(HighlightedText(view), document.encoding());
   int row = layout.first_text_row;
   for (const auto& [n, shown] : PageRows(document, view)) {
     WriteColumns(console.screen(), 1, row, shown.columns, console.attr(), layout.text_columns);
@@ -127,7 +123,6 @@ void DrawPage(Console& console, ReaderView& view, const ReaderChoices& choices,
   }
   console.SetFullWindow();
   DrawStatusLines(console, view, choices, document_name);
-  view.highlight_search = false;
 }
 
 void ScrollBack(Console& console, const ReaderView& view, const ReaderChoices& choices,

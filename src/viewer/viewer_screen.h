@@ -36,9 +36,10 @@ void FollowScreenSize(const Console& console, ReaderView& view);
 // The drawings below show the view's current line in the row below the screen offset, the
 // status lines naming the search mode and the document.
 
-// Draws the text area, then both status lines. With view.highlight_search the last search text
-// is highlighted in every row; the flag is cleared, so a highlight lasts for one drawing.
-void DrawPage(Console& console, ReaderView& view, const ReaderChoices& choices,
+// Draws the text area, then both status lines, laid out as the view is (FollowScreenSize first
+// when the screen may have changed). The text of the view's hit, while it is in view, is
+// highlighted in every row.
+void DrawPage(Console& console, const ReaderView& view, const ReaderChoices& choices,
               std::string_view document_name, const Document& document);
 // Whether Right can move the view on: a line of the page goes on past its right edge.
 bool PageGoesOnRight(const ReaderView& view, const Document& document);

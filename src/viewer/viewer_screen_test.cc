@@ -183,10 +183,9 @@ class HighlightTest : public ViewerScreenTest {
 };
 
 TEST_F(HighlightTest, FirstOccurrenceInEachRowInTheDocumentsLetters) {
-  state_.choices.last_search_text = "liver";
-  state_.view.highlight_search = true;
+  state_.view.hit = SearchHit{1, ShortString<80>("liver"), 0, 0};
   Draw(1);
-  EXPECT_FALSE(state_.view.highlight_search);
+  EXPECT_TRUE(state_.view.hit);
   EXPECT_THAT(TrimmedRows(screen(), 2, 4),
               ElementsAre(std::string("LIVER and liver") + std::string(64, ' ') + "◄", "the Liver",
                           "kidney"));
@@ -195,11 +194,13 @@ TEST_F(HighlightTest, FirstOccurrenceInEachRowInTheDocumentsLetters) {
   EXPECT_EQ(Attrs(3, 4, 10), (std::vector<Attr>{0x1F, 0x1E, 0x1E, 0x1E, 0x1E, 0x1E, 0x1F}));
   EXPECT_EQ(Attrs(4, 1, 6), std::vector<Attr>(6, 0x1F));
 
-  Draw(1);  // the highlight lasted one drawing
-  EXPECT_EQ(Attrs(2, 1, 5), std::vector<Attr>(5, 0x1F));
+  Draw(1);  // drawn again (a resize): the hit is still marked
+  EXPECT_EQ(Attrs(2, 1, 6), (std::vector<Attr>{0x1E, 0x1E, 0x1E, 0x1E, 0x1E, 0x1F}));
 
-  state_.choices.last_search_text = "";
-  state_.view.highlight_search = true;
+  Draw(2);  // the view moved away from the hit: "the Liver" plain
+  EXPECT_EQ(Attrs(2, 4, 10), std::vector<Attr>(7, 0x1F));
+
+  state_.view.hit = SearchHit{1, ShortString<80>(""), 0, 0};
   Draw(1);
   EXPECT_EQ(Attrs(2, 1, 5), std::vector<Attr>(5, 0x1F));
 }
@@ -255,13 +256,11 @@ TEST_F(Utf8DocumentTest, RowsShowCharactersInTheirColumnsCutAt79) {
 }
 
 TEST_F(Utf8DocumentTest, TheHighlightCoversTheColumnsOfTheMatch) {
-  state_.choices.last_search_text = "find";
-  state_.view.highlight_search = true;
+  state_.view.hit = SearchHit{1, ShortString<80>("find"), 0, 0};
   Draw(1);
   // 中 and 文 take two columns each, 😀 two, é one: "find" is in columns 11..14.
   EXPECT_EQ(Attrs(4, 10, 15), (std::vector<Attr>{0x1F, 0x1E, 0x1E, 0x1E, 0x1E, 0x1F}));
-  state_.choices.last_search_text = "\xe6\x96\x87";  // 文, both its columns
-  state_.view.highlight_search = true;
+  state_.view.hit = SearchHit{1, ShortString<80>("\xe6\x96\x87"), 0, 0};  // 文, both its columns
   Draw(1);
   EXPECT_EQ(Attrs(4, 2, 5), (std::vector<Attr>{0x1F, 0x1E, 0x1E, 0x1F}));
 }

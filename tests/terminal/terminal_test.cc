@@ -131,6 +131,8 @@ TEST_F(TmuxTest, StandardInputWithoutItsTwoPartsIsRefused) {
       {{VelmoraxBinary(), "-"}, "velmorax: nothing piped in: standard input is the terminal\n"},
       {{"/bin/sh", "-c", "echo text | setsid -w \"$1\"", "sh", VelmoraxBinary()},
        "velmorax: no terminal to read keys from: No such device or address\n"},
+      {{"/bin/sh", "-c", "\"$1\" - <&-", "sh", VelmoraxBinary()},
+       "velmorax: nothing piped in: standard input is closed\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.command.back());
