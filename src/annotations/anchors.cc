@@ -17,6 +17,7 @@
 
 #include "document/companion_store.h"
 #include "document/index_record.h"
+#include "platform/descriptor.h"
 #include "platform/hash.h"
 #include "platform/threads.h"
 
@@ -344,9 +345,10 @@ std::optional<AnchorSet> ParseAnchors(std::string_view bytes) {
 std::optional<AnchorSet> LoadAnchors(const std::string& file_name) {
   // O_NONBLOCK: a FIFO in the file's place must not hang the start-up. A store folder that others
   // may write is not read.
-  const int fd = file_name.empty() || !StoreDirectoryTrusted(file_name)
-                     ? -1
-                     : open(file_name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const Descriptor file(file_name.empty() || !StoreDirectoryTrusted(file_name)
+                            ? -1
+                            : open(file_name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const int fd = file.get();
   struct stat st {};
   std::string bytes;
   const bool ordinary = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
@@ -354,9 +356,6 @@ std::optional<AnchorSet> LoadAnchors(const std::string& file_name) {
   if (ordinary) {
     bytes.resize(static_cast<std::size_t>(st.st_size));
     bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(ReadFullyAt(fd, bytes.data(), bytes.size(), 0), 0)));
-  }
-  if (fd >= 0) {
-    close(fd);
   }
   return ordinary ? ParseAnchors(bytes) : std::nullopt;
 }

@@ -15,6 +15,7 @@
 #include "annotations/annotation_merge.h"
 #include "annotations/sorting.h"
 #include "annotations/title_text.h"
+#include "platform/descriptor.h"
 #include "platform/string_utils.h"
 
 namespace velmorax {
@@ -153,25 +154,6 @@ void ReadAnnotations(LineReader& reader, TextEncoding encoding, Annotations& tab
   SortChapters(tables.chapters, 1, tables.chapter_count, ChapterSortMode::ByLine);
   SortKeywords(tables.keywords, 1, tables.keyword_count, encoding);
 }
-
-// A file descriptor closed with its owner (which also releases a lock taken on it).
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) {
-      close(fd_);
-    }
-  }
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  Descriptor& operator=(Descriptor&&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 FileVersion VersionOf(const struct stat& status) {
   return {status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec,

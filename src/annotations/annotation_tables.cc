@@ -34,4 +34,20 @@ void RemoveDuplicateChapters(ChapterSortMode& mode, Annotations& notes) {
   }
 }
 
+void AddKeywordSorted(Annotations& notes, std::string_view keyword, TextEncoding encoding) {
+  if (notes.keyword_count >= kMaxKeywords) {
+    return;
+  }
+  ++notes.keyword_count;
+  notes.keywords[notes.keyword_count] = ShortString<40>(keyword);
+  SortKeywords(notes.keywords, 1, notes.keyword_count, encoding);
+}
+
+void RemoveKeyword(Annotations& notes, int k) {
+  for (int i = k; i < notes.keyword_count; ++i) {
+    notes.keywords[i] = notes.keywords[i + 1];
+  }
+  --notes.keyword_count;
+}
+
 }  // namespace velmorax

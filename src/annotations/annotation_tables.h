@@ -7,6 +7,7 @@
 
 #include "document/line_number.h"
 #include "document/reader_choices.h"
+#include "document/text_encoding.h"
 #include "platform/short_string.h"
 
 namespace velmorax {
@@ -75,5 +76,11 @@ void SortAllChapters(Annotations& notes, ChapterSortMode mode);
 
 // Sorts by line (the mode stays ByLine) and keeps the first stop of each line.
 void RemoveDuplicateChapters(ChapterSortMode& mode, Annotations& notes);
+
+// Adds a keyword and sorts the keywords again, as SortKeywords does; a full table adds nothing.
+void AddKeywordSorted(Annotations& notes, std::string_view keyword, TextEncoding encoding);
+
+// Removes keyword k; the others keep their order.
+void RemoveKeyword(Annotations& notes, int k);
 
 }  // namespace velmorax

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -148,10 +149,11 @@ class HitScanner::Slices {
          i = next_.fetch_add(1, std::memory_order_relaxed)) {
       const std::int64_t near = static_cast<std::int64_t>(i) * slice_size_;
       const std::int64_t far = std::min(near + slice_size_, to_ - from_);
-      scanner.Confine(forward_ ? from_ + near : to_ - far, forward_ ? from_ + far : to_ - near);
+      const bool confined =
+          scanner.Confine(forward_ ? from_ + near : to_ - far, forward_ ? from_ + far : to_ - near);
       LineNumber n = 0;
       HitStep step = HitStep::kPassed;
-      while (step == HitStep::kPassed && !scanner.by_lines()) {
+      while (confined && step == HitStep::kPassed && !scanner.by_lines()) {
         // A slice after one with a hit can hold no nearer one.
         if (stop_.load(std::memory_order_relaxed) || best_.load(std::memory_order_relaxed) < i) {
           return;
@@ -159,7 +161,7 @@ class HitScanner::Slices {
         step = scanner.Next(n);
       }
       const std::lock_guard lock(mutex_);
-      if (scanner.by_lines()) {
+      if (!confined || scanner.by_lines()) {
         End(State::kByLines);
         return;
       }
@@ -220,6 +222,7 @@ HitScanner::HitScanner(const Document& document, LineNumber first, LineNumber li
       forward_(direction == ScanDirection::kForward),
       block_size_(std::max<std::size_t>(shape.block_size, 1)),
       slice_size_(std::max<std::size_t>(shape.slice_size, 1)),
+      reached_stride_(static_cast<std::int64_t>(shape.reached_stride)),
       threads_(shape.threads == 0 ? UsefulReadThreads() : shape.threads),
       block_(new char[block_size_ + 2 * kMargin]),
       window_(new char[kWindowRecords * kRecordSize]) {
@@ -278,8 +281,14 @@ LineNumber HitScanner::Reached() {
     return forward_ ? hi_ : lo_;
   }
   const std::int64_t passed = searching_ ? slices_->Passed() : pos_;
-  const LineNumber n = LineAt(forward_ ? passed : passed - 1);
-  return n != 0 ? n : resume_;
+  // Asked before every block: the line is looked up again once the scan has gone a stride on,
+  // which a progress box shown every few milliseconds cannot tell apart.
+  if (reached_at_ < 0 || std::abs(passed - reached_at_) >= reached_stride_) {
+    const LineNumber n = LineAt(forward_ ? passed : passed - 1);
+    reached_ = n != 0 ? n : resume_;
+    reached_at_ = passed;
+  }
+  return reached_;
 }
 
 HitStep HitScanner::NextInSlices(LineNumber& n) {
@@ -441,11 +450,20 @@ HitStep HitScanner::ByLines() {
   return HitStep::kPassed;
 }
 
-void HitScanner::Confine(std::int64_t from, std::int64_t to) {
-  start_ = from;
-  end_ = to;
-  pos_ = forward_ ? from : to;
+bool HitScanner::Confine(std::int64_t from, std::int64_t to) {
+  // A line belongs to the slice it begins in, and is looked at whole, from where a scan of the
+  // range would meet it: what a line holds is then told as it is on a single thread.
+  start_ = NextLineStart(from);
+  end_ = NextLineStart(to);
+  pos_ = forward_ ? start_ : end_;
   owned_start_ = owned_end_ = pos_;
+  return start_ >= 0 && end_ >= start_;
+}
+
+std::int64_t HitScanner::NextLineStart(std::int64_t offset) {
+  const LineNumber n = LineAt(offset);
+  const std::int64_t start = n == 0 ? -1 : StartOf(n);
+  return start == offset || start < 0 ? start : EndOf(n);
 }
 
 bool HitScanner::ReadBlock(std::int64_t from, std::int64_t to) {
@@ -529,8 +547,8 @@ std::size_t HitScanner::OverstruckPlace(std::size_t from, std::size_t to) const 
     return kNowhere;
   }
   const char* base = block_.get();
-  const void* found = forward_ ? std::memchr(base + from, '\b', to - from)
-                               : memrchr(base + from, '\b', to - from);
+  const void* found =
+      forward_ ? std::memchr(base + from, '\b', to - from) : memrchr(base + from, '\b', to - from);
   return found == nullptr ? kNowhere : static_cast<const char*>(found) - base;
 }
 

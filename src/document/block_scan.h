@@ -33,6 +33,8 @@ struct HitScanShape {
   unsigned threads = 1;
   // Bytes of places that one thread searches as one piece.
   std::size_t slice_size = std::size_t{1} << 20;
+  // Bytes the scan goes on before Reached looks its line up again.
+  std::size_t reached_stride = std::size_t{8} << 20;
 };
 
 // Finds the lines of a range that hold a text, reading the document in large blocks and mapping
@@ -83,8 +85,11 @@ class HitScanner {
   HitStep NextInSlices(LineNumber& n);
   // Goes on line by line; the step that doing so is.
   HitStep ByLines();
-  // Looks only at the places [from, to) of the range, from the end the scan begins at.
-  void Confine(std::int64_t from, std::int64_t to);
+  // Looks only at the lines that begin among the places [from, to) of the range, from the end
+  // the scan begins at; false when the index cannot say where they are.
+  bool Confine(std::int64_t from, std::int64_t to);
+  // The first offset at or after offset where a line of the range begins; -1 when unreadable.
+  std::int64_t NextLineStart(std::int64_t offset);
   // Reads the block whose places are [from, to), with the bytes around them that the lines
   // beginning there need; false when the document does not have them.
   bool ReadBlock(std::int64_t from, std::int64_t to);
@@ -112,6 +117,7 @@ class HitScanner {
   const bool forward_;
   const std::size_t block_size_;
   const std::size_t slice_size_;
+  const std::int64_t reached_stride_;
   unsigned threads_;   // 1 once the threads have met what only the line-by-line scan can take
   LineNumber lo_ = 1;  // the range of lines, lo_ > hi_ when empty
   LineNumber hi_ = 0;
@@ -123,6 +129,9 @@ class HitScanner {
   std::int64_t pos_ = 0;
   // The line after (forward) or before (backward) the last one found.
   LineNumber resume_ = 0;
+  // What Reached last answered, at which place; -1 before it has.
+  LineNumber reached_ = 0;
+  std::int64_t reached_at_ = -1;
 
   std::unique_ptr<char[]> block_;
   std::int64_t block_start_ = 0;  // the document offset of block_[0]

@@ -191,7 +191,7 @@ TEST(HitScannerTest, ReachedFollowsTheBlocks) {
   FixtureDocument fixture(testing::NumberedLines(2000));
   const TextMatcher matcher("nowhere", false, fixture.document().encoding());
   HitScanner hits(fixture.document(), 1, 2000, ScanDirection::kForward, matcher,
-                  {.block_size = 4096});
+                  {.block_size = 4096, .reached_stride = 1});
   EXPECT_EQ(hits.Reached(), 1u);
   LineNumber n = 0;
   EXPECT_EQ(hits.Next(n), HitStep::kPassed);
@@ -205,7 +205,8 @@ TEST(HitScannerTest, ThreadsOverSlicesShowWhatTheyHavePassedAndStopWhenLeft) {
   FixtureDocument fixture(testing::NumberedLines(20000));
   const Document& document = fixture.document();
   const TextMatcher matcher("line 15000", false, document.encoding());
-  const HitScanShape shape{.block_size = 512, .threads = 3, .slice_size = 2048};
+  const HitScanShape shape{
+      .block_size = 512, .threads = 3, .slice_size = 2048, .reached_stride = 1};
   for (const auto& [first, limit, direction] : {std::tuple{1u, 20000u, ScanDirection::kForward},
                                                 std::tuple{20000u, 0u, ScanDirection::kBackward}}) {
     HitScanner hits(document, first, limit, direction, matcher, shape);
@@ -343,8 +344,9 @@ TEST(HitScannerTest, OverstruckLinesHoldTheTextTheyShow) {
   std::string text = "N\bNA\bAM\bME\bE\n       ls - list directory contents\n";
   std::vector<LineNumber> global;
   for (LineNumber n = 3; n <= 200; ++n) {
-    const std::string struck =
-        n % 17 == 0 ? "_\bf_\bi_\bl_\be" : n % 29 == 0 ? "f\bfi\bil\ble\be" : "fine";
+    const std::string struck = n % 17 == 0   ? "_\bf_\bi_\bl_\be"
+                               : n % 29 == 0 ? "f\bfi\bil\ble\be"
+                                             : "fine";
     global.insert(global.end(), n % 17 == 0 || n % 29 == 0 ? 1 : 0, n);
     text += "  a line with its " + struck + "_\b \bx\n";
   }
@@ -365,6 +367,29 @@ TEST(HitScannerTest, OverstruckLinesHoldTheTextTheyShow) {
             std::vector<LineNumber>{1});
   // The occurrence is the bytes that show it.
   EXPECT_EQ(FirstMatchInLine(document, 17, matcher), (TextSpan{18, 30}));
+}
+
+// Lines whose bytes hold the text where what they show does not: a slice that begins after a
+// line's first backspace tells the line as the scan from its start does.
+TEST(HitScannerTest, ThreadsTellOverstruckLinesAsOneThreadDoes) {
+  std::string text = "N\bNA\bAM\bME\bE\n";
+  for (int n = 0; n < 200; ++n) {
+    text += n % 3 == 0 ? "_\bq fine\bX and on\n" : n % 3 == 1 ? "_\bq fine\n" : "plain fine\n";
+  }
+  FixtureDocument fixture(text);
+  const Document& document = fixture.document();
+  ASSERT_TRUE(document.overstruck());
+  const TextMatcher matcher("fine", false, document.encoding());
+  const HitScanShape one{.block_size = 4096};
+  for (const auto& [first, limit, direction] : {std::tuple{1u, 202u, ScanDirection::kForward},
+                                                std::tuple{202u, 0u, ScanDirection::kBackward}}) {
+    const std::vector<LineNumber> alone =
+        InBlocks(document, first, limit, direction, matcher, one).found;
+    for (const HitScanShape& shape : ShapesOf({1u, 3u}, {3u, 5u, 11u})) {
+      EXPECT_EQ(InBlocks(document, first, limit, direction, matcher, shape).found, alone)
+          << ShapeName(shape) << (direction == ScanDirection::kForward ? " forward" : " backward");
+    }
+  }
 }
 
 }  // namespace

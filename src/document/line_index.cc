@@ -18,6 +18,7 @@
 #include "document/companion_store.h"
 #include "document/index_build.h"
 #include "document/index_record.h"
+#include "platform/descriptor.h"
 #include "platform/files.h"
 
 namespace velmorax {
@@ -25,13 +26,14 @@ namespace velmorax {
 namespace {
 
 // Opens the document for a build; unopened names it when it cannot.
-int OpenForBuild(const std::string& document_name, std::string& failure, std::string& unopened) {
-  const int fd = open(document_name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+Descriptor OpenForBuild(const std::string& document_name, std::string& failure,
+                        std::string& unopened) {
+  Descriptor fd(open(document_name.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) {
     failure = "cannot read " + document_name + ": " + std::strerror(errno);
     unopened = document_name;
   } else {
-    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   }
   return fd;
 }
@@ -40,23 +42,20 @@ int OpenForBuild(const std::string& document_name, std::string& failure, std::st
 // anywhere. -1 when it could not be built.
 int BuildIndexInMemory(const std::string& document_name, const StopTest& should_stop,
                        std::string& failure, std::string& unopened) {
-  const int document_fd = OpenForBuild(document_name, failure, unopened);
-  if (document_fd < 0) {
+  const Descriptor document(OpenForBuild(document_name, failure, unopened));
+  if (!document.valid()) {
     return -1;
   }
-  int index_fd = memfd_create("velmorax-index", MFD_CLOEXEC);
-  if (index_fd < 0 ||
+  Descriptor index(memfd_create("velmorax-index", MFD_CLOEXEC));
+  const int index_fd = index.get();
+  if (!index.valid() ||
       !WriteRecords(
-          document_fd, [index_fd](std::string_view bytes) { return WriteAll(index_fd, bytes); },
+          document.get(), [index_fd](std::string_view bytes) { return WriteAll(index_fd, bytes); },
           should_stop)) {
     failure = std::strerror(errno);
-    if (index_fd >= 0) {
-      close(index_fd);
-    }
-    index_fd = -1;
+    return -1;
   }
-  close(document_fd);
-  return index_fd;
+  return index.Release();
 }
 
 // Records read to check that an index belongs to its document: few, so opening costs the same
@@ -79,13 +78,12 @@ bool FileStamp::IsValid() const {
 }
 
 bool FileStamp::SetFromFile(const std::string& name) {
-  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
+  const Descriptor file(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file.valid()) {
     return false;
   }
   struct stat st {};
-  bool known = fstat(fd, &st) == 0;
-  close(fd);
+  const bool known = fstat(file.get(), &st) == 0;
   std::tm utc{};
   if (!known || gmtime_r(&st.st_mtim.tv_sec, &utc) == nullptr) {
     return false;
@@ -155,15 +153,11 @@ bool IndexIsCurrent(const std::string& document_name, const std::string& index_n
     return false;
   }
   // Non-blocking, so that a named pipe in either place is refused instead of waited for.
-  const int document_fd = open(document_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  const int index_fd = open(index_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  const bool fits = document_fd >= 0 && index_fd >= 0 && IndexFitsDocument(document_fd, index_fd);
-  for (const int fd : {document_fd, index_fd}) {
-    if (fd >= 0) {
-      close(fd);
-    }
-  }
-  return fits;
+  const Descriptor document_fd(
+      open(document_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const Descriptor index_fd(open(index_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  return document_fd.valid() && index_fd.valid() &&
+         IndexFitsDocument(document_fd.get(), index_fd.get());
 }
 
 namespace {
@@ -176,8 +170,8 @@ WriteResult BuildReplacing(const std::string& document_name, const std::string& 
                            std::string& unopened) {
   WriteResult build;
   replaced = -1;
-  const int document_fd = OpenForBuild(document_name, build.failure, unopened);
-  if (document_fd < 0) {
+  const Descriptor document(OpenForBuild(document_name, build.failure, unopened));
+  if (!document.valid()) {
     return build;
   }
   // The index is made again from the document whenever it is in doubt, so it need not wait for
@@ -188,7 +182,7 @@ WriteResult BuildReplacing(const std::string& document_name, const std::string& 
   } else {
     replaced = open(index.target().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     build.ok = WriteRecords(
-                   document_fd, [&index](std::string_view bytes) { return index.Write(bytes); },
+                   document.get(), [&index](std::string_view bytes) { return index.Write(bytes); },
                    should_stop) &&
                index.Commit();
   }
@@ -196,10 +190,8 @@ WriteResult BuildReplacing(const std::string& document_name, const std::string& 
     build.failure = index.failure().empty() ? std::strerror(errno) : index.failure();
   }
   if (!build.ok && replaced >= 0) {
-    close(replaced);  // still in place, nothing to free
-    replaced = -1;
+    const Descriptor still_in_place(std::exchange(replaced, -1));  // nothing to free
   }
-  close(document_fd);
   return build;
 }
 
@@ -211,9 +203,7 @@ WriteResult BuildLineIndex(const std::string& document_name, const std::string& 
   std::string unopened;
   WriteResult build =
       BuildReplacing(document_name, index_name, faults, should_stop, replaced, unopened);
-  if (replaced >= 0) {
-    close(replaced);
-  }
+  const Descriptor closed_now(replaced);  // nothing waits for its blocks to be freed
   return build;
 }
 

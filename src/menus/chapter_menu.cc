@@ -36,9 +36,7 @@ std::vector<PullDownItem> ChapterMenuItems(UiKit& ui, ReaderView& view, ReaderCh
   return {
       {"Find     F2",
        [&] {
-         if (const int k = PickChapter(ui, notes, &menu); k > 0) {
-           view.current_line = notes.chapters[k].line;
-         }
+         JumpToChapter(ui, notes, &menu, view);
          return MenuStep::kCloseBar;
        }},
       {"Add      F7",
@@ -54,7 +52,7 @@ std::vector<PullDownItem> ChapterMenuItems(UiKit& ui, ReaderView& view, ReaderCh
                                                           : ChapterSortMode::ByLine;
          SortAllChapters(notes, sort_mode);
        })},
-      {"--------", {}},
+      Separator(8),
       {"Clear", AndThen([&] {
          if (AskYes(ui, "Clear all chapter stops? Y/N")) {
            notes.chapter_count = 0;
@@ -79,6 +77,12 @@ bool ChapterMenu(UiKit& ui, ReaderView& view, ReaderChoices& choices, Annotation
 int PickChapter(UiKit& ui, const Annotations& notes, const MenuBox* menu) {
   const ItemFormatter titles = [&notes](int n) { return FormatChapterItem(notes, n); };
   return ChooseFromList(ui, titles, notes.chapter_count, kPickRows, kPickWidth, {menu, 20, 2});
+}
+
+void JumpToChapter(UiKit& ui, const Annotations& notes, const MenuBox* menu, ReaderView& view) {
+  if (const int k = PickChapter(ui, notes, menu); k > 0) {
+    view.current_line = notes.chapters[k].line;
+  }
 }
 
 ShortString<40> FormatChapterItem(const Annotations& notes, int n) {

@@ -28,6 +28,9 @@ bool ChapterMenu(UiKit& ui, ReaderView& view, ReaderChoices& choices, Annotation
 // when menu is null. The chosen entry's number, or 0.
 int PickChapter(UiKit& ui, const Annotations& notes, const MenuBox* menu);
 
+// Picks a stop as PickChapter does and makes its line the view's current line.
+void JumpToChapter(UiKit& ui, const Annotations& notes, const MenuBox* menu, ReaderView& view);
+
 // The title of entry n; empty outside 1..chapter_count.
 ShortString<40> FormatChapterItem(const Annotations& notes, int n);
 

@@ -16,16 +16,22 @@ void AskSearchText(UiKit& ui, ReaderChoices& choices) {
   AskText(ui, "Enter text to search for", choices.last_search_text, 20);
 }
 
-bool RunFind(UiKit& ui, const ReaderChoices& choices, const Document& document, ReaderView& view) {
+bool JumpToHit(UiKit& ui, SearchMode mode, std::string_view text, const Document& document,
+               ReaderView& view) {
   WorkRunner work(ui);
   const std::optional<LineNumber> hit =
-      SearchLines(work, document, choices.search_mode, choices.last_search_text.view(), false,
-                  view.current_line);
-  if (!hit) {
+      SearchLines(work, document, mode, text, false, view.current_line);
+  if (hit) {
+    ShowHit(view, document, *hit, text);
+  }
+  return hit.has_value();
+}
+
+bool RunFind(UiKit& ui, const ReaderChoices& choices, const Document& document, ReaderView& view) {
+  if (!JumpToHit(ui, choices.search_mode, choices.last_search_text.view(), document, view)) {
     ReportError(ui, "Text not found");
     return false;
   }
-  ShowHit(view, document, *hit, choices.last_search_text.view());
   return true;
 }
 
@@ -41,7 +47,7 @@ std::vector<PullDownItem> FindMenuItems(UiKit& ui, ReaderView& view, ReaderChoic
          return found();
        }},
       {"Last Find:  " + std::string(last_text), found},
-      {"---------------", {}},
+      Separator(15),
       SearchModeItem(choices),
   };
 }

@@ -14,9 +14,13 @@ namespace velmorax {
 // Asks for a new search text into choices.last_search_text; an empty answer is kept too.
 void AskSearchText(UiKit& ui, ReaderChoices& choices);
 
-// Searches choices.last_search_text from the view's current line in choices.search_mode,
-// ignoring letter case. A hit becomes the current line, highlighted at the next drawing, and
-// answers true; otherwise the error box says "Text not found" and the view stays.
+// Searches text from the view's current line in mode, ignoring letter case, behind the progress
+// box; a hit becomes the current line, shown as ShowHit shows it, and answers true.
+bool JumpToHit(UiKit& ui, SearchMode mode, std::string_view text, const Document& document,
+               ReaderView& view);
+
+// JumpToHit for choices.last_search_text in choices.search_mode; when nothing is found the
+// error box says "Text not found" and the view stays.
 bool RunFind(UiKit& ui, const ReaderChoices& choices, const Document& document, ReaderView& view);
 
 // The Find pull-down's items in their order: a new text, the last text (last_text) again, and

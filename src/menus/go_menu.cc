@@ -14,7 +14,7 @@
 namespace velmorax {
 namespace {
 
-constexpr std::string_view kSeparator = "-------------";
+constexpr int kSeparatorLength = 13;
 
 // The line that puts the page near the given line; a document too short for that starts at
 // its first line.
@@ -47,13 +47,13 @@ std::vector<PullDownItem> GoMenuItems(UiKit& ui, ReaderView& view, ReaderChoices
       {"Top    ^Home", [&view] { return GoTo(view, 1); }},
       {"Middle   - ", [&view, lines] { return GoTo(view, ScreenBefore(view, lines / 2)); }},
       {"End    ^End", [&view, lines] { return GoTo(view, ScreenBefore(view, lines)); }},
-      {std::string(kSeparator), {}},
+      Separator(kSeparatorLength),
       {"Line Number",
        [&] {
          const std::optional<LineNumber> line = AskLineNumber(ui, document);
          return line ? GoTo(view, *line) : MenuStep::kStay;
        }},
-      {std::string(kSeparator), {}},
+      Separator(kSeparatorLength),
       {"Page Number ",
        [&] {
          const std::optional<LineNumber> line =

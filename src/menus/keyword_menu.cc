@@ -3,13 +3,12 @@
 #include <optional>
 #include <vector>
 
-#include "annotations/sorting.h"
+#include "annotations/annotation_tables.h"
 #include "annotations/title_text.h"
+#include "menus/find_menu.h"
 #include "menus/search_mode_item.h"
-#include "search/search_engine.h"
 #include "ui/pick_list.h"
 #include "ui/prompts.h"
-#include "ui/work_runner.h"
 
 namespace velmorax {
 namespace {
@@ -34,7 +33,7 @@ std::vector<PullDownItem> KeywordMenuItems(UiKit& ui, ReaderView& view, ReaderCh
            DeleteKeyword(ui, notes, k);
          }
        })},
-      {"--------", {}},
+      Separator(8),
       SearchModeItem(choices),
   };
 }
@@ -49,15 +48,10 @@ bool KeywordMenu(UiKit& ui, ReaderView& view, ReaderChoices& choices, Annotation
 
 bool FindKeyword(UiKit& ui, ReaderView& view, ReaderChoices& choices, const Annotations& notes,
                  const Document& document, const MenuBox* menu) {
-  if (const int k = PickKeyword(ui, notes, menu); k > 0) {
-    WorkRunner work(ui);
-    if (const std::optional<LineNumber> hit =
-            SearchLines(work, document, choices.search_mode, notes.keywords[k].view(), false,
-                        view.current_line)) {
-      ShowHit(view, document, *hit, notes.keywords[k].view());
-      choices.last_search_text = notes.keywords[k];
-      return true;
-    }
+  if (const int k = PickKeyword(ui, notes, menu);
+      k > 0 && JumpToHit(ui, choices.search_mode, notes.keywords[k].view(), document, view)) {
+    choices.last_search_text = notes.keywords[k];
+    return true;
   }
   ReportError(ui, "Keyword not found!");
   return false;
@@ -81,22 +75,16 @@ void AddKeyword(UiKit& ui, Annotations& notes, TextEncoding encoding) {
   }
   ShortString<80> keyword;
   AskText(ui, "Enter keyword", keyword, 40);
-  ++notes.keyword_count;
-  notes.keywords[notes.keyword_count] = CutText(keyword.view(), 40, encoding);
-  SortKeywords(notes.keywords, 1, notes.keyword_count, encoding);
+  AddKeywordSorted(notes, CutText(keyword.view(), 40, encoding), encoding);
 }
 
 void DeleteKeyword(UiKit& ui, Annotations& notes, int k) {
   ShortString<80> question("Delete keyword ");
   question += notes.keywords[k].view();
   question += "?";
-  if (!AskYes(ui, question.view())) {
-    return;
+  if (AskYes(ui, question.view())) {
+    RemoveKeyword(notes, k);
   }
-  for (int i = k; i < notes.keyword_count; ++i) {
-    notes.keywords[i] = notes.keywords[i + 1];
-  }
-  --notes.keyword_count;
 }
 
 }  // namespace velmorax

@@ -24,10 +24,9 @@ bool KeywordMenu(UiKit& ui, ReaderView& view, ReaderChoices& choices, Annotation
                  const Document& document, const MenuBox& bar);
 
 // Picks a keyword (cascaded from menu, or at column 35, row 2 when menu is null) and searches it
-// from the view's current line in choices.search_mode, ignoring letter case. A hit becomes the
-// current line, highlighted at the next drawing, makes the keyword the last search text and
-// answers true; anything else (no keywords, no choice, not found, a key) says "Keyword not
-// found!" and changes nothing.
+// from the view's current line in choices.search_mode, as JumpToHit does. A hit makes the
+// keyword the last search text and answers true; anything else (no keywords, no choice, not
+// found, a key) says "Keyword not found!" and changes nothing.
 bool FindKeyword(UiKit& ui, ReaderView& view, ReaderChoices& choices, const Annotations& notes,
                  const Document& document, const MenuBox* menu);
 

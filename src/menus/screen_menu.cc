@@ -77,7 +77,7 @@ std::vector<PullDownItem> ScreenMenuItems(UiKit& ui, ReaderView& view, ColorSett
       color_item("Foreground ", colors.viewer_foreground, kLastColor),
       color_item("Background ", colors.viewer_background, kLastBackground),
       color_item("Highlights ", colors.viewer_highlight, kLastColor),
-      {"-------------", {}},
+      Separator(13),
       {"Screen Offset: " + IntToText(view.screen_offset).str(),
        AndThen([&ui, &view] { AskScreenOffset(ui, view); })},
   };

@@ -512,6 +512,10 @@ Reply MenuBox::OnEvent(UiKit& ui, const Event& event) {
   return PullDownStep(ui, *this, event);
 }
 
+PullDownItem Separator(int length) {
+  return {std::string(static_cast<std::size_t>(length), '-'), {}};
+}
+
 std::function<MenuStep()> AndThen(std::function<void()> act, MenuStep step) {
   return [act = std::move(act), step] {
     act();

@@ -113,6 +113,9 @@ struct PullDownItem {
   std::function<MenuStep()> act;
 };
 
+// A separator line of length dashes: an item that does nothing.
+PullDownItem Separator(int length);
+
 // An item's action that does act and then takes step: most items stay in their menu.
 std::function<MenuStep()> AndThen(std::function<void()> act, MenuStep step = MenuStep::kStay);
 

@@ -17,9 +17,7 @@ CommandResult ViewerCommandKeys::Run(ViewerCommand command, int number, ReaderVi
     case ViewerCommand::Help:
       return {false, ShowHelp(ui_)};  // the box puts the page back itself
     case ViewerCommand::ChapterFind:
-      if (const int k = PickChapter(ui_, notes_, nullptr); k > 0) {
-        current = notes_.chapters[k].line;
-      }
+      JumpToChapter(ui_, notes_, nullptr, view);
       return {true, std::nullopt};
     case ViewerCommand::KeywordFind:
       FindKeyword(ui_, view, choices_, notes_, document_, nullptr);
