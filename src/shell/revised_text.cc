@@ -19,9 +19,9 @@ namespace {
 // Moves the anchored annotations to where their text is in the document now open.
 std::string Reanchored(Program& p, const AnchorSet& anchors) {
   WorkRunner work(p.ui);
-  const ReanchorResult result = Reanchor(p.document, anchors, p.annotations,
-                                         p.state.view.current_line,
-                                         [&work] { return work.ShouldStop(); });
+  const ReanchorResult result =
+      Reanchor(p.document, anchors, p.annotations, p.state.view.current_line,
+               [&work] { return work.ShouldStop(); });
   work.End();  // Ctrl-C and the end signals leave from here
   ComposeChapterMoves(p.annotation_base.moves, result.chapter_moves);
   SortAllChapters(p.annotations, p.state.choices.chapter_sort_mode);
@@ -36,8 +36,12 @@ bool ReadAgain(Program& p) {
   if (TakeFingerprint(document.document_fd()) == document.fingerprint()) {
     RememberAnchors(p);
   }
+  // Only an ordinary file takes the place of the text read: a pipe put there would never end.
   struct stat st {};
-  if (stat(p.located.document_name.c_str(), &st) == 0 && st.st_size > kMaxDocumentSize) {
+  if (stat(p.located.document_name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return false;
+  }
+  if (st.st_size > kMaxDocumentSize) {
     ReportError(p.ui, "Text file is too large (2 GiB or more)!");
     return false;
   }
