@@ -279,8 +279,16 @@ std::size_t RowReadSize(TextEncoding encoding) {
 }
 
 std::string_view RowIn(std::string_view bytes, TextEncoding encoding) {
-  const std::string_view line = UntilLineEnd(bytes);
-  return encoding == TextEncoding::kCp437 ? line.substr(0, kLineWidth) : CutToRow(line);
+  std::string_view line = UntilLineEnd(bytes);
+  if (encoding == TextEncoding::kCp437) {
+    return line.substr(0, kLineWidth);
+  }
+  // A read that ends inside the line may end inside a character, which the line goes on with
+  // (a mark of many on one character): the row stops before it.
+  if (line.size() == RowReadSize(encoding)) {
+    line = line.substr(0, EndOfWholeCharacters(line));
+  }
+  return CutToRow(line);
 }
 
 std::string FetchRow(const Document& document, LineNumber n) {
