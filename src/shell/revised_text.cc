@@ -19,9 +19,9 @@ namespace {
 // Moves the anchored annotations to where their text is in the document now open.
 std::string Reanchored(Program& p, const AnchorSet& anchors) {
   WorkRunner work(p.ui);
-  const ReanchorResult result = Reanchor(p.document, anchors, p.annotations,
-                                         p.state.view.current_line,
-                                         [&work] { return work.ShouldStop(); });
+  const ReanchorResult result =
+      Reanchor(p.document, anchors, p.annotations, p.state.view.current_line,
+               [&work] { return work.ShouldStop(); });
   work.End();  // Ctrl-C and the end signals leave from here
   ComposeChapterMoves(p.annotation_base.moves, result.chapter_moves);
   SortAllChapters(p.annotations, p.state.choices.chapter_sort_mode);

@@ -233,8 +233,7 @@ TEST_F(BetweenRunsTest, AnAnnotationFileWrittenElsewhereLoadsAsItStands) {
   run_.keys().Press(kAltX).Type("k");
   ASSERT_EQ(run_.RunDocument().exit_code, 0);
   EXPECT_EQ(run_.Shown().find("annotations moved"), std::string::npos);
-  EXPECT_EQ(run_.Read("GUIDE.ARD"),
-            "2/0/250/15/1/14\r\nHEART/200\r\nLUNGS/300\r\n/-1\r\n/-1\r\n");
+  EXPECT_EQ(run_.Read("GUIDE.ARD"), "2/0/250/15/1/14\r\nHEART/200\r\nLUNGS/300\r\n/-1\r\n/-1\r\n");
   // An annotation file alone, without any anchors, loads too.
   run_.WriteDocument(Lines(1, 20), "OTHER.TXT");
   run_.dir().Write("OTHER.ARD", "1/0/7/15/1/14\r\nX/5\r\n/-1\r\n/-1\r\n");
