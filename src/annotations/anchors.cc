@@ -295,7 +295,7 @@ std::string FormatAnchors(const AnchorSet& set) {
   char line[256];
   const DocumentFingerprint& f = set.fingerprint;
   std::snprintf(line, sizeof line, "%s\n%" PRId64 "/%" PRId64 "/%" PRId64 "/%" PRIx64 "\n",
-                kAnchorsHeader.data(), f.size, f.modified_seconds, f.modified_nanoseconds,
+                kAnchorsHeader.data(), f.size, f.modified.seconds, f.modified.nanoseconds,
                 f.sampled_blocks);
   std::string bytes = line;
   for (const Anchor& anchor : set.anchors) {
@@ -331,8 +331,8 @@ std::optional<AnchorSet> ParseAnchors(std::string_view bytes) {
   AnchorSet set;
   DocumentFingerprint& print = set.fingerprint;
   if (f.size() != 4 || !ParseNumber(f[0], print.size) ||
-      !ParseNumber(f[1], print.modified_seconds) ||
-      !ParseNumber(f[2], print.modified_nanoseconds) || !ParseHash(f[3], print.sampled_blocks)) {
+      !ParseNumber(f[1], print.modified.seconds) ||
+      !ParseNumber(f[2], print.modified.nanoseconds) || !ParseHash(f[3], print.sampled_blocks)) {
     return std::nullopt;
   }
   for (std::size_t i = 2; i < lines.size(); ++i) {

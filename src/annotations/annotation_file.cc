@@ -9,7 +9,6 @@
 #include <functional>
 #include <limits>
 #include <optional>
-#include <tuple>
 #include <utility>
 
 #include "annotations/annotation_merge.h"
@@ -156,8 +155,7 @@ void ReadAnnotations(LineReader& reader, TextEncoding encoding, Annotations& tab
 }
 
 FileVersion VersionOf(const struct stat& status) {
-  return {status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec,
-          status.st_mtim.tv_nsec};
+  return {status.st_dev, status.st_ino, status.st_size, StampOf(status)};
 }
 
 // The version of an ordinary file; none for anything else, or no file at all.
@@ -251,8 +249,7 @@ bool SavedSince(const FileVersion& current, const std::optional<FileVersion>& re
   if (!read) {
     return true;
   }
-  return current != *read && std::tie(current.modified_seconds, current.modified_nanoseconds) >=
-                                 std::tie(read->modified_seconds, read->modified_nanoseconds);
+  return current != *read && current.modified >= read->modified;
 }
 
 // The form the file holds the tables in.

@@ -74,9 +74,7 @@ DocumentChange Document::FollowChanges() {
     return DocumentChange::kRewritten;
   }
   if (now.st_size == read.size) {
-    const bool same_time = now.st_mtim.tv_sec == read.modified_seconds &&
-                           now.st_mtim.tv_nsec == read.modified_nanoseconds;
-    return same_time ? DocumentChange::kNone : DocumentChange::kRewritten;
+    return StampOf(now) == read.modified ? DocumentChange::kNone : DocumentChange::kRewritten;
   }
   if (now.st_size > kMaxDocumentSize) {
     return DocumentChange::kNone;

@@ -8,10 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <optional>
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "document/index_build.h"
 #include "document/index_record.h"
 #include "platform/descriptor.h"
+#include "platform/file_stamp.h"
 #include "platform/files.h"
 
 namespace velmorax {
@@ -64,46 +63,6 @@ constexpr off_t kSampledRecords = 32;
 
 }  // namespace
 
-bool ClockTime::IsValid() const {
-  return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
-}
-
-bool FileStamp::IsValid() const {
-  static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year <= 1900 || year >= 2199 || month < 1 || month > 12) {
-    return false;
-  }
-  int days = kMonthDays[month - 1] + (month == 2 && year % 4 == 0 ? 1 : 0);
-  return day >= 1 && day <= days && ClockTime::IsValid();
-}
-
-bool FileStamp::SetFromFile(const std::string& name) {
-  const Descriptor file(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!file.valid()) {
-    return false;
-  }
-  struct stat st {};
-  const bool known = fstat(file.get(), &st) == 0;
-  std::tm utc{};
-  if (!known || gmtime_r(&st.st_mtim.tv_sec, &utc) == nullptr) {
-    return false;
-  }
-  year = utc.tm_year + 1900;
-  month = utc.tm_mon + 1;
-  day = utc.tm_mday;
-  hour = utc.tm_hour;
-  minute = utc.tm_min;
-  second = utc.tm_sec;
-  nanosecond = st.st_mtim.tv_nsec;
-  return IsValid();
-}
-
-bool FileStamp::NotOlderThan(const FileStamp& other) const {
-  return std::tie(year, month, day, hour, minute, second, nanosecond) >=
-         std::tie(other.year, other.month, other.day, other.hour, other.minute, other.second,
-                  other.nanosecond);
-}
-
 bool IndexFitsDocument(int document_fd, int index_fd) {
   struct stat document {};
   struct stat index {};
@@ -146,10 +105,9 @@ bool BeginsLine(int document_fd, std::int64_t offset, std::int64_t document_size
 }
 
 bool IndexIsCurrent(const std::string& document_name, const std::string& index_name) {
-  FileStamp index;
-  FileStamp document;
-  if (!index.SetFromFile(index_name) || !document.SetFromFile(document_name) ||
-      !index.NotOlderThan(document)) {
+  const std::optional<FileStamp> index = ReadFileStamp(index_name);
+  const std::optional<FileStamp> document = ReadFileStamp(document_name);
+  if (!index || !document || *index < *document) {
     return false;
   }
   // Non-blocking, so that a named pipe in either place is refused instead of waited for.
