@@ -138,7 +138,10 @@ void ReanchorAfterAnInsert(benchmark::State& state, const DocumentFiles& files) 
   for (LineNumber k = 0; k <= 500; ++k) {
     const LineNumber line = std::max<LineNumber>(1, lines / 502 * (k + 1));
     anchors.push_back({k == 0 ? AnchorKind::kCurrentLine : AnchorKind::kChapter,
-                       line > 37 ? line - 37 : line + 1, AnchorOf(document, line), {}, 0});
+                       line > 37 ? line - 37 : line + 1,
+                       AnchorOf(document, line),
+                       {},
+                       0});
   }
   std::int64_t found = 0;
   for (auto _ : state) {

@@ -17,6 +17,7 @@
 
 #include "document/companion_store.h"
 #include "document/index_record.h"
+#include "platform/descriptor.h"
 #include "platform/hash.h"
 #include "platform/threads.h"
 
@@ -259,7 +260,8 @@ LineAnchor AnchorOf(const Document& document, LineNumber n) {
   const std::int64_t around[] = {-2, -1, 1, 2};
   for (std::size_t i = 0; i < 4; ++i) {
     const std::int64_t m = std::int64_t{n} + around[i];
-    anchor.neighbours[i] = m < 1 ? kNoLineHash : LineHashOf(document, static_cast<LineNumber>(m), size);
+    anchor.neighbours[i] =
+        m < 1 ? kNoLineHash : LineHashOf(document, static_cast<LineNumber>(m), size);
   }
   return anchor;
 }
@@ -293,7 +295,7 @@ std::string FormatAnchors(const AnchorSet& set) {
   char line[256];
   const DocumentFingerprint& f = set.fingerprint;
   std::snprintf(line, sizeof line, "%s\n%" PRId64 "/%" PRId64 "/%" PRId64 "/%" PRIx64 "\n",
-                kAnchorsHeader.data(), f.size, f.modified_seconds, f.modified_nanoseconds,
+                kAnchorsHeader.data(), f.size, f.modified.seconds, f.modified.nanoseconds,
                 f.sampled_blocks);
   std::string bytes = line;
   for (const Anchor& anchor : set.anchors) {
@@ -329,8 +331,8 @@ std::optional<AnchorSet> ParseAnchors(std::string_view bytes) {
   AnchorSet set;
   DocumentFingerprint& print = set.fingerprint;
   if (f.size() != 4 || !ParseNumber(f[0], print.size) ||
-      !ParseNumber(f[1], print.modified_seconds) || !ParseNumber(f[2], print.modified_nanoseconds) ||
-      !ParseHash(f[3], print.sampled_blocks)) {
+      !ParseNumber(f[1], print.modified.seconds) ||
+      !ParseNumber(f[2], print.modified.nanoseconds) || !ParseHash(f[3], print.sampled_blocks)) {
     return std::nullopt;
   }
   for (std::size_t i = 2; i < lines.size(); ++i) {
@@ -344,19 +346,18 @@ std::optional<AnchorSet> ParseAnchors(std::string_view bytes) {
 std::optional<AnchorSet> LoadAnchors(const std::string& file_name) {
   // O_NONBLOCK: a FIFO in the file's place must not hang the start-up. A store folder that others
   // may write is not read.
-  const int fd = file_name.empty() || !StoreDirectoryTrusted(file_name)
-                     ? -1
-                     : open(file_name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const Descriptor file(file_name.empty() || !StoreDirectoryTrusted(file_name)
+                            ? -1
+                            : open(file_name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const int fd = file.get();
   struct stat st {};
   std::string bytes;
-  const bool ordinary = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                        st.st_size <= kLargestAnchorFile;
+  const bool ordinary =
+      fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestAnchorFile;
   if (ordinary) {
     bytes.resize(static_cast<std::size_t>(st.st_size));
-    bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(ReadFullyAt(fd, bytes.data(), bytes.size(), 0), 0)));
-  }
-  if (fd >= 0) {
-    close(fd);
+    bytes.resize(static_cast<std::size_t>(
+        std::max<std::int64_t>(ReadFullyAt(fd, bytes.data(), bytes.size(), 0), 0)));
   }
   return ordinary ? ParseAnchors(bytes) : std::nullopt;
 }
@@ -435,9 +436,9 @@ bool SearchSlice(const Document& document, std::int64_t size, const std::vector<
     }
     std::int32_t slot = group_at[text % kFilterBits];
     if (slot == kSeveralGroups) {
-      const auto at = std::lower_bound(
-          groups.begin(), groups.end(), text,
-          [](const TextGroup& g, std::uint64_t t) { return g.text < t; });
+      const auto at =
+          std::lower_bound(groups.begin(), groups.end(), text,
+                           [](const TextGroup& g, std::uint64_t t) { return g.text < t; });
       slot = static_cast<std::int32_t>(at - groups.begin());
     }
     const std::size_t g = static_cast<std::size_t>(slot);
@@ -555,10 +556,11 @@ std::optional<std::vector<std::optional<LineNumber>>> FindAnchoredLines(
   std::vector<std::int32_t> group_at(kFilterBits, 0);
   for (std::size_t g = 0; g < groups.size(); ++g) {
     std::int32_t& slot = group_at[groups[g].text % kFilterBits];
-    const bool taken = std::any_of(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(g),
-                                   [&](const TextGroup& other) {
-                                     return other.text % kFilterBits == groups[g].text % kFilterBits;
-                                   });
+    const bool taken =
+        std::any_of(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(g),
+                    [&](const TextGroup& other) {
+                      return other.text % kFilterBits == groups[g].text % kFilterBits;
+                    });
     slot = taken ? kSeveralGroups : static_cast<std::int32_t>(g);
   }
   // Slices of the lines, each searched on a thread of its own, the first on this one: the best

@@ -56,11 +56,11 @@ Moved Follow(const std::vector<std::string>& old_text, const std::vector<std::st
 
 TEST(AnchorsTest, EqualLinesAreToldApartByTheirNeighbours) {
   // Blank lines and a repeated heading; the stops are on the second of each.
-  std::vector<std::string> old_text = {"INTRO", "", "one", "SUMMARY", "x", "", "two",
-                                       "SUMMARY", "y", "", "three"};
+  std::vector<std::string> old_text = {"INTRO", "",        "one", "SUMMARY", "x",    "",
+                                       "two",   "SUMMARY", "y",   "",        "three"};
   std::vector<std::string> new_text = old_text;
   new_text.insert(new_text.begin(), {"new", "", "SUMMARY", "z", ""});  // equal lines in front
-  new_text.erase(new_text.begin() + 5 + 2);                           // "one" goes
+  new_text.erase(new_text.begin() + 5 + 2);                            // "one" goes
   const Moved moved = Follow(old_text, new_text, 8, {6, 8});
   EXPECT_EQ(moved.chapters, (std::vector<LineNumber>{10, 12}));
   EXPECT_EQ(moved.current, 12u);
@@ -152,8 +152,8 @@ TEST(AnchorsTest, TheFileKeepsChapterStopsAndTheCurrentLineButNoBookmarks) {
 TEST(AnchorsTest, LongLinesAreKnownByTheirLengthAndHead) {
   const std::string long_a = std::string(10000, 'x') + "a";
   const std::string long_b = std::string(10000, 'x') + "bb";
-  const Moved moved = Follow({"1", long_a, "2", long_b, "3"}, {"0", "1", long_b, "2", long_a, "3"},
-                             2, {4});
+  const Moved moved =
+      Follow({"1", long_a, "2", long_b, "3"}, {"0", "1", long_b, "2", long_a, "3"}, 2, {4});
   EXPECT_EQ(moved.current, 5u);
   EXPECT_EQ(moved.chapters, (std::vector<LineNumber>{3}));
 }
@@ -166,7 +166,8 @@ TEST(AnchorsTest, AStoppedSearchMovesNothing) {
   Annotations notes;
   const AnchorSet set = *TakeAnchors(before.document(), notes, 5, false);
   LineNumber current = 5;
-  const ReanchorResult result = Reanchor(after.document(), set, notes, current, [] { return true; });
+  const ReanchorResult result =
+      Reanchor(after.document(), set, notes, current, [] { return true; });
   EXPECT_EQ(current, 5u);
   EXPECT_EQ(ReanchorNotice(result), "");
 }

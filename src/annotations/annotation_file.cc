@@ -9,12 +9,12 @@
 #include <functional>
 #include <limits>
 #include <optional>
-#include <tuple>
 #include <utility>
 
 #include "annotations/annotation_merge.h"
 #include "annotations/sorting.h"
 #include "annotations/title_text.h"
+#include "platform/descriptor.h"
 #include "platform/string_utils.h"
 
 namespace velmorax {
@@ -154,28 +154,8 @@ void ReadAnnotations(LineReader& reader, TextEncoding encoding, Annotations& tab
   SortKeywords(tables.keywords, 1, tables.keyword_count, encoding);
 }
 
-// A file descriptor closed with its owner (which also releases a lock taken on it).
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) {
-      close(fd_);
-    }
-  }
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  Descriptor& operator=(Descriptor&&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 FileVersion VersionOf(const struct stat& status) {
-  return {status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec,
-          status.st_mtim.tv_nsec};
+  return {status.st_dev, status.st_ino, status.st_size, StampOf(status)};
 }
 
 // The version of an ordinary file; none for anything else, or no file at all.
@@ -269,8 +249,7 @@ bool SavedSince(const FileVersion& current, const std::optional<FileVersion>& re
   if (!read) {
     return true;
   }
-  return current != *read && std::tie(current.modified_seconds, current.modified_nanoseconds) >=
-                                 std::tie(read->modified_seconds, read->modified_nanoseconds);
+  return current != *read && current.modified >= read->modified;
 }
 
 // The form the file holds the tables in.

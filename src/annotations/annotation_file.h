@@ -12,6 +12,7 @@
 #include "annotations/annotation_tables.h"
 #include "document/reader_choices.h"
 #include "document/text_encoding.h"
+#include "platform/file_stamp.h"
 #include "platform/files.h"
 #include "platform/short_string.h"
 
@@ -68,8 +69,7 @@ struct FileVersion {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::int64_t size = 0;
-  std::int64_t modified_seconds = 0;
-  std::int64_t modified_nanoseconds = 0;
+  FileStamp modified;
 
   friend bool operator==(const FileVersion&, const FileVersion&) = default;
 };

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/file_stamp.h"
 #include "platform/files.h"
 
 namespace velmorax {
@@ -241,10 +242,7 @@ std::string AnnotationFileToRead(const DocumentFiles& files) {
       MayReadBeside(beside, stored) ? ordinary(beside) : std::nullopt;
   const std::optional<struct stat> s =
       !stored.empty() && StoreDirectoryTrusted(stored) ? ordinary(stored) : std::nullopt;
-  const auto later = [](const timespec& x, const timespec& y) {
-    return x.tv_sec != y.tv_sec ? x.tv_sec > y.tv_sec : x.tv_nsec > y.tv_nsec;
-  };
-  if (s && (!b || later(s->st_mtim, b->st_mtim))) {
+  if (s && (!b || StampOf(*s) > StampOf(*b))) {
     return stored;
   }
   return b ? beside : "";

@@ -40,7 +40,7 @@ std::optional<DocumentFingerprint> TakeFingerprint(int document_fd) {
   if (!sampled) {
     return std::nullopt;
   }
-  return DocumentFingerprint{st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, *sampled};
+  return DocumentFingerprint{st.st_size, StampOf(st), *sampled};
 }
 
 }  // namespace velmorax

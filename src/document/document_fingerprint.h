@@ -3,14 +3,15 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/file_stamp.h"
+
 namespace velmorax {
 
 // What tells one text of a document from another without reading it whole: its size, its
 // modification time and a hash of blocks spread over it.
 struct DocumentFingerprint {
   std::int64_t size = 0;
-  std::int64_t modified_seconds = 0;
-  std::int64_t modified_nanoseconds = 0;
+  FileStamp modified;
   std::uint64_t sampled_blocks = 0;
 
   friend bool operator==(const DocumentFingerprint&, const DocumentFingerprint&) = default;

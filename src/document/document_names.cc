@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "document/companion_store.h"
+#include "platform/descriptor.h"
 #include "platform/files.h"
 #include "platform/string_utils.h"
 
@@ -109,14 +110,9 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 bool FileExists(const std::string& name) {
   // Non-blocking, so that a named pipe is refused instead of waited for.
-  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    return false;
-  }
+  const Descriptor file(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat st {};
-  bool ordinary = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  close(fd);
-  return ordinary;
+  return file.valid() && fstat(file.get(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 void SetDocumentName(const std::string& found, DocumentFiles& files) {

@@ -74,9 +74,7 @@ DocumentChange Document::FollowChanges() {
     return DocumentChange::kRewritten;
   }
   if (now.st_size == read.size) {
-    const bool same_time = now.st_mtim.tv_sec == read.modified_seconds &&
-                           now.st_mtim.tv_nsec == read.modified_nanoseconds;
-    return same_time ? DocumentChange::kNone : DocumentChange::kRewritten;
+    return StampOf(now) == read.modified ? DocumentChange::kNone : DocumentChange::kRewritten;
   }
   if (now.st_size > kMaxDocumentSize) {
     return DocumentChange::kNone;
@@ -279,8 +277,16 @@ std::size_t RowReadSize(TextEncoding encoding) {
 }
 
 std::string_view RowIn(std::string_view bytes, TextEncoding encoding) {
-  const std::string_view line = UntilLineEnd(bytes);
-  return encoding == TextEncoding::kCp437 ? line.substr(0, kLineWidth) : CutToRow(line);
+  std::string_view line = UntilLineEnd(bytes);
+  if (encoding == TextEncoding::kCp437) {
+    return line.substr(0, kLineWidth);
+  }
+  // A read that ends inside the line may end inside a character, which the line goes on with
+  // (a mark of many on one character): the row stops before it.
+  if (line.size() == RowReadSize(encoding)) {
+    line = line.substr(0, EndOfWholeCharacters(line));
+  }
+  return CutToRow(line);
 }
 
 std::string FetchRow(const Document& document, LineNumber n) {

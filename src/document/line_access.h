@@ -113,7 +113,7 @@ std::string_view CutToRow(std::string_view line);
 std::size_t RowReadSize(TextEncoding encoding);
 // The bytes of a row, from bytes read at the start of its line (RowReadSize of them, or fewer
 // at the end of the document): up to the line end, then at most kLineWidth bytes in
-// code-page-437 mode, CutToRow in UTF-8 mode.
+// code-page-437 mode, CutToRow in UTF-8 mode, never ending inside a character the read cut.
 std::string_view RowIn(std::string_view bytes, TextEncoding encoding);
 // The bytes of line n that its row shows: FetchLine's in code-page-437 mode, RowIn's in UTF-8
 // mode.

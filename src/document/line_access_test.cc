@@ -84,6 +84,20 @@ TEST_F(LineAccessTest, OpeningDecidesTheEncodingOfEachDocumentAndTheVariableForc
   EXPECT_EQ(document_.encoding(), TextEncoding::kCp437);
 }
 
+// A row's read of a UTF-8 line that stops inside a character (here the 512th of 512 marks on one
+// base) ends before it; at the end of the document a broken byte is the line's own.
+TEST(RowInTest, ARowNeverEndsInsideACharacterItsReadCut) {
+  std::string marks;
+  for (int i = 0; i < 512; ++i) {
+    marks += "\xcc\x81";  // U+0301
+  }
+  const std::string line = "a" + marks + " end X";
+  const std::string_view read = std::string_view(line).substr(0, RowReadSize(TextEncoding::kUtf8));
+  EXPECT_EQ(RowIn(read, TextEncoding::kUtf8), line.substr(0, 1 + 2 * 511));
+  EXPECT_EQ(RowIn("ab\xcc", TextEncoding::kUtf8), "ab\xcc");
+  EXPECT_EQ(RowIn(read, TextEncoding::kCp437), line.substr(0, 79));
+}
+
 TEST_F(LineAccessTest, LineAfterTheLastLineEndIsEmpty) {
   OpenIndexed("A\r\nB\r\n");
   EXPECT_EQ(document_.line_count(), 2u);

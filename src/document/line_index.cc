@@ -8,16 +8,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <optional>
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "document/companion_store.h"
 #include "document/index_build.h"
 #include "document/index_record.h"
+#include "platform/descriptor.h"
+#include "platform/file_stamp.h"
 #include "platform/files.h"
 
 namespace velmorax {
@@ -25,13 +25,14 @@ namespace velmorax {
 namespace {
 
 // Opens the document for a build; unopened names it when it cannot.
-int OpenForBuild(const std::string& document_name, std::string& failure, std::string& unopened) {
-  const int fd = open(document_name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+Descriptor OpenForBuild(const std::string& document_name, std::string& failure,
+                        std::string& unopened) {
+  Descriptor fd(open(document_name.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) {
     failure = "cannot read " + document_name + ": " + std::strerror(errno);
     unopened = document_name;
   } else {
-    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   }
   return fd;
 }
@@ -40,23 +41,20 @@ int OpenForBuild(const std::string& document_name, std::string& failure, std::st
 // anywhere. -1 when it could not be built.
 int BuildIndexInMemory(const std::string& document_name, const StopTest& should_stop,
                        std::string& failure, std::string& unopened) {
-  const int document_fd = OpenForBuild(document_name, failure, unopened);
-  if (document_fd < 0) {
+  const Descriptor document(OpenForBuild(document_name, failure, unopened));
+  if (!document.valid()) {
     return -1;
   }
-  int index_fd = memfd_create("velmorax-index", MFD_CLOEXEC);
-  if (index_fd < 0 ||
+  Descriptor index(memfd_create("velmorax-index", MFD_CLOEXEC));
+  const int index_fd = index.get();
+  if (!index.valid() ||
       !WriteRecords(
-          document_fd, [index_fd](std::string_view bytes) { return WriteAll(index_fd, bytes); },
+          document.get(), [index_fd](std::string_view bytes) { return WriteAll(index_fd, bytes); },
           should_stop)) {
     failure = std::strerror(errno);
-    if (index_fd >= 0) {
-      close(index_fd);
-    }
-    index_fd = -1;
+    return -1;
   }
-  close(document_fd);
-  return index_fd;
+  return index.Release();
 }
 
 // Records read to check that an index belongs to its document: few, so opening costs the same
@@ -64,47 +62,6 @@ int BuildIndexInMemory(const std::string& document_name, const StopTest& should_
 constexpr off_t kSampledRecords = 32;
 
 }  // namespace
-
-bool ClockTime::IsValid() const {
-  return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
-}
-
-bool FileStamp::IsValid() const {
-  static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year <= 1900 || year >= 2199 || month < 1 || month > 12) {
-    return false;
-  }
-  int days = kMonthDays[month - 1] + (month == 2 && year % 4 == 0 ? 1 : 0);
-  return day >= 1 && day <= days && ClockTime::IsValid();
-}
-
-bool FileStamp::SetFromFile(const std::string& name) {
-  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    return false;
-  }
-  struct stat st {};
-  bool known = fstat(fd, &st) == 0;
-  close(fd);
-  std::tm utc{};
-  if (!known || gmtime_r(&st.st_mtim.tv_sec, &utc) == nullptr) {
-    return false;
-  }
-  year = utc.tm_year + 1900;
-  month = utc.tm_mon + 1;
-  day = utc.tm_mday;
-  hour = utc.tm_hour;
-  minute = utc.tm_min;
-  second = utc.tm_sec;
-  nanosecond = st.st_mtim.tv_nsec;
-  return IsValid();
-}
-
-bool FileStamp::NotOlderThan(const FileStamp& other) const {
-  return std::tie(year, month, day, hour, minute, second, nanosecond) >=
-         std::tie(other.year, other.month, other.day, other.hour, other.minute, other.second,
-                  other.nanosecond);
-}
 
 bool IndexFitsDocument(int document_fd, int index_fd) {
   struct stat document {};
@@ -148,22 +105,17 @@ bool BeginsLine(int document_fd, std::int64_t offset, std::int64_t document_size
 }
 
 bool IndexIsCurrent(const std::string& document_name, const std::string& index_name) {
-  FileStamp index;
-  FileStamp document;
-  if (!index.SetFromFile(index_name) || !document.SetFromFile(document_name) ||
-      !index.NotOlderThan(document)) {
+  const std::optional<FileStamp> index = ReadFileStamp(index_name);
+  const std::optional<FileStamp> document = ReadFileStamp(document_name);
+  if (!index || !document || *index < *document) {
     return false;
   }
   // Non-blocking, so that a named pipe in either place is refused instead of waited for.
-  const int document_fd = open(document_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  const int index_fd = open(index_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  const bool fits = document_fd >= 0 && index_fd >= 0 && IndexFitsDocument(document_fd, index_fd);
-  for (const int fd : {document_fd, index_fd}) {
-    if (fd >= 0) {
-      close(fd);
-    }
-  }
-  return fits;
+  const Descriptor document_fd(
+      open(document_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const Descriptor index_fd(open(index_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  return document_fd.valid() && index_fd.valid() &&
+         IndexFitsDocument(document_fd.get(), index_fd.get());
 }
 
 namespace {
@@ -176,8 +128,8 @@ WriteResult BuildReplacing(const std::string& document_name, const std::string& 
                            std::string& unopened) {
   WriteResult build;
   replaced = -1;
-  const int document_fd = OpenForBuild(document_name, build.failure, unopened);
-  if (document_fd < 0) {
+  const Descriptor document(OpenForBuild(document_name, build.failure, unopened));
+  if (!document.valid()) {
     return build;
   }
   // The index is made again from the document whenever it is in doubt, so it need not wait for
@@ -188,7 +140,7 @@ WriteResult BuildReplacing(const std::string& document_name, const std::string& 
   } else {
     replaced = open(index.target().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     build.ok = WriteRecords(
-                   document_fd, [&index](std::string_view bytes) { return index.Write(bytes); },
+                   document.get(), [&index](std::string_view bytes) { return index.Write(bytes); },
                    should_stop) &&
                index.Commit();
   }
@@ -196,10 +148,8 @@ WriteResult BuildReplacing(const std::string& document_name, const std::string& 
     build.failure = index.failure().empty() ? std::strerror(errno) : index.failure();
   }
   if (!build.ok && replaced >= 0) {
-    close(replaced);  // still in place, nothing to free
-    replaced = -1;
+    const Descriptor still_in_place(std::exchange(replaced, -1));  // nothing to free
   }
-  close(document_fd);
   return build;
 }
 
@@ -211,9 +161,7 @@ WriteResult BuildLineIndex(const std::string& document_name, const std::string& 
   std::string unopened;
   WriteResult build =
       BuildReplacing(document_name, index_name, faults, should_stop, replaced, unopened);
-  if (replaced >= 0) {
-    close(replaced);
-  }
+  const Descriptor closed_now(replaced);  // nothing waits for its blocks to be freed
   return build;
 }
 

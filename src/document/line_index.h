@@ -11,30 +11,6 @@
 
 namespace velmorax {
 
-// Time of day of a file's modification, to the nanosecond.
-struct ClockTime {
-  virtual ~ClockTime() = default;
-  virtual bool IsValid() const;
-
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-  long nanosecond = 0;
-};
-
-// A file's modification time in UTC, so that a change of summer time never reorders two stamps.
-struct FileStamp : ClockTime {
-  bool IsValid() const override;
-  // False when the file cannot be opened for reading or its stamp is not valid.
-  bool SetFromFile(const std::string& name);
-  // Later than or the same as other, to the nanosecond.
-  bool NotOlderThan(const FileStamp& other) const;
-
-  int year = 1980;
-  int month = 1;
-  int day = 1;
-};
-
 // Where the index is read from, and whether it must be built there first. An empty name is an
 // index kept only in memory, for a document whose index can be kept nowhere.
 struct IndexPlace {

@@ -17,6 +17,7 @@
 
 #include "document/companion_store.h"
 #include "document/index_record.h"
+#include "platform/descriptor.h"
 #include "platform/files.h"
 #include "platform/work_control.h"
 
@@ -62,10 +63,9 @@ int CreateCopy(std::string& path, std::string& failure) {
       failure = CreateFailure(directory, errno);
       continue;
     }
-    if (const int folder = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        folder >= 0) {
-      RemoveFilesOfGoneProcesses(folder, kCopyPrefix);
-      close(folder);
+    if (const Descriptor folder(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        folder.valid()) {
+      RemoveFilesOfGoneProcesses(folder.get(), kCopyPrefix);
     }
     const int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd >= 0) {
@@ -117,9 +117,6 @@ CopyEnd Pour(WorkControl& work, int input, int output, const std::string& output
 }  // namespace
 
 StandardInputCopy::~StandardInputCopy() {
-  if (fd_ >= 0) {
-    close(fd_);
-  }
   if (!path_.empty()) {
     unlink(path_.c_str());
   }
@@ -134,8 +131,8 @@ bool KnownTooLarge(int input) {
 }
 
 bool StandardInputCopy::Create(std::string& failure) {
-  fd_ = CreateCopy(path_, failure);
-  if (fd_ < 0) {
+  fd_.Reset(CreateCopy(path_, failure));
+  if (!fd_.valid()) {
     return false;
   }
   removal_.emplace(path_);
@@ -143,7 +140,7 @@ bool StandardInputCopy::Create(std::string& failure) {
 }
 
 CopyEnd StandardInputCopy::CopyFrom(int input, WorkControl& work) {
-  return Pour(work, input, fd_, path_);
+  return Pour(work, input, fd_.get(), path_);
 }
 
 }  // namespace velmorax

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/descriptor.h"
 #include "platform/files.h"
 #include "platform/work_control.h"
 
@@ -44,7 +45,7 @@ class StandardInputCopy {
  private:
   std::string path_;
   std::optional<RemovedOnFatalSignal> removal_;
-  int fd_ = -1;  // the copy, open for writing
+  Descriptor fd_;  // the copy, open for writing
 };
 
 }  // namespace velmorax

@@ -245,7 +245,9 @@ bool Console::TakeLineKey(DosKey key, std::string& line) {
     AppendUtf8(key.typed, bytes);
     if (line.size() + bytes.size() <= kLineInputLimit) {
       line += bytes;
-      WriteGlyph(key.typed);
+      // A typed C1 control (U+009B is CSI) would act on the terminal: it shows as a row shows
+      // it, U+FFFD, and is kept as typed.
+      WriteGlyph(ShownCodePoint(key.typed));
     }
     return false;
   }
@@ -257,8 +259,7 @@ bool Console::TakeLineKey(DosKey key, std::string& line) {
     if (line.empty()) {
       return;
     }
-    const std::size_t start =
-        typing_utf8_ ? PreviousCharStart(line, line.size()) : line.size() - 1;
+    const std::size_t start = typing_utf8_ ? PreviousCharStart(line, line.size()) : line.size() - 1;
     const Utf8Char last = DecodeUtf8At(line, start);
     const int columns =
         typing_utf8_ && last.valid ? std::max(CodePointWidth(last.code_point), 1) : 1;
@@ -278,7 +279,7 @@ bool Console::TakeLineKey(DosKey key, std::string& line) {
       }
       line += rest.substr(0, length);
       if (typing_utf8_ && next.valid) {
-        WriteGlyph(next.code_point);
+        WriteGlyph(ShownCodePoint(next.code_point));
       } else {
         WriteChar(rest[0]);
       }

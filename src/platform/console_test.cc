@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/program_exit.h"
 #include "platform/scripted_terminal.h"
 
@@ -109,6 +111,25 @@ TEST_F(ConsoleTest, LineInputTakesTypedUtf8WholeWhileTypingIsUtf8) {
   EXPECT_EQ(console_.ReadLine(), "Caf\xC3\xA9");
   EXPECT_EQ(console_.ReadLine(), "Caf\xC3\xA9");
   EXPECT_EQ(console_.screen().RowUtf8(20).substr(0, 5), "Café");
+}
+
+// A typed C1 control (CSI, c2 9b) never reaches the terminal: in UTF-8 it shows as U+FFFD and is
+// kept as typed, recalled too; code page 437 has no glyph for it and ignores it.
+TEST_F(ConsoleTest, ATypedC1ControlShowsAsTheReplacementCharacter) {
+  const std::string typed = std::string("a") + "\xc2\x9b" + "b";  // CSI between a and b
+  const std::string shown = std::string("a") + "\xef\xbf\xbd" + "b";
+  console_.set_typing_utf8(true);
+  terminal_.TypeUtf8(typed + "\r").Type("\x04\x04\x04\r");
+  for (const int row : {1, 2}) {  // typed, then recalled
+    console_.GotoXY(1, row);
+    EXPECT_EQ(console_.ReadLine(), typed);
+    EXPECT_EQ(Row(row, 1, 3), shown);
+  }
+  console_.set_typing_utf8(false);
+  terminal_.TypeUtf8(typed + "\r");
+  console_.GotoXY(1, 3);
+  EXPECT_EQ(console_.ReadLine(), "ab");
+  EXPECT_EQ(Row(3, 1, 3), "ab ");
 }
 
 TEST_F(ConsoleTest, CtrlBreakEndsTheProgram) {

@@ -203,6 +203,11 @@ int CodePointWidth(char32_t c) {
   return ShowingOf(c, widths).width;
 }
 
+char32_t ShownCodePoint(char32_t c) {
+  WidthLookup widths;
+  return ShowingOf(c, widths).shown;
+}
+
 namespace {
 
 constexpr char kBackspace = '\b';
@@ -472,6 +477,22 @@ std::size_t CharBoundaryWithin(std::string_view text, std::size_t max_bytes) {
     }
     end = next;
   }
+}
+
+std::size_t EndOfWholeCharacters(std::string_view text) {
+  for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    const char byte = text[text.size() - back];
+    if (!IsUtf8Continuation(byte)) {
+      const auto lead = static_cast<unsigned char>(byte);
+      const std::size_t announced = lead >= 0xF5   ? 1
+                                    : lead >= 0xF0 ? 4
+                                    : lead >= 0xE0 ? 3
+                                    : lead >= 0xC2 ? 2
+                                                   : 1;
+      return announced > back ? text.size() - back : text.size();
+    }
+  }
+  return text.size();
 }
 
 }  // namespace velmorax

@@ -51,6 +51,9 @@ void AppendUtf8(char32_t c, std::string& out);
 // both in one column. A tab counts as the control character it is; in a row it reaches the next
 // tab stop instead (CutToColumns).
 int CodePointWidth(char32_t c);
+// What a row draws for c, by the same rules: a control character's code-page-437 glyph, U+FFFD
+// for a C1 control or another character that is not printable, else c itself.
+char32_t ShownCodePoint(char32_t c);
 
 inline constexpr int kTabStop = 8;
 // Combining marks a column keeps to draw: a curses cell holds a spacing character and four more.
@@ -146,5 +149,8 @@ bool IsLowerCaseLetter(char32_t c);
 // The length of the longest start of text of at most max_bytes that ends on a character
 // boundary, so that a text cut there never ends in part of a character.
 std::size_t CharBoundaryWithin(std::string_view text, std::size_t max_bytes);
+// The length of text without a character that its end cuts off (a lead byte followed by fewer
+// bytes than it announces): where a read that stopped inside a character is to end.
+std::size_t EndOfWholeCharacters(std::string_view text);
 
 }  // namespace velmorax

@@ -438,6 +438,14 @@ TEST(Utf8Test, CutsKeepWholeCharacters) {
   for (const Case& c : cases) {
     EXPECT_EQ(CharBoundaryWithin(c.text, c.max_bytes), c.kept) << c.text << " " << c.max_bytes;
   }
+  // A read that stopped inside a character ends before it; broken bytes stay as they are.
+  const std::pair<std::string_view, std::size_t> ends[] = {
+      {"ab", 2},           {"a\xC3", 1},     {"a\xE4\xB8", 1}, {"a\xE4\xB8\xAD", 4},
+      {"\xF0\x9F\x98", 0}, {"a\x80\x80", 3}, {"a\xFF", 2},     {"", 0},
+  };
+  for (const auto& [text, end] : ends) {
+    EXPECT_EQ(EndOfWholeCharacters(text), end) << text;
+  }
 }
 
 TEST(Utf8Test, CaseVariantsAreEveryCharacterOfAFold) {

@@ -21,7 +21,7 @@ constexpr int kWindowLead = 6;
 
 // The text beside the page number, cut to kMarkerLength bytes; in UTF-8 never inside a character.
 ShortString<kMarkerLength> MarkerSide(std::string_view text, TextEncoding encoding) {
-  text = TrimSpaces(text);
+  text = TrimmedView(text);  // a view into text: a trimmed copy would be gone by the return
   return text.substr(
       0, encoding == TextEncoding::kUtf8 ? CharBoundaryWithin(text, kMarkerLength) : kMarkerLength);
 }

@@ -316,6 +316,9 @@ TEST_F(CompanionFilesTest, EntriesOfGoneOrLongUnusedDocumentsAreRemovedAtStartUp
       fs::create_directories(store);
       fs::permissions(store, fs::perms::owner_all);
       std::ofstream(store / (prefix + (store == cache ? ".ARI" : ".ARD"))) << "entry";
+      if (store == state) {
+        std::ofstream(store / (prefix + ".anchors")) << "entry";  // goes with its entry
+      }
       if (!document.empty()) {
         std::ofstream(store / (prefix + ".path")) << document << "\n";
         if (old) {
@@ -347,6 +350,7 @@ TEST_F(CompanionFilesTest, EntriesOfGoneOrLongUnusedDocumentsAreRemovedAtStartUp
   EXPECT_EQ(outcome.code, 0) << outcome.message;
   EXPECT_TRUE(outcome.Shows("LINE = 20"));
   for (const char* name : {"FRESH-0000000000000003.ARD", "FRESH-0000000000000003.path",
+                           "FRESH-0000000000000003.anchors",
                            "UNRECORDED-0000000000000004.ARD", "UNRECORDED-0000000000000004.ARI"}) {
     EXPECT_TRUE(fs::exists(state / name) || fs::exists(cache / name)) << name;
   }

@@ -14,6 +14,7 @@
 #include "document/index_record.h"
 #include "document/line_index.h"
 #include "document/standard_input.h"
+#include "platform/descriptor.h"
 #include "platform/program_exit.h"
 #include "ui/file_picker.h"
 #include "ui/prompts.h"
@@ -40,12 +41,10 @@ void LocateDocument(UiKit& ui, const std::vector<std::string>& args, DocumentFil
                      "could not find text file " + given +
                          (what.empty() ? "" : ": it is " + what + ", not a document"));
   }
-  const int fd = open(found->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
+  if (!Descriptor(open(found->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)).valid()) {
     ReportFatalError(ui, "Could not open text file!",
                      "could not open text file " + *found + ": " + std::strerror(errno));
   }
-  close(fd);
   SetDocumentName(*found, files);
 }
 

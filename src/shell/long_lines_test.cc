@@ -141,21 +141,21 @@ TEST(LongLinesWidthTest, AWideTerminalCentresThePromptAndKeepsThePullDownsWhereT
   }
 }
 
-TEST(LongLinesWidthTest, AShiftedViewSurvivesAResizeToAWiderScreen) {
+TEST(LongLinesWidthTest, AWiderScreenAndAShiftedViewSurviveAResizeWithABoxOpen) {
   testing::ScriptedRun run;
   const std::string line = LongLine("a long paragraph kept on one line ");
   run.WriteDocument(DocumentWith(line));
-  run.keys().Press(scan::kRight).ResizeTo(30, 150).Press(scan::F(5)).Type("\x1b\r");
+  run.keys().Press(scan::kRight).Press(scan::F(5)).ResizeTo(30, 150).Type("\x1b\r");
   run.keys().Press(kAltX).Type("k");
   ASSERT_EQ(run.RunDocument({"-Q", "-L50"}).exit_code, 0);
-  for (const std::size_t frame : {2u, 3u}) {  // after the resize, and with the prompt open
-    const Screen& screen = run.Frame(frame);
-    ASSERT_EQ(screen.columns(), 150);
-    EXPECT_EQ(run.TextRow(frame, 2), line.substr(39, 149)) << frame;
-    EXPECT_EQ(testing::TrimmedRow(screen, 2, 150, 150), "◄") << frame;
-    EXPECT_EQ(run.Row(frame, 30).substr(0, 21), "  LINE = 50  COL = 40") << frame;
-  }
-  EXPECT_NE(run.Row(3, 15).find("Enter text to search for"), std::string::npos) << run.Row(3, 15);
+  const std::size_t resized = 3;  // the prompt still open, drawn again over the wider page
+  const Screen& screen = run.Frame(resized);
+  ASSERT_EQ(screen.columns(), 150);
+  EXPECT_EQ(run.TextRow(resized, 2), line.substr(39, 149));
+  EXPECT_EQ(testing::TrimmedRow(screen, 2, 150, 150), "◄");
+  EXPECT_EQ(run.Row(resized, 30).substr(0, 21), "  LINE = 50  COL = 40");
+  EXPECT_NE(run.Row(resized, 15).find("Enter text to search for"), std::string::npos)
+      << run.Row(resized, 15);
 }
 
 TEST(LongLinesWidthTest, RightAndLeftMoveTheViewByHalfTheTextWidthAndStopAtTheEnds) {

@@ -16,7 +16,6 @@
 namespace velmorax {
 namespace {
 
-using testing::BoxText;
 using testing::TrimmedRow;
 
 constexpr std::uint8_t kAltX = scan::AltLetter('x');
@@ -41,10 +40,12 @@ TEST_F(ResizeTest, WhatIsOpenIsDrawnWholeOverThePageOfTheNewSizeAndClosesOntoIt)
     const char* name;
     Script open;
     Script close;  // back to the page
-    int row;       // at 35 rows, a row of the box ...
+    int row;           // at 35 rows, a row of the box ...
     std::string text;  // ... and what it says there
   };
   const Case cases[] = {
+      {"menu bar", [](ScriptedTerminal& k) { k.Type("\x1b"); },
+       [](ScriptedTerminal& k) { k.Type("\x1b"); }, 1, " VELMORAX:    Go   Chapter"},
       {"help", [](ScriptedTerminal& k) { k.Press(scan::F(1)); },
        [](ScriptedTerminal& k) { k.Type("x"); }, 3, "         VELMORAX HELP"},
       {"F/P question", [](ScriptedTerminal& k) { k.Type("\x1b" "ds"); },
@@ -77,7 +78,8 @@ TEST_F(ResizeTest, WhatIsOpenIsDrawnWholeOverThePageOfTheNewSizeAndClosesOntoIt)
       const Screen& screen = frames[shown].screen;
       ASSERT_EQ(screen.rows(), 35);
       EXPECT_EQ(TrimmedRow(screen, 35).substr(0, 12), "  LINE = 1  ") << shown;
-      EXPECT_EQ(BoxText(screen, c.row), c.text) << shown;
+      EXPECT_NE(TrimmedRow(screen, c.row).find(c.text), std::string::npos)
+          << shown << ": " << TrimmedRow(screen, c.row);
     }
     EXPECT_EQ(frames[first + 1].screen.rows(), 12);
     EXPECT_EQ(TrimmedRow(frames[first + 1].screen, 12).substr(0, 12), "  LINE = 1  ");

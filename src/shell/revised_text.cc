@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "annotations/anchors.h"
+#include "document/companion_store.h"
 #include "document/index_record.h"
 #include "document/line_index.h"
 #include "shell/document_start.h"
@@ -18,9 +19,9 @@ namespace {
 // Moves the anchored annotations to where their text is in the document now open.
 std::string Reanchored(Program& p, const AnchorSet& anchors) {
   WorkRunner work(p.ui);
-  const ReanchorResult result = Reanchor(p.document, anchors, p.annotations,
-                                         p.state.view.current_line,
-                                         [&work] { return work.ShouldStop(); });
+  const ReanchorResult result =
+      Reanchor(p.document, anchors, p.annotations, p.state.view.current_line,
+               [&work] { return work.ShouldStop(); });
   work.End();  // Ctrl-C and the end signals leave from here
   ComposeChapterMoves(p.annotation_base.moves, result.chapter_moves);
   SortAllChapters(p.annotations, p.state.choices.chapter_sort_mode);
@@ -35,8 +36,12 @@ bool ReadAgain(Program& p) {
   if (TakeFingerprint(document.document_fd()) == document.fingerprint()) {
     RememberAnchors(p);
   }
+  // Only an ordinary file takes the place of the text read: a pipe put there would never end.
   struct stat st {};
-  if (stat(p.located.document_name.c_str(), &st) == 0 && st.st_size > kMaxDocumentSize) {
+  if (stat(p.located.document_name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return false;
+  }
+  if (st.st_size > kMaxDocumentSize) {
     ReportError(p.ui, "Text file is too large (2 GiB or more)!");
     return false;
   }
@@ -67,7 +72,11 @@ bool ReadAgain(Program& p) {
 }  // namespace
 
 std::string FollowRevisedText(Program& p) {
-  const std::optional<AnchorSet> kept = LoadAnchors(p.state.open.files.stored_anchor_file_name);
+  const DocumentFiles& files = p.state.open.files;
+  const std::optional<AnchorSet> kept = LoadAnchors(files.stored_anchor_file_name);
+  if (kept) {
+    RecordStoreUse(files.stored_anchor_file_name, files.document_name);
+  }
   const std::optional<DocumentFingerprint>& now = p.document.fingerprint();
   return kept && now && kept->fingerprint != *now ? Reanchored(p, *kept) : "";
 }
@@ -115,8 +124,11 @@ void TakeLastLook(Program& p) {
 }
 
 void KeepAnchors(Program& p) {
-  if (p.anchors && !p.located.document_name.empty()) {
-    SaveAnchors(p.state.open.files.stored_anchor_file_name, *p.anchors);
+  const DocumentFiles& files = p.state.open.files;
+  // Recorded as a use of the document's store entry, so that they go with it.
+  if (p.anchors && !p.located.document_name.empty() &&
+      SaveAnchors(files.stored_anchor_file_name, *p.anchors)) {
+    RecordStoreUse(files.stored_anchor_file_name, files.document_name);
   }
 }
 

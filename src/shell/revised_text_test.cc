@@ -1,6 +1,7 @@
 #include "shell/revised_text.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,10 +11,12 @@
 #include <string>
 #include <utility>
 
+#include "document/companion_store.h"
 #include "document/line_access_check.h"
 #include "platform/keys.h"
 #include "platform/scripted_terminal.h"
 #include "testing/fixture_document.h"
+#include "testing/guarded_run.h"
 #include "testing/scripted_run.h"
 
 namespace velmorax {
@@ -155,6 +158,21 @@ TEST_F(RevisedTextTest, ADocumentReplacedWhileOpenIsReadAgainAtTheEndWithItsMark
   EXPECT_EQ(run_.Read("GUIDE.ARD"), "1/0/61/15/1/14\r\nLINE 60/61\r\n/-1\r\n/-1\r\n");
 }
 
+TEST_F(RevisedTextTest, APipeInTheDocumentsPlaceLeavesTheTextAsRead) {
+  run_.WriteDocument(Lines(1, 100));
+  ChangingTerminal terminal;
+  terminal.At(1, [&] {
+    std::filesystem::remove(run_.document());
+    ASSERT_EQ(mkfifo(run_.document().c_str(), 0600), 0);
+  });
+  terminal.Type("\x12").Press(scan::kEnd).Press(kAltX).Type("k");
+  const testing::Outcome outcome = testing::RunGuarded(terminal, {run_.document()});
+  ASSERT_FALSE(outcome.hung);
+  EXPECT_EQ(outcome.code, 0);
+  EXPECT_TRUE(outcome.Shows("LINE = 77"));
+  EXPECT_TRUE(outcome.Shows("Line 99"));
+}
+
 class BetweenRunsTest : public RevisedTextTest {
  protected:
   // The document of 500 lines with a stop added at line 300, the run left there.
@@ -176,6 +194,11 @@ class BetweenRunsTest : public RevisedTextTest {
 
 TEST_F(BetweenRunsTest, TheStopAndThePositionFollowTheRevisedText) {
   AddStopAt300();
+  // The anchors live in the store, their use recorded there, so that they go with the entry.
+  const std::string anchors =
+      StoredCompanionName(StorePlace::kState, StoreKey(run_.document()), ".anchors");
+  EXPECT_TRUE(std::filesystem::exists(anchors));
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(anchors).replace_extension(".path")));
   run_.WriteDocument(Revised());
   run_.keys().Type("k").Press(scan::F(2)).Type("\r").Press(kAltX).Type("k");
   ASSERT_EQ(run_.RunDocument().exit_code, 0);
@@ -210,8 +233,7 @@ TEST_F(BetweenRunsTest, AnAnnotationFileWrittenElsewhereLoadsAsItStands) {
   run_.keys().Press(kAltX).Type("k");
   ASSERT_EQ(run_.RunDocument().exit_code, 0);
   EXPECT_EQ(run_.Shown().find("annotations moved"), std::string::npos);
-  EXPECT_EQ(run_.Read("GUIDE.ARD"),
-            "2/0/250/15/1/14\r\nHEART/200\r\nLUNGS/300\r\n/-1\r\n/-1\r\n");
+  EXPECT_EQ(run_.Read("GUIDE.ARD"), "2/0/250/15/1/14\r\nHEART/200\r\nLUNGS/300\r\n/-1\r\n/-1\r\n");
   // An annotation file alone, without any anchors, loads too.
   run_.WriteDocument(Lines(1, 20), "OTHER.TXT");
   run_.dir().Write("OTHER.ARD", "1/0/7/15/1/14\r\nX/5\r\n/-1\r\n/-1\r\n");

@@ -147,5 +147,20 @@ TEST(Cp437RunTest, BytesShowAsTheirGlyphsAsBefore) {
   EXPECT_EQ(run.Read("bo\xc3\xaete.ARD"), "0/1/1/15/1/14\r\nCaf\x82\r\n/-1\r\n/-1\r\n");
 }
 
+// A character with 512 combining marks: it keeps the first kMaxMarks on screen, the rest are
+// skipped, and the text after them shows; a dump copies the line whole.
+TEST(Utf8MarksRunTest, ManyMarksOnOneCharacterLeaveTheTextAfterThemInView) {
+  const testing::ScopedEnv forced(kEncodingVariable, "utf-8");
+  testing::ScriptedRun run;
+  const std::string mark = "\xcc\x81";  // U+0301
+  run.WriteDocument("a" + Repeated(mark, 512) + " end X\r\nnext\r\n");
+  const std::string dump = run.Path("out.txt");
+  run.keys().Type("\x1b").Type("dlf").Type(dump).Type("\r").Type("1\r1\r");
+  run.keys().Press(kAltX).Type("k");
+  EXPECT_EQ(run.RunDocument({"-Q"}).exit_code, 0);
+  EXPECT_EQ(run.TextRow(0, 2), "a" + Repeated(mark, 4) + " end X");
+  EXPECT_EQ(run.Read("out.txt"), "a" + Repeated(mark, 512) + " end X\r\n");
+}
+
 }  // namespace
 }  // namespace velmorax

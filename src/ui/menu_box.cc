@@ -437,7 +437,9 @@ int SelectPullDown(UiKit& ui, MenuBox& box) {
   if (!box.drawn) {
     DrawBoxAndItems(ui, box);
   } else {
-    console.SetWindow(box.window.x1 + 2, box.window.y1 + 1, box.window.x2 - 2, box.window.y2 - 1);
+    // Cut at the screen's last row, as a smaller screen cuts the box.
+    console.SetWindow(box.window.x1 + 2, box.window.y1 + 1, box.window.x2 - 2,
+                      std::min(box.window.y2 - 1, console.rows()));
   }
   if (ItemsShow(console, box)) {
     SetRowAttribute(console, box.selected, ui.colors.highlight_color);
@@ -550,6 +552,7 @@ bool RunPullDown(UiKit& ui, const MenuBox& parent, const PullDownTable& table, M
   set_items();
   // A pull-down of the bar is run even where it does not fit; a cascade that does not is left.
   if (!OpenSubMenu(ui, parent, menu) && parent.kind != MenuKind::kBar) {
+    menu.open_entry.Close();
     return false;
   }
   MenuStep step = MenuStep::kStay;

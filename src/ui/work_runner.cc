@@ -12,7 +12,7 @@ void WorkRunner::Begin(const WorkProgress& progress) {
   progress_ = progress;
   counted_ = false;
   stop_key_.reset();
-  Draw(ui_);
+  Redraw(ui_);
   open_.Open(ui_, *this);
   // A box that never changes is shown at once: the work may be slow to ask anything.
   if (!progress_->counts) {
@@ -56,23 +56,30 @@ void WorkRunner::End(bool drop_typed) {
   }
 }
 
-void WorkRunner::Draw(UiKit& ui) {
-  OpenPromptBox(ui, progress_->width, 1, box_);
-  ui.console.WriteColumns(progress_->text);
+void WorkRunner::WriteProgress(Console& console) const {
+  console.WriteColumns(progress_->text);
   if (counted_) {
-    ui.console.Write(WordToText(static_cast<std::uint32_t>(reached_)).view());
+    console.Write(WordToText(static_cast<std::uint32_t>(reached_)).view());
   }
+}
+
+void WorkRunner::Draw(UiKit& ui) {
+  const Attr colour = ui.colors.box_color;
+  DrawFrame(ui.console, box_, colour / 16, colour % 16, FrameStyle::kDoubleHorizontal);
+  WriteProgress(ui.console);
 }
 
 void WorkRunner::Hide(UiKit& ui) { RestoreWindow(ui.console, box_); }
 
-void WorkRunner::Redraw(UiKit& ui) { Draw(ui); }
+void WorkRunner::Redraw(UiKit& ui) {
+  OpenPromptBox(ui, progress_->width, 1, box_);
+  WriteProgress(ui.console);
+}
 
 void WorkRunner::ShowCount() {
   counted_ = true;
   ui_.console.ClearWindow();
-  ui_.console.WriteColumns(progress_->text);
-  ui_.console.Write(WordToText(static_cast<std::uint32_t>(reached_)).view());
+  WriteProgress(ui_.console);
 }
 
 Reply WorkRunner::OnEvent(UiKit& /*ui*/, const Event& event) {

@@ -36,6 +36,7 @@ class WorkRunner : public WorkControl, private Component {
   void Hide(UiKit& ui) override;
   void Redraw(UiKit& ui) override;
   Reply OnEvent(UiKit& ui, const Event& event) override;
+  void WriteProgress(Console& console) const;
   void ShowCount();
   void Close();
 

@@ -34,8 +34,8 @@ constexpr auto kKeyTable = std::to_array<KeyBinding>({
     {scan::kCtrlHome, "Ctrl-Home", {KeyAction::Home}},
     {scan::kEnd, "End", {KeyAction::End}},
     {scan::kCtrlEnd, "Ctrl-End", {KeyAction::End}},
-    {scan::kRight, "Right", {KeyAction::ViewRight}, kExtendedKey},  // M stays free
-    {scan::kLeft, "Left", {KeyAction::ViewLeft}, kExtendedKey},     // K stays free
+    {scan::kRight, "Right", {KeyAction::ViewRight}, kExtendedKey},    // M stays free
+    {scan::kLeft, "Left", {KeyAction::ViewLeft}, kExtendedKey},       // K stays free
     {key::Ctrl('W'), "Ctrl-W", {KeyAction::ToggleWrap}, kEveryChar},  // Alt-I stays free
     {key::kEsc, "Esc", {KeyAction::Menu}, kEitherForm | kLessChar},
     {kAltW, "Alt-W", {KeyAction::Quit}},  // also Ctrl-Q

@@ -38,10 +38,9 @@ class ChangingDocumentTest : public ::testing::Test {
 
   // The program on the document with its store in the test's folder.
   std::vector<std::string> Command(const std::vector<std::string>& options = {}) const {
-    std::vector<std::string> command = {"/usr/bin/env",
-                                        "XDG_CACHE_HOME=" + (dir_.path() / "cache").string(),
-                                        "XDG_STATE_HOME=" + (dir_.path() / "state").string(),
-                                        VelmoraxBinary(), "GUIDE.TXT"};
+    std::vector<std::string> command = {
+        "/usr/bin/env", "XDG_CACHE_HOME=" + (dir_.path() / "cache").string(),
+        "XDG_STATE_HOME=" + (dir_.path() / "state").string(), VelmoraxBinary(), "GUIDE.TXT"};
     command.insert(command.end(), options.begin(), options.end());
     return command;
   }

@@ -45,6 +45,14 @@ bool Ended(pid_t pid) {
   return state != std::string::npos && state + 2 < line.size() && line[state + 2] == 'Z';
 }
 
+// The command name of a process, empty when it is gone.
+std::string NameOf(pid_t pid) {
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
 // About size bytes of lines of every length up to 99, with CR LF, LF and CR line ends.
 std::string GeneratedDocument(std::size_t size) {
   std::string block;
@@ -131,6 +139,9 @@ TEST_F(KillTest, KilledWhileIndexingLeavesNoIndexTheOldOneOrAWholeOne) {
     } else {
       SleepUpTo(build_time * 13 / 10);
     }
+    // Under load the kill may come before the shell around the program has started it, and
+    // would then end the shell, which records no exit status.
+    ASSERT_TRUE(session.WaitUntil([&] { return NameOf(session.ProgramPid()) == "velmorax"; }));
     session.SignalProgram(SIGKILL);
     ASSERT_TRUE(session.WaitForExit().has_value());
     const bool exists = fs::exists(Path("BIG.ARI"));
