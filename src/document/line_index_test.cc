@@ -19,11 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void SetModified(const fs::path& file, std::time_t seconds, long nanoseconds) {
-  timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
-  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-}
-
 class LineIndexTest : public ::testing::Test {
  protected:
   LineIndexTest() {
@@ -115,8 +110,8 @@ TEST_F(LineIndexTest, IndexIsCurrentWhenNotOlderAndFitting) {
   for (const Case& c : cases) {
     dir_.Write("guide.txt", "A\r\nB\r\n");
     dir_.Write("guide.ARI", c.index);
-    SetModified(files_.document_name, 1700000000, 500);
-    SetModified(files_.index_file_name, 1700000000, c.index_nanoseconds);
+    ASSERT_TRUE(testing::SetModified(files_.document_name, 1700000000, 500));
+    ASSERT_TRUE(testing::SetModified(files_.index_file_name, 1700000000, c.index_nanoseconds));
     EXPECT_EQ(IndexIsCurrent(files_.document_name, files_.index_file_name), c.current) << c.what;
   }
   fs::remove(files_.index_file_name);

@@ -24,7 +24,7 @@ ShortString<80> AskPage(UiKit& ui, std::string_view prompt) {
 void SetPageFind(UiKit& ui, const Document& document, LineNumber line, PageFindSetting& setting) {
   const ShortString<80> page = AskPage(ui, "Current line shows what page number?");
   if (const std::optional<PageFindSetting> found =
-          PageSettingOfLine(FetchLine(document, line).view(), page.view(), document.encoding())) {
+          PageSettingOfLine(PageFindText(document, line), page.view(), document.encoding())) {
     setting = *found;
     return;
   }

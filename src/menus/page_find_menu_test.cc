@@ -41,7 +41,8 @@ class SetPageFindTest : public PageFindTest {
             "                                     12\r\n"   // alone after blanks: one blank
             "12\r\n"                                        // alone: no marker
             "Page 3\r\n"
-            "end\r\n") {}
+            "end\r\n" +
+            std::string(100, '.') + " Page 44\r\n") {}  // past the 80th column
 };
 
 TEST_F(SetPageFindTest, TakesTheColumnAndTheLongerSide) {
@@ -57,6 +58,7 @@ TEST_F(SetPageFindTest, TakesTheColumnAndTheLongerSide) {
       {4, "12", " ", 38},
       {5, "12", "", 1},
       {2, "Foot", "Page 12", 9},
+      {8, "44", "............", 107},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -98,6 +100,8 @@ class FindPageTest : public PageFindTest {
             "page 5 again\r\n"
             "text\r\n"
             "FOOT  5\r\n"
+            "end\r\n" +
+            std::string(90, 'x') + "FOOT  7\r\n" +  // 10: page 7, past the 80th column
             "end\r\n") {
     notes_.odd_page_find = {"FOOT", 7};
   }
@@ -124,6 +128,13 @@ TEST_F(FindPageTest, EachSearchModeGoesOnPastARejectedHit) {
     EXPECT_EQ(current, c.found);
   }
   EXPECT_THAT(PromptRow(0), HasSubstr("Page number to find?: "));
+}
+
+TEST_F(FindPageTest, APageNumberPastThe80thColumnIsFound) {
+  notes_.odd_page_find = {"FOOT", 97};
+  LineNumber current = 1;
+  Find("7\r", current);
+  EXPECT_EQ(current, 10u);
 }
 
 TEST_F(FindPageTest, NotFoundOrStoppedByAKeyLeavesTheLine) {

@@ -14,15 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void SetModified(const fs::path& file, std::time_t seconds, long nanoseconds) {
-  timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
-  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-}
-
 TEST(FileStampTest, ReadsTheFileToTheNanosecondAndOrdersStamps) {
   testing::TempDir dir;
   const fs::path file = dir.Write("a", "");
-  SetModified(file, 951825600, 123456789);  // 2000-02-29 12:00:00 UTC
+  ASSERT_TRUE(testing::SetModified(file, 951825600, 123456789));  // 2000-02-29 12:00:00 UTC
   const std::optional<FileStamp> stamp = ReadFileStamp(file.string());
   ASSERT_TRUE(stamp);
   EXPECT_EQ(*stamp, (FileStamp{951825600, 123456789}));
@@ -49,7 +44,7 @@ TEST(FileStampTest, DatesFrom2199OnAreNoStamp) {
       {8000000000, false},                      // 2223
   };
   for (const auto& c : cases) {
-    SetModified(file, c.seconds, 0);
+    ASSERT_TRUE(testing::SetModified(file, c.seconds, 0));
     EXPECT_EQ(ReadFileStamp(file.string()).has_value(), c.valid) << c.seconds;
   }
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <string>
 
 #include "platform/short_string.h"
 #include "platform/string_utils.h"
@@ -42,7 +44,8 @@ std::string_view PageWindow(std::string_view line, int column) {
 std::optional<PageFindSetting> PageSettingOfLine(std::string_view line, std::string_view page,
                                                  TextEncoding encoding) {
   const std::size_t at = page.empty() ? std::string_view::npos : line.find(page);
-  if (at == std::string_view::npos) {
+  // A column the annotation file cannot keep is no setting.
+  if (at == std::string_view::npos || at >= std::numeric_limits<std::int16_t>::max()) {
     return std::nullopt;
   }
   PageFindSetting setting;
@@ -51,6 +54,11 @@ std::optional<PageFindSetting> PageSettingOfLine(std::string_view line, std::str
   const ShortString<kMarkerLength> right = MarkerSide(line.substr(at + page.size()), encoding);
   setting.marker_text = left.size() < right.size() ? right : left;
   return setting;
+}
+
+std::string PageFindText(const Document& document, LineNumber n) {
+  constexpr std::size_t kReach = 2 * std::size_t{std::numeric_limits<std::int16_t>::max()} + 1;
+  return std::string(LineBytes(document, n).Read(0, kReach));
 }
 
 const PageFindSetting& PageSettingFor(const Annotations& notes, std::string_view page) {
@@ -81,7 +89,7 @@ std::optional<LineNumber> FindPageLine(WorkControl& work, SearchMode mode,
   while (const std::optional<LineNumber> hit =
              SearchLines(work, document, mode, page, false, line)) {
     line = *hit;
-    if (ShowsPage(setting, FetchLine(document, line).view(), page)) {
+    if (ShowsPage(setting, PageFindText(document, line), page)) {
       return line;
     }
     if (mode == SearchMode::Global) {

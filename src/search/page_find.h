@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "annotations/annotation_tables.h"
@@ -9,6 +10,10 @@
 #include "platform/work_control.h"
 
 namespace velmorax {
+
+// The part of line n that page finding looks at: as far as a setting's column, which the
+// annotation file keeps in 16 bits, can reach and its window beyond it.
+std::string PageFindText(const Document& document, LineNumber n);
 
 // The setting of a line that shows page: where the number starts and the text beside it (the
 // longer of the two sides, at most 12 bytes, in UTF-8 never part of a character). Nothing when the

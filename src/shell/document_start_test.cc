@@ -214,11 +214,6 @@ TEST_F(DocumentStartTest, WholeRunWithAPattern) {
   EXPECT_NE(viewer.RowUtf8(25).find("FILE = " + run.Path("OTHER.TXT")), std::string::npos);
 }
 
-void SetModified(const fs::path& file, std::time_t seconds, long nanoseconds) {
-  timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
-  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-}
-
 class PrepareDocumentTest : public ::testing::Test {
  protected:
   PrepareDocumentTest() : console_(terminal_), ui_(console_) {
@@ -259,7 +254,7 @@ TEST_F(PrepareDocumentTest, FailedBuildReportsAndKeepsTheOldIndex) {
   for (const Case& c : cases) {
     dir_.Write("guide.txt", std::string(100000, '\n'));
     dir_.Write("guide.ARI", "old!");
-    SetModified(files_.index_file_name, 1000000000, 0);
+    ASSERT_TRUE(testing::SetModified(files_.index_file_name, 1000000000, 0));
     int bells = terminal_.bells();
     terminal_.Type(" ");
     Document document;
@@ -287,7 +282,7 @@ TEST_F(PrepareDocumentTest, EscCtrlCOrAnEndSignalStopTheBuildAndLeaveTheOldIndex
     SCOPED_TRACE(c.what);
     dir_.Write("guide.txt", "A\r\nB\r\n");
     dir_.Write("guide.ARI", "old!");
-    SetModified(files_.index_file_name, 1000000000, 0);
+    ASSERT_TRUE(testing::SetModified(files_.index_file_name, 1000000000, 0));
     c.script(terminal_);
     Document document;
     int code = -1;
@@ -319,7 +314,7 @@ TEST_F(PrepareDocumentTest, TheReplacedIndexIsUnlinkedAndClosedByTheTimeTheDocum
   };
   dir_.Write("guide.txt", "A\r\nB\r\n");
   dir_.Write("guide.ARI", IndexBytes({0, 3}));
-  SetModified(files_.index_file_name, 1000000000, 0);
+  ASSERT_TRUE(testing::SetModified(files_.index_file_name, 1000000000, 0));
   const int old_index = open(files_.index_file_name.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(old_index, 0);
   const auto before = descriptors();
@@ -375,7 +370,8 @@ TEST_F(PrepareDocumentTest, ChangedDocumentIsIndexedAgain) {
   dir_.Write("guide.txt", "A\r\nB\r\n");
   struct stat index {};
   ASSERT_EQ(stat(files_.index_file_name.c_str(), &index), 0);
-  SetModified(files_.document_name, index.st_mtim.tv_sec, index.st_mtim.tv_nsec + 1);
+  ASSERT_TRUE(
+      testing::SetModified(files_.document_name, index.st_mtim.tv_sec, index.st_mtim.tv_nsec + 1));
   Document again;
   OpenDocument state = Prepare(again);
   EXPECT_TRUE(state.index_rebuilt);

@@ -5,7 +5,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 namespace velmorax::testing {
 
@@ -37,6 +39,12 @@ std::filesystem::path TempDir::Write(std::string_view name, std::string_view byt
 std::string TempDir::Read(std::string_view name) const {
   std::ifstream in(path_ / name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool SetModified(const std::filesystem::path& file, std::int64_t seconds, long nanoseconds) {
+  const timespec time{static_cast<std::time_t>(seconds), nanoseconds};
+  const timespec times[2] = {time, time};
+  return utimensat(AT_FDCWD, file.c_str(), times, 0) == 0;
 }
 
 }  // namespace velmorax::testing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,5 +24,8 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// Sets the access and modification times of file; false when that fails.
+bool SetModified(const std::filesystem::path& file, std::int64_t seconds, long nanoseconds);
 
 }  // namespace velmorax::testing
