@@ -170,7 +170,11 @@ TEST_F(TerminalEventsTest, AClickOnABarEntryOpensItsPullDownUnderIt) {
   session.SendKeys({"Escape"});
   ASSERT_TRUE(session.WaitForText(" VELMORAX:"));
   session.SendBytes("\x1b[<0;63;1M\x1b[<0;63;1m");
-  ASSERT_TRUE(session.WaitForText("Screen"));
+  // The bar itself names Screen: wait for the pull-down's first item row.
+  ASSERT_TRUE(session.WaitUntil([&] {
+    const std::vector<std::string> now = session.Rows();
+    return now.size() > 2 && now[2].find("│ Screen") != std::string::npos;
+  }));
   const std::vector<std::string> rows = session.Rows();
   const std::size_t dump = rows[0].find("Dump");
   ASSERT_NE(dump, std::string::npos);
