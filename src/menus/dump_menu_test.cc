@@ -39,16 +39,7 @@ constexpr int kDumpEntryColumn = 61;
 
 class DumpMenuTest : public testing::MenuTest {
  protected:
-  DumpMenuTest() : MenuTest(NumberedLines(200), kDumpEntryColumn) {
-    console_.SetAttr(0x1F);
-    console_.ClearWindow();
-    console_.Write("the page under the menus");
-    console_.RestoreStartupAttr();
-    page_ = console_.screen();
-    InitMenu(bar_);
-    OpenMenuBar(ui_, bar_);
-    bar_.left = kDumpEntryColumn;
-  }
+  DumpMenuTest() : MenuTest(NumberedLines(200), kDumpEntryColumn) { OpenBarOverAPage(); }
 
   // The name typed for the dump file, and its bytes.
   std::string Name(std::string_view file = "out.txt") const {
@@ -80,7 +71,6 @@ class DumpMenuTest : public testing::MenuTest {
     return false;
   }
 
-  Screen page_{25};
   DocumentFiles files_;
   FileFaults faults_;
   bool close_menu_bar_ = false;

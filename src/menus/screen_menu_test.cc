@@ -34,16 +34,7 @@ constexpr int kScreenEntryColumn = 52;
 
 class ScreenMenuTest : public testing::MenuTest {
  protected:
-  ScreenMenuTest() : MenuTest("", kScreenEntryColumn) {
-    console_.SetAttr(0x1F);
-    console_.ClearWindow();
-    console_.Write("the page under the menus");
-    console_.RestoreStartupAttr();
-    page_ = console_.screen();
-    InitMenu(bar_);
-    OpenMenuBar(ui_, bar_);
-    bar_.left = kScreenEntryColumn;
-  }
+  ScreenMenuTest() : MenuTest("", kScreenEntryColumn) { OpenBarOverAPage(); }
 
   void Run() {
     close_menu_bar_ = false;
@@ -62,7 +53,6 @@ class ScreenMenuTest : public testing::MenuTest {
     return rows;
   }
 
-  Screen page_{25};
   bool close_menu_bar_ = false;
 };
 

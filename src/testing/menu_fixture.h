@@ -22,6 +22,10 @@ class MenuTest : public ::testing::Test {
  protected:
   MenuTest(const std::string& text, int bar_column);
 
+  // Draws a page, keeps it in page_ and opens the menu bar over it, the entry at bar_column
+  // highlighted: where a pull-down opens from and what it must leave as it found.
+  void OpenBarOverAPage();
+
   FixtureDocument fixture_;
   ScriptedTerminal terminal_;
   Console console_{terminal_};
@@ -30,6 +34,10 @@ class MenuTest : public ::testing::Test {
   ReaderChoices choices_;
   Annotations notes_;
   MenuBox bar_;
+  Screen page_{25};
+
+ private:
+  int bar_column_;
 };
 
 }  // namespace velmorax::testing
