@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <bitset>
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -27,24 +29,62 @@ namespace {
 // A line is known by its length and at most this many of its first bytes, so that a line of a
 // gigabyte costs no more to anchor than a short one.
 constexpr std::int64_t kHashedBytes = 4096;
+// The bytes of a line read to hash it: its hashed bytes and a CR LF.
+constexpr std::int64_t kHeadBytes = kHashedBytes + 2;
+// A line's first bytes are this many, read as one word.
+constexpr std::int64_t kKeyBytes = 8;
 
 // The bytes of a line's end at the close of its span (the line's bytes with its end): a CR LF, a
-// CR or an LF, or none for an unterminated last line.
-std::int64_t LineEndBytes(std::string_view close) {
-  if (close.ends_with("\r\n")) {
-    return 2;
-  }
-  return !close.empty() && (close.back() == '\r' || close.back() == '\n') ? 1 : 0;
+// CR or an LF, or none for an unterminated last line. last and before_last are the span's last
+// two bytes, where it has them.
+std::int64_t LineEndBytes(std::int64_t span, char before_last, char last) {
+  const bool one = span >= 1 && (last == '\r' || last == '\n');
+  const bool two = span >= 2 && last == '\n' && before_last == '\r';
+  return std::int64_t{one} + std::int64_t{two};
 }
 
 // The hash of a line of text_length bytes whose first bytes (at least kHashedBytes of them, or
 // all) head holds.
-std::uint64_t LineHash(std::string_view head, std::int64_t text_length) {
+std::uint64_t LineHash(const char* head, std::int64_t text_length) {
   const std::uint64_t hash =
-      HashBytes(head.substr(0, static_cast<std::size_t>(std::min(text_length, kHashedBytes))),
+      HashBytes({head, static_cast<std::size_t>(std::min(text_length, kHashedBytes))},
                 static_cast<std::uint64_t>(text_length));
   return hash == kNoLineHash ? 1 : hash;
 }
+
+// The first count (at most kKeyBytes) of the kKeyBytes at at, as a word whose lowest byte is the
+// first, the rest 0.
+std::uint64_t FirstBytes(const char* at, std::int64_t count) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, kKeyBytes);
+  if constexpr (std::endian::native == std::endian::big) {
+    word = __builtin_bswap64(word);
+  }
+  return count >= kKeyBytes ? word : word & ((std::uint64_t{1} << (8 * count)) - 1);
+}
+
+// A key of a length and a word, for a set or a filter: the top bits, which a filter takes,
+// depend on every bit (the finaliser of SplitMix64).
+std::uint64_t Key(std::int64_t length, std::uint64_t word) {
+  std::uint64_t key = word + static_cast<std::uint64_t>(length) * 0x9e3779b97f4a7c15;
+  key = (key ^ (key >> 30)) * 0xbf58476d1ce4e5b9;
+  key = (key ^ (key >> 27)) * 0x94d049bb133111eb;
+  return key ^ (key >> 31);
+}
+
+// The start of a line of text_length bytes at head, from which kKeyBytes may be read.
+LineStart StartOf(const char* head, std::int64_t text_length) {
+  return {text_length, FirstBytes(head, std::min(text_length, kKeyBytes))};
+}
+
+// The key of a span of a line with its first bytes (its line end among them when it is short):
+// the one that every line with an anchored text has, whatever its line end.
+std::uint64_t SpanKey(std::int64_t span, std::uint64_t first_bytes) {
+  return Key(span, first_bytes);
+}
+
+// The key of a line's start, for a set of them.
+std::uint64_t StartKey(const LineStart& start) { return Key(start.length, start.first_bytes); }
 
 std::int64_t DocumentSize(const Document& document) {
   struct stat st {};
@@ -66,103 +106,154 @@ bool LineSpan(const Document& document, LineNumber n, std::int64_t size, std::in
   return start >= 0 && start <= end && end <= size;
 }
 
-std::uint64_t LineHashOf(const Document& document, LineNumber n, std::int64_t size) {
-  std::int64_t start = 0;
-  std::int64_t end = 0;
-  if (!LineSpan(document, n, size, start, end)) {
-    return kNoLineHash;
-  }
+// A line's text as far as it is hashed: where its head is (kKeyBytes readable from it, whatever
+// the length) and the length of its text.
+struct LineText {
+  const char* head = nullptr;
+  std::int64_t length = 0;
+};
+
+// Reads the head of the line [start, end) into buffer; false when the document does not have it.
+bool ReadLineText(int fd, std::int64_t start, std::int64_t end, std::string& buffer,
+                  LineText& text) {
   const std::int64_t span = end - start;
-  std::string head(static_cast<std::size_t>(std::min(span, kHashedBytes + 2)), '\0');
-  if (ReadFullyAt(document.document_fd(), head.data(), head.size(), start) !=
-      static_cast<std::int64_t>(head.size())) {
-    return kNoLineHash;
+  const std::int64_t kept = std::min(span, kHeadBytes);
+  buffer.assign(static_cast<std::size_t>(std::max(kept, kKeyBytes)), '\0');
+  if (ReadFullyAt(fd, buffer.data(), static_cast<std::size_t>(kept), start) != kept) {
+    return false;
   }
-  std::string close = head.substr(head.size() - std::min<std::size_t>(head.size(), 2));
-  if (span > kHashedBytes + 2) {
-    close.assign(2, '\0');
-    if (ReadFullyAt(document.document_fd(), close.data(), 2, end - 2) != 2) {
-      return kNoLineHash;
-    }
+  char close[2] = {kept >= 2 ? buffer[kept - 2] : '\0', kept >= 1 ? buffer[kept - 1] : '\0'};
+  if (span > kept && ReadFullyAt(fd, close, 2, end - 2) != 2) {
+    return false;
   }
-  return LineHash(head, span - LineEndBytes(close));
+  text.head = buffer.data();
+  text.length = span - LineEndBytes(span, close[0], close[1]);
+  return true;
 }
 
-// The number that the anchor of a line scores against its neighbours in the document.
-int Score(const LineAnchor& anchor, const std::array<std::uint64_t, 4>& neighbours) {
+// The hash and start of line n as the anchor file keeps them; kNoLineHash and 0s for a line
+// that cannot be read.
+struct LineMarks {
+  std::uint64_t hash = kNoLineHash;
+  LineStart start;
+};
+
+LineMarks MarksOf(const Document& document, LineNumber n, std::int64_t size) {
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+  std::string buffer;
+  LineText text;
+  if (!LineSpan(document, n, size, start, end) ||
+      !ReadLineText(document.document_fd(), start, end, buffer, text)) {
+    return {};
+  }
+  return {LineHash(text.head, text.length), StartOf(text.head, text.length)};
+}
+
+// The number that the anchor of a line scores against those of its neighbours that are known.
+int Score(const LineAnchor& anchor, const std::array<std::uint64_t, 4>& neighbours,
+          unsigned known) {
   int score = 0;
   for (std::size_t i = 0; i < neighbours.size(); ++i) {
-    score += anchor.neighbours[i] == neighbours[i] ? 1 : 0;
+    score += (known >> i & 1) != 0 && anchor.neighbours[i] == neighbours[i] ? 1 : 0;
   }
   return score;
 }
 
-// Reads the document forward once, handing out the hash of each line with its number.
-class LineHashPass {
+// Reads the lines of the document forward: their spans from the index a chunk of records at a
+// time, their heads from a large block of the document read only for a line that needs it.
+class LinePass {
  public:
   static constexpr std::int64_t kBlockSize = std::int64_t{256} << 10;
   static constexpr std::int64_t kRecordChunk = std::int64_t{64} << 10;
 
-  LineHashPass(const Document& document, std::int64_t size)
+  LinePass(const Document& document, std::int64_t size)
       : document_(document),
         size_(size),
-        block_(new char[kBlockSize]),
-        records_(new char[kRecordChunk * kRecordSize]) {}
+        last_(std::int64_t{document.line_count()} + 1),
+        block_(std::make_unique<char[]>(kBlockSize + kKeyBytes)),
+        records_(new char[(kRecordChunk + 1) * kRecordSize]) {}
 
-  // The hash of line n (1, 2, ... in turn); false on a failed read.
-  bool Next(LineNumber n, std::uint64_t& hash) {
-    std::int64_t start = 0;
-    std::int64_t end = 0;
-    if (!Record(std::int64_t{n} - 1, start) ||
-        !(n <= document_.line_count() ? Record(n, end) : (end = size_, true))) {
-      return false;
-    }
-    if (start < 0 || end < start || end > size_) {
-      hash = kNoLineHash;  // a damaged index: a line no anchor can match
-      return true;
-    }
-    const std::int64_t span = end - start;
-    const std::int64_t kept = std::min(span, kHashedBytes + 2);
+  // Reads the records of the lines from n (at most line_count + 1) on: then those of the next
+  // count lines are held. False on a failed read.
+  bool ReadChunk(std::int64_t n, std::int64_t& count) {
+    ++reads_;
+    records_first_ = n - 1;
+    records_count_ = document_.ReadRecords(records_.get(), records_first_,
+                                           std::min(kRecordChunk + 1, last_ - records_first_)) /
+                     std::int64_t{kRecordSize};
+    count = records_first_ + records_count_ == last_ ? records_count_ : records_count_ - 1;
+    return count > 0;
+  }
+
+  // Whether the records of line m's span are held.
+  bool Holds(std::int64_t m) const {
+    const std::int64_t r = m - 1;
+    return r >= records_first_ && (m == last_ ? r : r + 1) < records_first_ + records_count_;
+  }
+  // Where line m, held, begins and where its span ends. A damaged index gives a span that is no
+  // line's (start < 0, end < start or end > size).
+  std::int64_t StartOf(std::int64_t m) const { return RecordAt(m - 1); }
+  std::int64_t EndOf(std::int64_t m) const { return m == last_ ? size_ : RecordAt(m); }
+
+  // Where the first kept bytes of the line beginning at start are in the block, which is read
+  // again from start when it does not hold them; kKeyBytes may be read from there. nullptr on a
+  // failed read.
+  const char* Head(std::int64_t start, std::int64_t kept) {
     if ((start < block_start_ || start + kept > block_end_) && !Fill(start)) {
+      return nullptr;
+    }
+    return block_.get() + (start - block_start_);
+  }
+
+  // The text of the line [start, end), its span a line's. When the block does not hold its head,
+  // the block is read again from start where refill, else the head alone is read. False on a
+  // failed read.
+  bool Text(std::int64_t start, std::int64_t end, bool refill, LineText& text) {
+    const std::int64_t span = end - start;
+    const std::int64_t kept = std::min(span, kHeadBytes);
+    if ((start < block_start_ || start + kept > block_end_) && !refill) {
+      return ReadLineText(document_.document_fd(), start, end, side_, text);
+    }
+    text.head = Head(start, kept);
+    if (text.head == nullptr) {
       return false;
     }
-    const char* head = block_.get() + (start - block_start_);
-    std::string_view close(head + kept - std::min<std::int64_t>(kept, 2),
-                           static_cast<std::size_t>(std::min<std::int64_t>(kept, 2)));
-    char far_close[2];
-    if (span > kept) {
-      if (ReadFullyAt(document_.document_fd(), far_close, 2, end - 2) != 2) {
-        return false;
-      }
-      close = {far_close, 2};
+    char close[2] = {kept >= 2 ? text.head[kept - 2] : '\0',
+                     kept >= 1 ? text.head[kept - 1] : '\0'};
+    if (span > kept && ReadFullyAt(document_.document_fd(), close, 2, end - 2) != 2) {
+      return false;
     }
-    hash = LineHash({head, static_cast<std::size_t>(kept)}, span - LineEndBytes(close));
+    text.length = span - LineEndBytes(span, close[0], close[1]);
     return true;
   }
 
-  // Blocks read so far, for the stop test.
-  std::int64_t blocks() const { return blocks_; }
+  // The text of line m, a neighbour of a line held; false for a line that cannot be read.
+  bool Neighbour(std::int64_t m, LineText& text) {
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    if (!Holds(m)) {
+      return LineSpan(document_, static_cast<LineNumber>(m), size_, start, end) &&
+             ReadLineText(document_.document_fd(), start, end, side_, text);
+    }
+    start = StartOf(m);
+    end = EndOf(m);
+    return start >= 0 && start <= end && end <= size_ && Text(start, end, false, text);
+  }
+
+  // Reads of the index and of the document so far, for the stop test.
+  std::int64_t reads() const { return reads_; }
 
  private:
-  bool Record(std::int64_t r, std::int64_t& offset) {
-    if (r < records_first_ || r >= records_first_ + records_count_) {
-      const std::int64_t total = std::int64_t{document_.line_count()} + 1;
-      records_first_ = r;
-      records_count_ = document_.ReadRecords(records_.get(), r, std::min(kRecordChunk, total - r)) /
-                       std::int64_t{kRecordSize};
-      if (r >= records_first_ + records_count_) {
-        return false;
-      }
-    }
-    offset = LoadRecord(records_.get() + (r - records_first_) * std::int64_t{kRecordSize});
-    return true;
+  std::int64_t RecordAt(std::int64_t r) const {
+    return LoadRecord(records_.get() + (r - records_first_) * std::int64_t{kRecordSize});
   }
 
   bool Fill(std::int64_t from) {
     const std::int64_t wanted = std::min(kBlockSize, size_ - from);
     const std::int64_t got =
         ReadFullyAt(document_.document_fd(), block_.get(), static_cast<std::size_t>(wanted), from);
-    ++blocks_;
+    ++reads_;
     block_start_ = from;
     block_end_ = from + std::max<std::int64_t>(got, 0);
     return got == wanted;
@@ -170,13 +261,16 @@ class LineHashPass {
 
   const Document& document_;
   const std::int64_t size_;
+  const std::int64_t last_;
+  // kKeyBytes past its end, so that the first bytes of a short line at the end are read as a word.
   std::unique_ptr<char[]> block_;
   std::int64_t block_start_ = 0;
   std::int64_t block_end_ = 0;
-  std::int64_t blocks_ = 0;
+  std::int64_t reads_ = 0;
   std::unique_ptr<char[]> records_;
   std::int64_t records_first_ = 0;
   std::int64_t records_count_ = 0;
+  std::string side_;  // the head of a line outside the block
 };
 
 // The best line found so far for an anchor.
@@ -186,7 +280,9 @@ struct Candidate {
   std::int64_t distance = 0;
 };
 
-constexpr std::string_view kAnchorsHeader = "VELMORAX ANCHORS 1";
+constexpr std::string_view kAnchorsHeader = "VELMORAX ANCHORS 2";
+// The first version: its anchors without starts.
+constexpr std::string_view kFirstAnchorsHeader = "VELMORAX ANCHORS 1";
 // Far more than 500 chapter stops take; anything larger is not one of ours.
 constexpr std::int64_t kLargestAnchorFile = std::int64_t{1} << 20;
 
@@ -217,9 +313,12 @@ std::vector<std::string_view> SplitFields(std::string_view line, std::size_t lim
   return fields;
 }
 
-std::optional<Anchor> ParseAnchor(std::string_view line) {
-  const std::vector<std::string_view> fields = SplitFields(line, 8);
-  if (fields.size() < 7 || fields[0].size() != 1) {
+// An anchor line of the file; with_starts in the second version.
+std::optional<Anchor> ParseAnchor(std::string_view line, bool with_starts) {
+  // kind, line, the hashes, the starts where with_starts; then a title.
+  const std::size_t fixed = with_starts ? 17 : 7;
+  const std::vector<std::string_view> fields = SplitFields(line, fixed + 1);
+  if (fields.size() < fixed || fields[0].size() != 1) {
     return std::nullopt;
   }
   Anchor anchor;
@@ -235,12 +334,29 @@ std::optional<Anchor> ParseAnchor(std::string_view line) {
       return std::nullopt;
     }
   }
-  const std::string_view rest = fields.size() == 8 ? fields[7] : std::string_view();
+  const auto parse_start = [&fields](std::size_t at, LineStart& start) {
+    return ParseNumber(fields[at], start.length) && start.length >= 0 &&
+           start.length <= INT32_MAX && ParseHash(fields[at + 1], start.first_bytes);
+  };
+  // "-" for each: an anchor without starts.
+  if (with_starts && !std::all_of(fields.begin() + 7, fields.begin() + 17,
+                                  [](std::string_view field) { return field == "-"; })) {
+    LineStarts& starts = anchor.at.starts.emplace();
+    bool ok = parse_start(7, starts.text);
+    for (std::size_t i = 0; i < 4; ++i) {
+      ok = ok && parse_start(9 + 2 * i, starts.neighbours[i]);
+    }
+    if (!ok) {
+      return std::nullopt;
+    }
+  }
+  const bool titled = fields.size() == fixed + 1;
+  const std::string_view rest = titled ? fields[fixed] : std::string_view();
   switch (anchor.kind) {
     case AnchorKind::kCurrentLine:
-      return fields.size() == 7 ? std::optional(anchor) : std::nullopt;
+      return titled ? std::nullopt : std::optional(anchor);
     case AnchorKind::kChapter:
-      if (fields.size() != 8 || rest.size() > decltype(anchor.title)::kCapacity) {
+      if (!titled || rest.size() > decltype(anchor.title)::kCapacity) {
         return std::nullopt;
       }
       anchor.title = rest;
@@ -255,13 +371,15 @@ std::optional<Anchor> ParseAnchor(std::string_view line) {
 
 LineAnchor AnchorOf(const Document& document, LineNumber n) {
   const std::int64_t size = DocumentSize(document);
-  LineAnchor anchor;
-  anchor.text = LineHashOf(document, n, size);
+  const LineMarks line = MarksOf(document, n, size);
+  LineAnchor anchor{line.hash, {}, LineStarts{line.start, {}}};
   const std::int64_t around[] = {-2, -1, 1, 2};
   for (std::size_t i = 0; i < 4; ++i) {
     const std::int64_t m = std::int64_t{n} + around[i];
-    anchor.neighbours[i] =
-        m < 1 ? kNoLineHash : LineHashOf(document, static_cast<LineNumber>(m), size);
+    const LineMarks neighbour =
+        m < 1 ? LineMarks{} : MarksOf(document, static_cast<LineNumber>(m), size);
+    anchor.neighbours[i] = neighbour.hash;
+    anchor.starts->neighbours[i] = neighbour.start;
   }
   return anchor;
 }
@@ -308,6 +426,21 @@ std::string FormatAnchors(const AnchorSet& set) {
                   static_cast<char>(anchor.kind), anchor.line, anchor.at.text, n[0], n[1], n[2],
                   n[3]);
     bytes += line;
+    // An anchor without starts (read from a file of the first version) is written with "-" for
+    // each field.
+    std::string starts;
+    const auto add = [&starts](const LineStart& start) {
+      char field[64];
+      std::snprintf(field, sizeof field, "/%" PRId64 "/%" PRIx64, start.length, start.first_bytes);
+      starts += field;
+    };
+    if (anchor.at.starts) {
+      add(anchor.at.starts->text);
+      std::for_each(anchor.at.starts->neighbours.begin(), anchor.at.starts->neighbours.end(), add);
+    } else {
+      starts = "/-/-/-/-/-/-/-/-/-/-";
+    }
+    bytes += starts;
     if (anchor.kind == AnchorKind::kChapter) {
       bytes += "/";
       bytes += anchor.title.view();
@@ -324,7 +457,8 @@ std::optional<AnchorSet> ParseAnchors(std::string_view bytes) {
     lines.push_back(bytes.substr(at, end - at));
     at = end + 1;
   }
-  if (lines.size() < 2 || lines[0] != kAnchorsHeader) {
+  const bool with_starts = !lines.empty() && lines[0] == kAnchorsHeader;
+  if (lines.size() < 2 || (!with_starts && lines[0] != kFirstAnchorsHeader)) {
     return std::nullopt;
   }
   const std::vector<std::string_view> f = SplitFields(lines[1], 4);
@@ -336,7 +470,7 @@ std::optional<AnchorSet> ParseAnchors(std::string_view bytes) {
     return std::nullopt;
   }
   for (std::size_t i = 2; i < lines.size(); ++i) {
-    if (std::optional<Anchor> anchor = ParseAnchor(lines[i])) {
+    if (std::optional<Anchor> anchor = ParseAnchor(lines[i], with_starts)) {
       set.anchors.push_back(*anchor);
     }
   }
@@ -384,6 +518,21 @@ struct TextGroup {
   // A bit for the hash of each neighbour in by_neighbour: most neighbours of a common line
   // (a blank one) match none, and are told so without a search.
   std::bitset<4096> neighbour_filter;
+  // The keys of the neighbours' starts (StartKey), sorted, with a bit for each: a neighbour
+  // without one of them has no hash of by_neighbour, and is not hashed. Every neighbour is when an
+  // anchor has no starts.
+  std::vector<std::uint64_t> neighbour_keys;
+  std::bitset<4096> neighbour_key_filter;
+  bool every_neighbour = false;
+
+  bool MayBeNeighbour(const LineStart& start) const {
+    if (every_neighbour) {
+      return true;
+    }
+    const std::uint64_t key = StartKey(start);
+    return neighbour_key_filter[key % neighbour_key_filter.size()] &&
+           std::binary_search(neighbour_keys.begin(), neighbour_keys.end(), key);
+  }
 };
 
 // Most lines are told from every wanted one by a single bit.
@@ -392,6 +541,41 @@ using TextFilter = std::bitset<kFilterBits>;
 // The group of each hash that the filter lets through, by the same bits: a group's number, or
 // kSeveralGroups where two share them.
 constexpr std::int32_t kSeveralGroups = -1;
+
+// What a line must have before it is hashed: the span (from the index) of an anchored text's
+// length with a line end of none, one or two bytes, then the first bytes of that text followed by
+// the line end (SpanKey). Every line has it when an anchor has no starts.
+struct LineFilter {
+  static constexpr int kKeyShift = 64 - 16;
+
+  bool every_line = false;
+  std::bitset<kFilterBits> spans;                        // by span, modulo kFilterBits
+  std::bitset<std::size_t{1} << (64 - kKeyShift)> keys;  // by the top bits of SpanKey
+
+  void Add(const std::optional<LineStarts>& anchored) {
+    if (!anchored) {
+      every_line = true;
+      return;
+    }
+    const LineStart& text = anchored->text;
+    for (const std::string_view end : {"", "\r", "\n", "\r\n"}) {
+      // The text's first bytes, then the line end: the first of them a line's span begins with.
+      char head[2 * kKeyBytes] = {};
+      for (std::int64_t i = 0; i < std::min(text.length, kKeyBytes); ++i) {
+        head[i] = static_cast<char>(text.first_bytes >> (8 * i));
+      }
+      const std::int64_t at = std::min(text.length, kKeyBytes);
+      std::copy(end.begin(), end.end(), head + at);
+      const std::int64_t span = text.length + static_cast<std::int64_t>(end.size());
+      spans.set(static_cast<std::size_t>(span) % kFilterBits);
+      keys.set(SpanKey(span, FirstBytes(head, std::min(span, kKeyBytes))) >> kKeyShift);
+    }
+  }
+  bool SpanPasses(std::int64_t span) const {
+    return every_line || spans[static_cast<std::size_t>(span) % kFilterBits];
+  }
+  bool KeyPasses(std::uint64_t key) const { return every_line || keys[key >> kKeyShift]; }
+};
 
 // Below this many bytes the document is searched on the calling thread alone.
 constexpr std::int64_t kBytesForThreads = std::int64_t{8} << 20;
@@ -408,14 +592,39 @@ bool Better(const Candidate& a, const Candidate& b) {
   return a.distance != b.distance ? a.distance < b.distance : a.line < b.line;
 }
 
-// Finds, for the anchors of groups, the best lines among lines lo..hi into best. False on a
-// failed read, or when stopped (should_stop, asked between blocks where given, or another
-// slice's stop).
-bool SearchSlice(const Document& document, std::int64_t size, const std::vector<Anchor>& anchors,
-                 const std::vector<TextGroup>& groups, const TextFilter& filter,
-                 const std::vector<std::int32_t>& group_at, std::int64_t lo, std::int64_t hi,
-                 std::vector<Candidate>& best, std::atomic<bool>& stopped,
+// What the search of each slice takes.
+struct Wanted {
+  const std::vector<Anchor>& anchors;
+  const std::vector<TextGroup>& groups;
+  const TextFilter& texts;
+  const std::vector<std::int32_t>& group_at;
+  const LineFilter& lines;
+};
+
+// The group of anchors whose text has the hash text; nullptr for none.
+const TextGroup* GroupOf(const Wanted& wanted, std::uint64_t text) {
+  if (!wanted.texts.test(text % kFilterBits)) {
+    return nullptr;
+  }
+  const std::vector<TextGroup>& groups = wanted.groups;
+  std::int32_t slot = wanted.group_at[text % kFilterBits];
+  if (slot == kSeveralGroups) {
+    const auto at =
+        std::lower_bound(groups.begin(), groups.end(), text,
+                         [](const TextGroup& g, std::uint64_t t) { return g.text < t; });
+    slot = static_cast<std::int32_t>(at - groups.begin());
+  }
+  const auto g = static_cast<std::size_t>(slot);
+  return g < groups.size() && groups[g].text == text ? &groups[g] : nullptr;
+}
+
+// Finds, for the anchors wanted, the best lines among lines lo..hi into best. False on a failed
+// read, or when stopped (should_stop, asked between reads where given, or another slice's stop).
+bool SearchSlice(const Document& document, std::int64_t size, const Wanted& wanted, std::int64_t lo,
+                 std::int64_t hi, std::vector<Candidate>& best, std::atomic<bool>& stopped,
                  const StopTest* should_stop) {
+  const std::vector<Anchor>& anchors = wanted.anchors;
+  const std::vector<TextGroup>& groups = wanted.groups;
   // For each group, the anchors whose old line the search has passed, and its last line of
   // their text: between that line and the next lies the nearest to each such old line, which
   // is the best where no line matches a neighbour.
@@ -426,72 +635,99 @@ bool SearchSlice(const Document& document, std::int64_t size, const std::vector<
       best[i] = c;
     }
   };
-  // The hashes of lines n - 4 .. n, for the line n - 2 in their middle.
-  std::array<std::uint64_t, 5> window;
-  window.fill(kNoLineHash);
-  const auto weigh = [&](std::int64_t middle) {
-    const std::uint64_t text = window[2];
-    if (!filter.test(text % kFilterBits)) {
-      return;
+  LinePass pass(document, size);
+  const std::int64_t last = std::int64_t{document.line_count()} + 1;
+  // The hash of a neighbour when an anchor of group may have it: a line outside the document, or
+  // one that cannot be read, has kNoLineHash.
+  const auto neighbour_hash =
+      [&pass, last](std::int64_t m, const TextGroup& group) -> std::optional<std::uint64_t> {
+    LineText text;
+    if (m < 1 || m > last || !pass.Neighbour(m, text)) {
+      return kNoLineHash;
     }
-    std::int32_t slot = group_at[text % kFilterBits];
-    if (slot == kSeveralGroups) {
-      const auto at =
-          std::lower_bound(groups.begin(), groups.end(), text,
-                           [](const TextGroup& g, std::uint64_t t) { return g.text < t; });
-      slot = static_cast<std::int32_t>(at - groups.begin());
+    if (!group.MayBeNeighbour(StartOf(text.head, text.length))) {
+      return std::nullopt;
     }
-    const std::size_t g = static_cast<std::size_t>(slot);
-    if (g >= groups.size() || groups[g].text != text) {
-      return;
-    }
-    const TextGroup& group = groups[g];
+    return LineHash(text.head, text.length);
+  };
+  // Line n has the text of the anchors of group: each is offered it.
+  const auto weigh = [&](std::int64_t n, const TextGroup& group) {
+    const auto g = static_cast<std::size_t>(&group - groups.data());
     for (; passed[g] < group.anchors.size(); ++passed[g]) {
       const std::size_t i = group.anchors[passed[g]];
       const std::int64_t old = anchors[i].line;
-      if (old > middle) {
+      if (old > n) {
         break;
       }
       if (previous[g] != 0) {
         offer(i, {static_cast<LineNumber>(previous[g]), 0, old - previous[g]});
       }
-      offer(i, {static_cast<LineNumber>(middle), 0, middle - old});
+      offer(i, {static_cast<LineNumber>(n), 0, n - old});
     }
-    previous[g] = middle;
-    const std::array<std::uint64_t, 4> neighbours = {window[0], window[1], window[3], window[4]};
-    for (const std::uint64_t neighbour : neighbours) {
-      if (!group.neighbour_filter.test(neighbour % group.neighbour_filter.size())) {
+    previous[g] = n;
+    // The hashes of the neighbours that an anchor of the group may have; those left unknown
+    // (their bit in known clear) have none of the group's.
+    std::array<std::uint64_t, 4> neighbours{};
+    unsigned known = 0;
+    constexpr std::array<std::int64_t, 4> kAround = {-2, -1, 1, 2};
+    for (std::size_t k = 0; k < neighbours.size(); ++k) {
+      if (const std::optional<std::uint64_t> hash = neighbour_hash(n + kAround[k], group)) {
+        neighbours[k] = *hash;
+        known |= 1U << k;
+      }
+    }
+    for (std::size_t k = 0; k < neighbours.size(); ++k) {
+      const std::uint64_t neighbour = neighbours[k];
+      if ((known >> k & 1) == 0 ||
+          !group.neighbour_filter.test(neighbour % group.neighbour_filter.size())) {
         continue;
       }
       auto match = std::lower_bound(group.by_neighbour.begin(), group.by_neighbour.end(),
                                     std::pair(neighbour, std::size_t{0}));
       for (; match != group.by_neighbour.end() && match->first == neighbour; ++match) {
         const std::size_t i = match->second;
-        offer(i, {static_cast<LineNumber>(middle), Score(anchors[i].at, neighbours),
-                  std::abs(middle - std::int64_t{anchors[i].line})});
+        offer(i, {static_cast<LineNumber>(n), Score(anchors[i].at, neighbours, known),
+                  std::abs(n - std::int64_t{anchors[i].line})});
       }
     }
   };
-  LineHashPass pass(document, size);
-  const std::int64_t last = std::int64_t{document.line_count()} + 1;
+  const LineFilter& filter = wanted.lines;
   std::int64_t asked_at = 0;
-  for (std::int64_t n = std::max<std::int64_t>(1, lo - 2); n <= hi + 2; ++n) {
-    std::uint64_t hash = kNoLineHash;
-    if (n <= last && !pass.Next(static_cast<LineNumber>(n), hash)) {
+  for (std::int64_t n = lo; n <= hi;) {
+    std::int64_t count = 0;
+    if (!pass.ReadChunk(n, count)) {
       return false;
     }
-    std::copy(window.begin() + 1, window.end(), window.begin());
-    window[4] = hash;
-    if (n - 2 >= lo) {
-      weigh(n - 2);
-    }
-    if (pass.blocks() != asked_at) {
-      asked_at = pass.blocks();
-      if (should_stop != nullptr && *should_stop && (*should_stop)()) {
-        stopped = true;
+    for (const std::int64_t until = std::min(hi, n + count - 1); n <= until; ++n) {
+      if (pass.reads() != asked_at) {
+        asked_at = pass.reads();
+        if (should_stop != nullptr && *should_stop && (*should_stop)()) {
+          stopped = true;
+        }
+        if (stopped) {
+          return false;
+        }
       }
-      if (stopped) {
+      const std::int64_t start = pass.StartOf(n);
+      const std::int64_t end = pass.EndOf(n);
+      // A damaged index gives no line's span, which no anchored text has.
+      const std::int64_t span = end - start;
+      if (start < 0 || span < 0 || end > size || !filter.SpanPasses(span)) {
+        continue;
+      }
+      const char* head = pass.Head(start, std::min(span, kHeadBytes));
+      if (head == nullptr) {
         return false;
+      }
+      if (!filter.KeyPasses(SpanKey(span, FirstBytes(head, std::min(span, kKeyBytes))))) {
+        continue;
+      }
+      LineText text;
+      if (!pass.Text(start, end, true, text)) {
+        return false;
+      }
+      if (const TextGroup* group = GroupOf(wanted, LineHash(text.head, text.length))) {
+        weigh(n, *group);
       }
     }
   }
@@ -516,9 +752,10 @@ std::optional<std::vector<std::optional<LineNumber>>> FindAnchoredLines(
   }
   // Those still in place need no search.
   std::vector<TextGroup> groups;
-  auto filter = std::make_unique<TextFilter>();
+  auto texts = std::make_unique<TextFilter>();
+  auto lines = std::make_unique<LineFilter>();
   for (std::size_t i = 0; i < anchors.size(); ++i) {
-    if (AnchorOf(document, anchors[i].line) == anchors[i].at) {
+    if (AnchorOf(document, anchors[i].line).SameLines(anchors[i].at)) {
       found[i] = anchors[i].line;
       continue;
     }
@@ -530,7 +767,8 @@ std::optional<std::vector<std::optional<LineNumber>>> FindAnchoredLines(
       at->text = text;
     }
     at->anchors.push_back(i);
-    filter->set(text % kFilterBits);
+    texts->set(text % kFilterBits);
+    lines->Add(anchors[i].at.starts);
   }
   if (groups.empty()) {
     return found;
@@ -542,9 +780,19 @@ std::optional<std::vector<std::optional<LineNumber>>> FindAnchoredLines(
       return anchors[a].line < anchors[b].line;
     });
     for (const std::size_t i : group.anchors) {
-      for (const std::uint64_t neighbour : anchors[i].at.neighbours) {
+      const LineAnchor& at = anchors[i].at;
+      for (const std::uint64_t neighbour : at.neighbours) {
         group.by_neighbour.emplace_back(neighbour, i);
       }
+      group.every_neighbour = group.every_neighbour || !at.starts;
+      for (const LineStart& start :
+           at.starts ? at.starts->neighbours : std::array<LineStart, 4>{}) {
+        group.neighbour_keys.push_back(StartKey(start));
+      }
+    }
+    std::sort(group.neighbour_keys.begin(), group.neighbour_keys.end());
+    for (const std::uint64_t key : group.neighbour_keys) {
+      group.neighbour_key_filter.set(key % group.neighbour_key_filter.size());
     }
     std::sort(group.by_neighbour.begin(), group.by_neighbour.end());
     group.by_neighbour.erase(std::unique(group.by_neighbour.begin(), group.by_neighbour.end()),
@@ -563,6 +811,7 @@ std::optional<std::vector<std::optional<LineNumber>>> FindAnchoredLines(
                     });
     slot = taken ? kSeveralGroups : static_cast<std::int32_t>(g);
   }
+  const Wanted wanted{anchors, groups, *texts, group_at, *lines};
   // Slices of the lines, each searched on a thread of its own, the first on this one: the best
   // of each slice is kept, and the best of those taken.
   const std::int64_t last = std::int64_t{document.line_count()} + 1;
@@ -576,8 +825,8 @@ std::optional<std::vector<std::optional<LineNumber>>> FindAnchoredLines(
     const std::int64_t lo = 1 + last * k / slices;
     const std::int64_t hi = last * (k + 1) / slices;
     ok[static_cast<std::size_t>(k)] =
-        SearchSlice(document, size, anchors, groups, *filter, group_at, lo, hi,
-                    best[static_cast<std::size_t>(k)], stopped, k == 0 ? &should_stop : nullptr);
+        SearchSlice(document, size, wanted, lo, hi, best[static_cast<std::size_t>(k)], stopped,
+                    k == 0 ? &should_stop : nullptr);
   };
   {
     std::vector<std::jthread> threads;

@@ -15,13 +15,37 @@
 
 namespace velmorax {
 
+// How a line begins: the length of its text (its line end left out) and its first 8 bytes (fewer
+// for a shorter text), as a word whose lowest byte is the first, the rest 0. Lines of the same
+// text begin alike; the search hashes only the lines whose span (which the index gives) and
+// first bytes an anchored line's may have.
+struct LineStart {
+  std::int64_t length = 0;
+  std::uint64_t first_bytes = 0;
+
+  friend bool operator==(const LineStart&, const LineStart&) = default;
+};
+
+struct LineStarts {
+  LineStart text;
+  std::array<LineStart, 4> neighbours{};  // lines n - 2, n - 1, n + 1, n + 2; 0s outside
+
+  friend bool operator==(const LineStarts&, const LineStarts&) = default;
+};
+
 // What an annotation is attached to: a hash of its line's text and of the two lines above and
-// the two below (lines outside the document hash as kNoLineHash).
+// the two below (lines outside the document hash as kNoLineHash), and their keys.
 struct LineAnchor {
   std::uint64_t text = 0;
   std::array<std::uint64_t, 4> neighbours{};  // lines n - 2, n - 1, n + 1, n + 2
+  // Missing from an anchor file of the first version: every line is then a candidate.
+  std::optional<LineStarts> starts;
 
   friend bool operator==(const LineAnchor&, const LineAnchor&) = default;
+  // The same text with the same neighbours, whatever the starts.
+  bool SameLines(const LineAnchor& other) const {
+    return text == other.text && neighbours == other.neighbours;
+  }
 };
 
 inline constexpr std::uint64_t kNoLineHash = 0;
@@ -61,9 +85,12 @@ std::optional<AnchorSet> TakeAnchors(const Document& document, const Annotations
                                      LineNumber current_line, bool with_bookmarks);
 
 // The anchor file, kept in the per-user state store beside the document's entry: a first line
-// "VELMORAX ANCHORS 1", the fingerprint as size/seconds/nanoseconds/hash, then one line per
-// anchor: kind/line/text hash/four neighbour hashes, then for a chapter stop "/" and its title,
-// for a bookmark "/" and its number. Hashes in hexadecimal. Bookmarks are never written.
+// "VELMORAX ANCHORS 2", the fingerprint as size/seconds/nanoseconds/hash, then one line per
+// anchor: kind/line/text hash/four neighbour hashes/then the length and first bytes of its text
+// and of each neighbour (ten fields, "-" each for an anchor without them), then for a chapter
+// stop "/" and its title. Hashes and first bytes in hexadecimal. Bookmarks are never written. A
+// file of the first version ("VELMORAX ANCHORS 1", its lines without the ten fields) is read as
+// well, its anchors without starts.
 std::string FormatAnchors(const AnchorSet& set);
 // Nothing for a file that is not one; lines that do not parse are left out.
 std::optional<AnchorSet> ParseAnchors(std::string_view bytes);
@@ -75,8 +102,10 @@ WriteResult SaveAnchors(const std::string& file_name, const AnchorSet& set,
 // For each anchor, the line of the document with the same text whose neighbours match best, the
 // nearest to the anchor's old line among equals; nothing where no line has its text. An anchor
 // whose old line still matches in full stays there; only when one does not is the document read,
-// once, from its first line to its last. Nothing at all (no line for any) when should_stop
-// answers true, which it is asked between blocks, or when the document cannot be read.
+// once, from its first line to its last, and only its lines with the span and first bytes of an
+// anchored line are hashed (every line, for an anchor without starts). Nothing at all (no line for
+// any) when should_stop answers true, which it is asked between blocks, or when the document cannot
+// be read.
 std::optional<std::vector<std::optional<LineNumber>>> FindAnchoredLines(
     const Document& document, const std::vector<Anchor>& anchors, const StopTest& should_stop = {});
 

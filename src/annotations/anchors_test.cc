@@ -141,11 +141,22 @@ TEST(AnchorsTest, TheFileKeepsChapterStopsAndTheCurrentLineButNoBookmarks) {
   ASSERT_TRUE(SaveAnchors((doc.dir().path() / "store/x.anchors").string(), set).ok);
   EXPECT_EQ(LoadAnchors((doc.dir().path() / "store/x.anchors").string()), expected);
   // Damage: another header is no file of ours; a bad line is left out.
-  EXPECT_FALSE(ParseAnchors("VELMORAX ANCHORS 2\n" + bytes.substr(bytes.find('\n') + 1)));
+  EXPECT_FALSE(ParseAnchors("VELMORAX ANCHORS 3\n" + bytes.substr(bytes.find('\n') + 1)));
   EXPECT_FALSE(ParseAnchors(""));
-  const std::optional<AnchorSet> damaged = ParseAnchors(bytes + "C/x/1/2/3/4/5/T\nL/1/2\n");
+  const std::optional<AnchorSet> damaged =
+      ParseAnchors(bytes + "C/x/1/2/3/4/5/-/-/-/-/-/-/-/-/-/-/T\nL/1/2\nL/1/2/3/4/5/6\n");
   ASSERT_TRUE(damaged.has_value());
   EXPECT_EQ(damaged->anchors.size(), 2u);
+  // The first version's lines, without the starts: read, their anchors without them, and
+  // written back so.
+  const std::optional<AnchorSet> first =
+      ParseAnchors("VELMORAX ANCHORS 1\n1/2/3/4\nC/5/a/b/c/d/e/T/1\nL/6/a/b/c/d/e\n");
+  ASSERT_TRUE(first.has_value());
+  ASSERT_EQ(first->anchors.size(), 2u);
+  EXPECT_EQ(first->anchors[0].title, "T/1");
+  EXPECT_EQ(first->anchors[1].at.neighbours[3], 0xeu);
+  EXPECT_FALSE(first->anchors[0].at.starts);
+  EXPECT_EQ(ParseAnchors(FormatAnchors(*first)), first);
   EXPECT_FALSE(LoadAnchors((doc.dir().path() / "missing").string()));
 }
 
@@ -156,6 +167,66 @@ TEST(AnchorsTest, LongLinesAreKnownByTheirLengthAndHead) {
       Follow({"1", long_a, "2", long_b, "3"}, {"0", "1", long_b, "2", long_a, "3"}, 2, {4});
   EXPECT_EQ(moved.current, 5u);
   EXPECT_EQ(moved.chapters, (std::vector<LineNumber>{3}));
+}
+
+// Lines that the filter of spans and first bytes tells apart (shorter than its 8 bytes, alike in
+// them, alike in the 4 KiB hashed, blank, unterminated), after more than a block of the pass: put
+// 37 lines in front and give them other line ends, and each is found 37 lines on, as it is
+// without the filter (anchors without starts, as a file of the first version has them).
+TEST(AnchorsTest, TheFilterFindsWhatHashingEveryLineFinds) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 6000; ++i) {
+    lines.push_back("a line of the document before the lines wanted, " + std::to_string(i));
+  }
+  const std::string long_line(5000, 'q');
+  const std::vector<std::string> wanted = {"",
+                                           "a",
+                                           "ab",
+                                           "abcdefg",
+                                           "abcdefgh",
+                                           "",
+                                           "abcdefgh",
+                                           "abcdefgh1",
+                                           "abcdefgh2",
+                                           long_line + "x",
+                                           long_line + "y",
+                                           "ab",
+                                           "abc\rd",
+                                           "abcdefgh12",
+                                           "abcdefgh13",
+                                           "SUMMARY",
+                                           "",
+                                           "a"};
+  const LineNumber first = static_cast<LineNumber>(lines.size()) + 1;
+  lines.insert(lines.end(), wanted.begin(), wanted.end());
+  const auto text_of = [](const std::vector<std::string>& text, std::string_view end) {
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      bytes += text[i] + (i + 1 < text.size() ? std::string(end) : "");  // the last unterminated
+    }
+    return bytes;
+  };
+  const FixtureDocument before(text_of(lines, "\n"));
+  std::vector<Anchor> anchors;
+  for (LineNumber n = first; n < first + wanted.size(); ++n) {
+    anchors.push_back({AnchorKind::kChapter, n, AnchorOf(before.document(), n), "T", 0});
+  }
+  std::vector<Anchor> without_starts = anchors;
+  for (Anchor& anchor : without_starts) {
+    anchor.at.starts.reset();
+  }
+  std::vector<std::string> revised = lines;
+  revised.insert(revised.begin(), 37, "in front");
+  for (const std::string_view end : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(end)));
+    const FixtureDocument after(text_of(revised, end));
+    const auto found = FindAnchoredLines(after.document(), anchors);
+    ASSERT_TRUE(found.has_value());
+    for (std::size_t i = 0; i < anchors.size(); ++i) {
+      EXPECT_EQ((*found)[i], anchors[i].line + 37) << "line " << anchors[i].line;
+    }
+    EXPECT_EQ(found, FindAnchoredLines(after.document(), without_starts));
+  }
 }
 
 TEST(AnchorsTest, AStoppedSearchMovesNothing) {
