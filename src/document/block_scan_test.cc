@@ -14,23 +14,38 @@ namespace {
 
 using testing::FixtureDocument;
 
-// The lines a scan one whole line at a time finds: every line of the range that holds the text
-// anywhere.
-std::vector<LineNumber> LineByLine(const Document& document, LineNumber first, LineNumber limit,
-                                   ScanDirection direction, const TextMatcher& matcher) {
+// The text of each line of the document (its first MiB), line n at n - 1.
+std::vector<std::string> LinesOf(const Document& document) {
+  std::vector<std::string> texts;
+  for (LineNumber n = 1; n <= document.line_count() + 1; ++n) {
+    texts.emplace_back(LineBytes(document, n).Read(0, std::size_t{1} << 20));
+  }
+  return texts;
+}
+
+// The lines a scan one whole line at a time finds among texts (LinesOf): every line of the
+// range that holds the text anywhere.
+std::vector<LineNumber> LineByLine(const std::vector<std::string>& texts, LineNumber first,
+                                   LineNumber limit, ScanDirection direction,
+                                   const TextMatcher& matcher) {
   const bool forward = direction == ScanDirection::kForward;
+  const auto last = static_cast<LineNumber>(texts.size());
   if (!forward) {
-    first = std::min(first, document.line_count() + 1);
+    first = std::min(first, last);
   }
   std::vector<LineNumber> found;
-  for (LineNumber n = first;
-       (forward ? n < limit : n > limit) && n >= 1 && n <= document.line_count() + 1;
+  for (LineNumber n = first; (forward ? n < limit : n > limit) && n >= 1 && n <= last;
        n = forward ? n + 1 : n - 1) {
-    if (matcher.FoundIn(LineBytes(document, n).Read(0, std::size_t{1} << 20))) {
+    if (matcher.FoundIn(texts[n - 1])) {
       found.push_back(n);
     }
   }
   return found;
+}
+
+std::vector<LineNumber> LineByLine(const Document& document, LineNumber first, LineNumber limit,
+                                   ScanDirection direction, const TextMatcher& matcher) {
+  return LineByLine(LinesOf(document), first, limit, direction, matcher);
 }
 
 struct Scanned {
@@ -319,9 +334,12 @@ TEST(HitScannerTest, Utf8FoldingAgreesWithTheLineByLineScanOnEveryHit) {
   };
   const std::pair<LineNumber, LineNumber> forward[] = {{1, 211}, {3, 211}, {8, 9}, {1, 400}};
   const std::pair<LineNumber, LineNumber> backward[] = {{210, 0}, {212, 0}, {9, 2}};
+  // Read once: a read of a line's first MiB for every scan of every shape made the test slow
+  // under the sanitizers.
+  const std::vector<std::string> lines = LinesOf(document);
   for (const Text& t : texts) {
     const TextMatcher matcher(t.text, false, document.encoding());
-    EXPECT_EQ(LineByLine(document, 1, 211, ScanDirection::kForward, matcher), t.global) << t.text;
+    EXPECT_EQ(LineByLine(lines, 1, 211, ScanDirection::kForward, matcher), t.global) << t.text;
     for (const HitScanShape& shape : ShapesOf({1u, 7u, 64u, 4096u}, {7u})) {
       for (const auto& [direction, ranges] :
            {std::pair{ScanDirection::kForward, std::vector(std::begin(forward), std::end(forward))},
@@ -329,7 +347,7 @@ TEST(HitScannerTest, Utf8FoldingAgreesWithTheLineByLineScanOnEveryHit) {
                       std::vector(std::begin(backward), std::end(backward))}}) {
         for (const auto& [first, limit] : ranges) {
           const Scanned scanned = InBlocks(document, first, limit, direction, matcher, shape);
-          EXPECT_EQ(scanned.found, LineByLine(document, first, limit, direction, matcher))
+          EXPECT_EQ(scanned.found, LineByLine(lines, first, limit, direction, matcher))
               << "'" << t.text << "' from " << first << " to " << limit << ", " << ShapeName(shape);
           EXPECT_FALSE(scanned.by_lines);
         }
