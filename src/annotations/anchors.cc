@@ -51,13 +51,16 @@ std::int64_t DocumentSize(const Document& document) {
   return fstat(document.document_fd(), &st) == 0 ? st.st_size : -1;
 }
 
+// A line number the pass counts in 64 bits, in 0..UINT32_MAX where it names a line.
+LineNumber PassLine(std::int64_t n) { return LineNumber{static_cast<std::uint32_t>(n)}; }
+
 // Where line n begins and where its span ends; false for a line the index cannot give.
 bool LineSpan(const Document& document, LineNumber n, std::int64_t size, std::int64_t& start,
               std::int64_t& end) {
   char records[2 * kRecordSize];
-  const std::int64_t wanted = n <= document.line_count() ? 2 : 1;
-  if (n == 0 || n > std::int64_t{document.line_count()} + 1 ||
-      document.ReadRecords(records, std::int64_t{n} - 1, wanted) !=
+  const std::int64_t wanted = n <= LastLine(document.line_count()) ? 2 : 1;
+  if (n == kNoLine || n - kFirstLine > document.line_count() ||
+      document.ReadRecords(records, RecordOfLine(n), wanted) !=
           wanted * std::int64_t{kRecordSize}) {
     return false;
   }
@@ -113,8 +116,9 @@ class LineHashPass {
   bool Next(LineNumber n, std::uint64_t& hash) {
     std::int64_t start = 0;
     std::int64_t end = 0;
-    if (!Record(std::int64_t{n} - 1, start) ||
-        !(n <= document_.line_count() ? Record(n, end) : (end = size_, true))) {
+    if (!Record(RecordOfLine(n), start) ||
+        !(n <= LastLine(document_.line_count()) ? Record(RecordOfLine(n) + 1, end)
+                                                : (end = size_, true))) {
       return false;
     }
     if (start < 0 || end < start || end > size_) {
@@ -181,7 +185,7 @@ class LineHashPass {
 
 // The best line found so far for an anchor.
 struct Candidate {
-  LineNumber line = 0;  // 0: none yet
+  LineNumber line = kNoLine;  // 0: none yet
   int score = -1;
   std::int64_t distance = 0;
 };
@@ -229,7 +233,7 @@ std::optional<Anchor> ParseAnchor(std::string_view line) {
       !ParseHash(fields[2], anchor.at.text)) {
     return std::nullopt;
   }
-  anchor.line = static_cast<LineNumber>(number);
+  anchor.line = PassLine(number);
   for (std::size_t i = 0; i < 4; ++i) {
     if (!ParseHash(fields[3 + i], anchor.at.neighbours[i])) {
       return std::nullopt;
@@ -259,9 +263,8 @@ LineAnchor AnchorOf(const Document& document, LineNumber n) {
   anchor.text = LineHashOf(document, n, size);
   const std::int64_t around[] = {-2, -1, 1, 2};
   for (std::size_t i = 0; i < 4; ++i) {
-    const std::int64_t m = std::int64_t{n} + around[i];
-    anchor.neighbours[i] =
-        m < 1 ? kNoLineHash : LineHashOf(document, static_cast<LineNumber>(m), size);
+    const std::int64_t m = std::int64_t{n.value()} + around[i];
+    anchor.neighbours[i] = m < 1 ? kNoLineHash : LineHashOf(document, PassLine(m), size);
   }
   return anchor;
 }
@@ -273,18 +276,18 @@ std::optional<AnchorSet> TakeAnchors(const Document& document, const Annotations
   }
   // Line 0 names no line: nothing to attach to.
   AnchorSet set{*document.fingerprint(), {}};
-  if (current_line != 0) {
+  if (current_line != kNoLine) {
     set.anchors.push_back(
         {AnchorKind::kCurrentLine, current_line, AnchorOf(document, current_line), {}, 0});
   }
   for (int k = 1; k <= notes.chapter_count; ++k) {
-    if (const ChapterEntry& stop = notes.chapters[k]; stop.line != 0) {
+    if (const ChapterEntry& stop = notes.chapters[k]; stop.line != kNoLine) {
       set.anchors.push_back(
           {AnchorKind::kChapter, stop.line, AnchorOf(document, stop.line), stop.title, 0});
     }
   }
   for (int k = 1; with_bookmarks && k <= kBookmarkCount; ++k) {
-    if (const LineNumber line = notes.bookmarks[k]; line != 0) {
+    if (const LineNumber line = notes.bookmarks[k]; line != kNoLine) {
       set.anchors.push_back({AnchorKind::kBookmark, line, AnchorOf(document, line), {}, k});
     }
   }
@@ -305,8 +308,8 @@ std::string FormatAnchors(const AnchorSet& set) {
     const auto& n = anchor.at.neighbours;
     std::snprintf(line, sizeof line,
                   "%c/%" PRIu32 "/%" PRIx64 "/%" PRIx64 "/%" PRIx64 "/%" PRIx64 "/%" PRIx64,
-                  static_cast<char>(anchor.kind), anchor.line, anchor.at.text, n[0], n[1], n[2],
-                  n[3]);
+                  static_cast<char>(anchor.kind), anchor.line.value(), anchor.at.text, n[0], n[1],
+                  n[2], n[3]);
     bytes += line;
     if (anchor.kind == AnchorKind::kChapter) {
       bytes += "/";
@@ -399,8 +402,8 @@ constexpr std::int64_t kBytesForThreads = std::int64_t{8} << 20;
 // Whether a is a better line for an anchor than b: more neighbours matched, then nearer to the
 // old line, then the earlier.
 bool Better(const Candidate& a, const Candidate& b) {
-  if (a.line == 0 || b.line == 0) {
-    return b.line == 0 && a.line != 0;
+  if (a.line == kNoLine || b.line == kNoLine) {
+    return b.line == kNoLine && a.line != kNoLine;
   }
   if (a.score != b.score) {
     return a.score > b.score;
@@ -448,14 +451,14 @@ bool SearchSlice(const Document& document, std::int64_t size, const std::vector<
     const TextGroup& group = groups[g];
     for (; passed[g] < group.anchors.size(); ++passed[g]) {
       const std::size_t i = group.anchors[passed[g]];
-      const std::int64_t old = anchors[i].line;
+      const std::int64_t old = anchors[i].line.value();
       if (old > middle) {
         break;
       }
       if (previous[g] != 0) {
-        offer(i, {static_cast<LineNumber>(previous[g]), 0, old - previous[g]});
+        offer(i, {PassLine(previous[g]), 0, old - previous[g]});
       }
-      offer(i, {static_cast<LineNumber>(middle), 0, middle - old});
+      offer(i, {PassLine(middle), 0, middle - old});
     }
     previous[g] = middle;
     const std::array<std::uint64_t, 4> neighbours = {window[0], window[1], window[3], window[4]};
@@ -467,8 +470,8 @@ bool SearchSlice(const Document& document, std::int64_t size, const std::vector<
                                     std::pair(neighbour, std::size_t{0}));
       for (; match != group.by_neighbour.end() && match->first == neighbour; ++match) {
         const std::size_t i = match->second;
-        offer(i, {static_cast<LineNumber>(middle), Score(anchors[i].at, neighbours),
-                  std::abs(middle - std::int64_t{anchors[i].line})});
+        offer(i, {PassLine(middle), Score(anchors[i].at, neighbours),
+                  std::abs(middle - std::int64_t{anchors[i].line.value()})});
       }
     }
   };
@@ -477,7 +480,7 @@ bool SearchSlice(const Document& document, std::int64_t size, const std::vector<
   std::int64_t asked_at = 0;
   for (std::int64_t n = std::max<std::int64_t>(1, lo - 2); n <= hi + 2; ++n) {
     std::uint64_t hash = kNoLineHash;
-    if (n <= last && !pass.Next(static_cast<LineNumber>(n), hash)) {
+    if (n <= last && !pass.Next(PassLine(n), hash)) {
       return false;
     }
     std::copy(window.begin() + 1, window.end(), window.begin());
@@ -499,7 +502,7 @@ bool SearchSlice(const Document& document, std::int64_t size, const std::vector<
   for (std::size_t g = 0; g < groups.size(); ++g) {
     for (std::size_t k = passed[g]; k < groups[g].anchors.size() && previous[g] != 0; ++k) {
       const std::size_t i = groups[g].anchors[k];
-      offer(i, {static_cast<LineNumber>(previous[g]), 0, anchors[i].line - previous[g]});
+      offer(i, {PassLine(previous[g]), 0, anchors[i].line.value() - previous[g]});
     }
   }
   return true;
@@ -600,7 +603,7 @@ std::optional<std::vector<std::optional<LineNumber>>> FindAnchoredLines(
         chosen = slice[i];
       }
     }
-    if (!found[i] && chosen.line != 0) {
+    if (!found[i] && chosen.line != kNoLine) {
       found[i] = chosen.line;
     }
   }
@@ -634,7 +637,7 @@ ReanchorResult Reanchor(const Document& document, const AnchorSet& set, Annotati
         break;
       case AnchorKind::kBookmark:
         if (anchor.bookmark >= 1 && anchor.bookmark <= kBookmarkCount &&
-            notes.bookmarks[anchor.bookmark] == anchor.line && anchor.line != 0) {
+            notes.bookmarks[anchor.bookmark] == anchor.line && anchor.line != kNoLine) {
           target = &notes.bookmarks[anchor.bookmark];
         }
         break;
@@ -649,13 +652,13 @@ ReanchorResult Reanchor(const Document& document, const AnchorSet& set, Annotati
   if (!found) {
     return result;
   }
-  const LineNumber lines = document.line_count();
+  const LineNumber last = LastLine(document.line_count());
   for (std::size_t i = 0; i < anchors.size(); ++i) {
     LineNumber& line = *targets[i];
     const LineNumber old = line;
     if (!(*found)[i]) {
       ++result.not_found;
-      line = std::max<LineNumber>(std::min(line, lines), 1);
+      line = std::max(std::min(line, last), kFirstLine);
     } else if (*(*found)[i] != old) {
       ++result.moved;
       line = *(*found)[i];

@@ -39,7 +39,7 @@ enum class AnchorKind : char {
 // bookmark by its number.
 struct Anchor {
   AnchorKind kind = AnchorKind::kCurrentLine;
-  LineNumber line = 0;
+  LineNumber line = kNoLine;
   LineAnchor at;
   ShortString<40> title;  // a chapter stop's
   int bookmark = 0;       // 1..10
@@ -83,8 +83,8 @@ std::optional<std::vector<std::optional<LineNumber>>> FindAnchoredLines(
 // A chapter stop that re-anchoring moved: a merge takes it and its old line as one stop.
 struct ChapterMove {
   ShortString<40> title;
-  LineNumber from = 0;
-  LineNumber to = 0;
+  LineNumber from = kNoLine;
+  LineNumber to = kNoLine;
 
   friend bool operator==(const ChapterMove&, const ChapterMove&) = default;
 };

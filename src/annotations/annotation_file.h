@@ -93,7 +93,7 @@ AnnotationBase LoadAnnotations(const std::string& file_name, TextEncoding encodi
 
 // A saved current line can lie beyond a document that has since become shorter: the last line
 // then (line 1 for an empty document). Called once line_count is known.
-LineNumber BringIntoDocument(LineNumber line, LineNumber line_count);
+LineNumber BringIntoDocument(LineNumber line, LineCount line_count);
 
 // The bytes of the annotation file. Puts the tables in the form the file holds them first: both
 // sorted, the chapter stops by line (sort_mode becomes ByLine), "/" in titles and marker texts and

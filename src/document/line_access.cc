@@ -57,7 +57,7 @@ bool Document::Open(const std::string& document_name, int index_fd) {
   device_ = document.st_dev;
   inode_ = document.st_ino;
   file_records_ = index.st_size / static_cast<off_t>(kRecordSize);
-  line_count_ = static_cast<LineNumber>(file_records_ - 1);
+  line_count_ = static_cast<LineCount>(file_records_ - 1);
   fingerprint_ = TakeFingerprint(document_fd_);
   encoding_ = DecideTextEncoding(document_fd_);
   overstruck_ = encoding_ == TextEncoding::kUtf8 && DecideOverstruck(document_fd_);
@@ -141,7 +141,7 @@ bool Document::Grow(std::int64_t new_size) {
     added_records_.resize(added_records_.size() - kRecordSize);
   }
   added_records_ += records;
-  line_count_ = static_cast<LineNumber>(
+  line_count_ = static_cast<LineCount>(
       file_records_ + static_cast<std::int64_t>(added_records_.size() / kRecordSize) - 1);
   fingerprint_ = grown;
   return true;
@@ -231,17 +231,18 @@ ShortString<80> ReadLineAt(int document_fd, std::int64_t offset) {
 namespace {
 
 // Outside what a record can hold (negative records read as no text), so never taken for one.
-constexpr std::int64_t kNoLine = std::numeric_limits<std::int64_t>::min();
-constexpr std::int64_t kUnreadableRecord = kNoLine + 1;
+constexpr std::int64_t kNoOffset = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kUnreadableRecord = kNoOffset + 1;
 
-// Where line n starts, read from its record: kNoLine for n outside 1..line_count + 1,
+// Where line n starts, read from its record: kNoOffset for n outside 1..line_count + 1,
 // kUnreadableRecord when the record cannot be read.
 std::int64_t LineOffset(const Document& document, LineNumber n) {
-  if (n == 0 || n - 1 > document.line_count()) {
-    return kNoLine;
+  const LineCount before = n - kFirstLine;  // the record of line n follows these
+  if (n == kNoLine || before > document.line_count()) {
+    return kNoOffset;
   }
   char record[kRecordSize];
-  if (document.ReadRecords(record, std::int64_t{n} - 1, 1) != std::int64_t{kRecordSize}) {
+  if (document.ReadRecords(record, std::int64_t{before}, 1) != std::int64_t{kRecordSize}) {
     return kUnreadableRecord;
   }
   return LoadRecord(record);
@@ -251,7 +252,7 @@ std::int64_t LineOffset(const Document& document, LineNumber n) {
 
 ShortString<80> FetchLine(const Document& document, LineNumber n) {
   const std::int64_t offset = LineOffset(document, n);
-  if (offset == kNoLine) {
+  if (offset == kNoOffset) {
     return {};
   }
   if (offset == kUnreadableRecord) {
@@ -294,7 +295,7 @@ std::string FetchRow(const Document& document, LineNumber n) {
     return std::string(FetchLine(document, n).view());
   }
   const std::int64_t offset = LineOffset(document, n);
-  if (offset == kNoLine) {
+  if (offset == kNoOffset) {
     return {};
   }
   if (offset == kUnreadableRecord) {

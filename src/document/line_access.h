@@ -61,7 +61,7 @@ class Document {
 
   bool is_open() const { return document_fd_ >= 0; }
   // Records of the index minus 1: the lines that end with a line end.
-  LineNumber line_count() const { return line_count_; }
+  LineCount line_count() const { return line_count_; }
   int document_fd() const { return document_fd_; }
   int index_fd() const { return index_fd_; }
   TextEncoding encoding() const { return encoding_; }
@@ -77,7 +77,7 @@ class Document {
   std::string name_;  // the name the document was opened by
   int document_fd_ = -1;
   int index_fd_ = -1;
-  LineNumber line_count_ = 0;
+  LineCount line_count_ = 0;
   // Records taken from the index file: all of them, or after growth all but the last, whose
   // place the first of added_records_ takes (a CR at the old end may have become a CR LF).
   std::int64_t file_records_ = 0;

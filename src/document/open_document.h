@@ -23,7 +23,7 @@ struct DocumentFiles {
 // The document this run opened, as start-up found and prepared it.
 struct OpenDocument {
   DocumentFiles files;
-  LineNumber line_count = 0;
+  LineCount line_count = 0;
   bool document_ready = false;
   bool index_rebuilt = false;  // built in this run; removed again when nothing is saved
 };

@@ -27,7 +27,7 @@ bool OpenDestination(UiKit& ui, const DumpDestination& destination, const Docume
 
 // Asks for the first and the last line; the last is brought down to line_count. Anything else
 // than first..last within 1..line_count gives line 1 alone.
-LineRange AskLineRange(UiKit& ui, LineNumber line_count);
+LineRange AskLineRange(UiKit& ui, LineCount line_count);
 
 // The Dump pull-down's items in their order: the screen from the current line on (text_rows + 1
 // lines), the chapter holding it, or a range of lines, each to a file or the printer. own are

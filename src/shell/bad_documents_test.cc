@@ -56,7 +56,7 @@ void TypeTour(ScriptedTerminal& terminal, const std::string& dump_name) {
 // What the dump of lines 1 to 24 holds: each line whole as its record names it, with CR LF.
 std::string ExpectedDump(const IndexCase& c) {
   std::string dump;
-  for (LineNumber n = 1; n <= 24; ++n) {
+  for (LineNumber n = kFirstLine; n <= 24_line; ++n) {
     dump += ExpectedLine(c, n, std::string::npos) + "\r\n";
   }
   return dump;
@@ -232,8 +232,8 @@ TEST(DocumentChangedUnderTheReaderTest, LinesAreReadAsTheFileNowHoldsThem) {
   const Document& document = fixture.document();
   const std::string index = IndexOfText(text);
   std::vector<IndexCase> versions = {{text, index}};
-  LineScanner running(document, 1, ScanDirection::kForward);
-  LineNumber n = 0;
+  LineScanner running(document, kFirstLine, ScanDirection::kForward);
+  LineNumber n = kNoLine;
   std::string_view line;
   for (int k = 0; k < 100; ++k) {
     ASSERT_TRUE(running.Next(n, line));
@@ -244,13 +244,14 @@ TEST(DocumentChangedUnderTheReaderTest, LinesAreReadAsTheFileNowHoldsThem) {
     fixture.Overwrite(now);
     versions.push_back({now, index});
     const IndexCase& c = versions.back();
-    for (LineNumber k = 0; k <= document.line_count() + 2; ++k) {
+    for (LineNumber k = kNoLine; k <= LastLine(document.line_count()) + 2; ++k) {
       ASSERT_EQ(FetchLine(document, k).view(), ExpectedLine(c, k)) << k;
     }
     // A scan started now reads the file as it is; one that ran before reads each line as one of
     // the versions of the file held it.
     for (ScanDirection direction : {ScanDirection::kForward, ScanDirection::kBackward}) {
-      LineScanner scan(document, direction == ScanDirection::kForward ? 1 : 3001, direction);
+      LineScanner scan(document, direction == ScanDirection::kForward ? 1_line : 3001_line,
+                       direction);
       while (scan.Next(n, line)) {
         ASSERT_EQ(line, ExpectedLine(c, n)) << n;
       }

@@ -27,8 +27,8 @@ class MenuBarTest : public ::testing::Test {
     console_.GotoXY(1, 2);
     console_.Write("the page");
     page_ = console_.screen();
-    state_.view.current_line = 42;
-    state_.view.hit = SearchHit{42, ShortString<80>("page"), 0, 0};
+    state_.view.current_line = 42_line;
+    state_.view.hit = SearchHit{42_line, ShortString<80>("page"), 0, 0};
   }
 
   void Run() {
@@ -54,7 +54,7 @@ TEST_F(MenuBarTest, EscLeavesTheLineAndPutsTheStatusLineBack) {
   EXPECT_EQ(bar.at(13, 1).attr, ui_.colors.highlight_color);
   EXPECT_EQ(bar.RowUtf8(2), page_.RowUtf8(2));
   EXPECT_EQ(console_.screen(), page_);
-  EXPECT_EQ(state_.view.current_line, 42u);
+  EXPECT_EQ(state_.view.current_line, 42_line);
   EXPECT_FALSE(state_.view.hit);
 }
 
@@ -101,18 +101,18 @@ TEST_F(MenuBarTest, APullDownLeftWithEscKeepsTheBarOpenExceptTheScreenMenu) {
 }
 
 TEST_F(MenuBarTest, AMoveInAPullDownClosesTheBar) {
-  notes_.chapters[1] = {"HEART", 30};
+  notes_.chapters[1] = {"HEART", 30_line};
   notes_.chapter_count = 1;
-  notes_.bookmarks[2] = 77;
+  notes_.bookmarks[2] = 77_line;
   terminal_.Type("cf\r");
   Run();
-  EXPECT_EQ(state_.view.current_line, 30u);
+  EXPECT_EQ(state_.view.current_line, 30_line);
   terminal_.Type("mf").Press(scan::kDown).Type("\r");
   Run();
-  EXPECT_EQ(state_.view.current_line, 77u);
+  EXPECT_EQ(state_.view.current_line, 77_line);
   terminal_.Type("gt");
   Run();
-  EXPECT_EQ(state_.view.current_line, 1u);
+  EXPECT_EQ(state_.view.current_line, 1_line);
   EXPECT_EQ(terminal_.keys_left(), 0u);
   EXPECT_EQ(console_.screen(), page_);
 }
