@@ -114,7 +114,7 @@ TEST_F(ScanProgressTest, AKeyStopsTheScanBeforeTheNextLineAndIsDropped) {
   EXPECT_THAT(SeenNumbers(), ElementsAre(1, 2, 3));
   EXPECT_EQ(terminal_.keys_left(), 0u);
   terminal_.Type("z");
-  EXPECT_EQ(console_.ReadKey(), Plain('z'));
+  EXPECT_EQ(console_.ReadEvent(), Event::Key(Plain('z')));
 }
 
 TEST_F(ScanProgressTest, AResizeDuringTheScanDoesNotStopIt) {
