@@ -34,6 +34,7 @@ Document& Document::operator=(Document&& other) noexcept {
     device_ = other.device_;
     inode_ = other.inode_;
     encoding_ = other.encoding_;
+    overstruck_ = other.overstruck_;
     closing_ = std::move(other.closing_);
   }
   return *this;
