@@ -12,6 +12,8 @@
 #include "document/index_record.h"
 #include "document/line_access.h"
 #include "document/line_scan.h"
+#include "platform/descriptor.h"
+#include "platform/files.h"
 
 namespace velmorax {
 
@@ -87,29 +89,16 @@ inline IndexCase IndexCaseOf(std::string_view bytes) {
 class MemoryFile {
  public:
   explicit MemoryFile(std::string_view bytes) : fd_(memfd_create("velmorax-check", MFD_CLOEXEC)) {
-    for (std::size_t done = 0; fd_ >= 0 && done < bytes.size();) {
-      const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) {
-        close(fd_);
-        fd_ = -1;
-        break;
-      }
-      done += static_cast<std::size_t>(n);
+    if (fd_.valid() && !WriteAll(fd_.get(), bytes)) {
+      fd_.Reset();
     }
   }
-  ~MemoryFile() {
-    if (fd_ >= 0) {
-      close(fd_);
-    }
-  }
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
 
-  bool ok() const { return fd_ >= 0; }
-  std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+  bool ok() const { return fd_.valid(); }
+  std::string path() const { return "/proc/self/fd/" + std::to_string(fd_.get()); }
 
  private:
-  int fd_;
+  Descriptor fd_;
 };
 
 // Line n as the index and the document say: what the record names, up to the first CR or LF and

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/index_fixture.h"
@@ -82,6 +83,19 @@ TEST_F(LineAccessTest, OpeningDecidesTheEncodingOfEachDocumentAndTheVariableForc
   EXPECT_EQ(document_.encoding(), TextEncoding::kUtf8);
   document_.Close();
   EXPECT_EQ(document_.encoding(), TextEncoding::kCp437);
+}
+
+// A document read again takes the place of the one in use by a move, which takes all that
+// opening decided.
+TEST_F(LineAccessTest, AMovedDocumentKeepsWhatOpeningDecided) {
+  OpenIndexed("N\bNA\bAM\bME\bE\n       ls - list\n");
+  ASSERT_TRUE(document_.overstruck());
+  Document moved;
+  moved = std::move(document_);
+  EXPECT_TRUE(moved.overstruck());
+  EXPECT_EQ(moved.encoding(), TextEncoding::kUtf8);
+  EXPECT_EQ(FetchLine(moved, 2_line), "       ls - list");
+  EXPECT_FALSE(document_.is_open());
 }
 
 // A row's read of a UTF-8 line that stops inside a character (here the 512th of 512 marks on one

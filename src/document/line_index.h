@@ -7,6 +7,7 @@
 #include "document/index_build.h"
 #include "document/line_access.h"
 #include "document/open_document.h"
+#include "platform/descriptor.h"
 #include "platform/files.h"
 
 namespace velmorax {
@@ -26,8 +27,8 @@ IndexPlace ChooseIndexPlace(const DocumentFiles& files);
 struct IndexBuild {
   std::string failure;   // why it was not built, for standard error; empty when it was
   std::string unopened;  // a file that could not be opened, for the reader
-  int index_fd = -1;     // the index built in memory
-  int replaced = -1;     // the index it replaced, still open, for CloseInBackground
+  Descriptor index_fd;   // the index built in memory
+  Descriptor replaced;   // the index it replaced, still open, for CloseInBackground
 };
 
 // Builds the index of the document at place (atomically, or in memory for a place without a
@@ -38,7 +39,7 @@ IndexBuild BuildIndexAt(const std::string& document_name, const IndexPlace& plac
 // Opens document with the index of place, built or current, and sets document_ready and
 // line_count. Returns what went wrong, for standard error, when the document is not ready.
 std::string OpenIndexedDocument(OpenDocument& open, Document& document, const IndexPlace& place,
-                                const IndexBuild& build);
+                                IndexBuild build);
 
 // True when the index is not older than the document and fits it: whole records, and no more
 // of them than the document can have; sampled records, the last among them, each at the start

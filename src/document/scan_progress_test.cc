@@ -119,7 +119,7 @@ TEST_F(ScanProgressTest, AKeyStopsTheScanBeforeTheNextLineAndIsDropped) {
   EXPECT_THAT(SeenNumbers(), ElementsAre(1_line, 2_line, 3_line));
   EXPECT_EQ(terminal_.keys_left(), 0u);
   terminal_.Type("z");
-  EXPECT_EQ(console_.ReadKey(), Plain('z'));
+  EXPECT_EQ(console_.ReadEvent(), Event::Key(Plain('z')));
 }
 
 TEST_F(ScanProgressTest, AResizeDuringTheScanDoesNotStopIt) {

@@ -16,6 +16,7 @@
 #include "testing/menu_fixture.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_dir.h"
+#include "ui/prompts.h"
 #include "ui/work_runner.h"
 
 namespace velmorax {
@@ -203,7 +204,7 @@ TEST_F(DumpMenuTest, AnyOtherAnswerForAnExistingFileCancelsBackToTheBar) {
   EXPECT_EQ(Output(), "old");
   EXPECT_FALSE(close_menu_bar_);
   EXPECT_EQ(console_.screen(), page_);
-  EXPECT_EQ(console_.ReadKey(), Plain('Z'));
+  EXPECT_EQ(AskKey(ui_, "Next"), Plain('Z'));
 }
 
 TEST_F(DumpMenuTest, AFullDiskIsReportedAndTheBytesWrittenStay) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "document/document_names.h"
@@ -109,7 +110,7 @@ std::string PrepareDocument(UiKit& ui, OpenDocument& open, Document& document,
     return "could not create index " + (place.name.empty() ? "in memory" : place.name) + ": " +
            build.failure;
   }
-  return OpenIndexedDocument(open, document, place, build);
+  return OpenIndexedDocument(open, document, place, std::move(build));
 }
 
 void CopyStandardInput(UiKit& ui, StandardInputCopy& copy, int input) {
