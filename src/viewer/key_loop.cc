@@ -201,6 +201,9 @@ class Viewer : public Component {
   }
 
   Reply OnEvent(UiKit& ui, const Event& event) override {
+    if (event.kind == Event::Kind::kMouse && event.mouse.action == MouseEvent::Action::kPress) {
+      return Reply::kNotMine;  // a click means nothing on the page
+    }
     // A key that what the event opened read but does not own is acted on next.
     for (std::optional<Event> next = event; next && !exit_;) {
       next = Act(ui, *next);
@@ -274,9 +277,8 @@ class Viewer : public Component {
 
 std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
   if (event.kind == Event::Kind::kMouse) {
-    const MouseEvent::Action wheel = event.mouse.action;
-    for (int i = 0; i < kWheelLines && wheel != MouseEvent::Action::kPress; ++i) {
-      wheel == MouseEvent::Action::kWheelUp ? LineUp(ui) : LineDown(ui);
+    for (int i = 0; i < kWheelLines; ++i) {
+      event.mouse.action == MouseEvent::Action::kWheelUp ? LineUp(ui) : LineDown(ui);
     }
     return std::nullopt;
   }

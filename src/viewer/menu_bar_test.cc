@@ -135,6 +135,42 @@ TEST(MenuBarRunTest, EscOnTheBarGoesBackToTheSamePageAndTheEndShowsTheCaution) {
   EXPECT_EQ(run.Read("GUIDE.ARD").substr(0, 6), "0/0/2/");
 }
 
+// With a pull-down open, a click on another entry of the bar closes it and opens that entry's under
+// it; a click on the page beside it changes nothing.
+TEST(MenuBarRunTest, AClickOnTheBarBesideAnOpenPullDownOpensThatEntrys) {
+  testing::ScriptedRun run;
+  run.WriteDocument(testing::NumberedLines(500));
+  run.keys().Type("\x1bg").Send(Event::Mouse({MouseEvent::Action::kPress, 40, 20}));
+  run.keys().Send(Event::Mouse({MouseEvent::Action::kPress, 63, 1})).Type("\x1b\x1b");
+  run.keys().Press(0x2D).Type("k");
+  EXPECT_EQ(run.RunDocument().exit_code, 0);
+  ASSERT_EQ(run.terminal().frames().size(), 8u);
+  const Screen& go = run.Frame(2);
+  EXPECT_EQ(run.Frame(3), go);
+  EXPECT_NE(TrimmedRow(go, 3).find("Top    ^Home"), std::string::npos);
+  const Screen& dump = run.Frame(4);
+  const int at = static_cast<int>(TrimmedRow(dump, 1).find("Dump")) + 1;
+  const UiColors colors;
+  EXPECT_EQ(dump.at(at, 1).attr, colors.highlight_color);
+  EXPECT_EQ(dump.at(13, 1).attr, colors.bar_color);  // Go, highlighted before
+  EXPECT_EQ(dump.RowUtf8(3, at, at + 5), "Screen");
+  EXPECT_EQ(dump.RowUtf8(3, 13, 20), run.Frame(0).RowUtf8(3, 13, 20));  // Go's is gone
+  EXPECT_EQ(run.terminal().bells(), 0);
+  EXPECT_EQ(run.Frame(6), run.Frame(0));
+}
+
+// The help box waits for its key: the wheel under it scrolls nothing.
+TEST(MenuBarRunTest, TheWheelUnderTheHelpBoxLeavesThePage) {
+  testing::ScriptedRun run;
+  run.WriteDocument(testing::NumberedLines(500));
+  run.keys().Press(scan::F(1)).Send(Event::Mouse({MouseEvent::Action::kWheelDown, 40, 20}));
+  run.keys().Type("x").Press(0x2D).Type("k");
+  EXPECT_EQ(run.RunDocument().exit_code, 0);
+  ASSERT_EQ(run.terminal().frames().size(), 5u);
+  EXPECT_EQ(run.Frame(2), run.Frame(1));
+  EXPECT_EQ(run.Frame(3), run.Frame(0));
+}
+
 // Columns of a row in the default highlight colour.
 std::string HighlightedColumns(const Screen& screen, int row) {
   std::string columns;
