@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   try {
     std::unique_ptr<velmorax::Terminal> terminal = velmorax::OpenCursesTerminal();
     try {
-      result = velmorax::RunProgram(*terminal, args, {}, document_input);
+      result = velmorax::RunProgram(*terminal, args, document_input);
     } catch (const velmorax::TerminalHangup& hangup) {
       result.exit_code = 128 + hangup.signal_number;
     }

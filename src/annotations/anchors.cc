@@ -362,12 +362,11 @@ std::optional<AnchorSet> LoadAnchors(const std::string& file_name) {
   return ordinary ? ParseAnchors(bytes) : std::nullopt;
 }
 
-WriteResult SaveAnchors(const std::string& file_name, const AnchorSet& set,
-                        const FileFaults& faults) {
+WriteResult SaveAnchors(const std::string& file_name, const AnchorSet& set) {
   if (file_name.empty() || !MakeStoreDirectory(file_name)) {
     return {false, "no store folder"};
   }
-  AtomicFile file(file_name, faults);
+  AtomicFile file(file_name);
   const bool ok = file.Create() && file.Write(FormatAnchors(set)) && file.Commit();
   return {ok, ok ? "" : file.failure()};
 }

@@ -69,8 +69,7 @@ std::string FormatAnchors(const AnchorSet& set);
 std::optional<AnchorSet> ParseAnchors(std::string_view bytes);
 std::optional<AnchorSet> LoadAnchors(const std::string& file_name);
 // Replaces the file atomically (its store folder made first).
-WriteResult SaveAnchors(const std::string& file_name, const AnchorSet& set,
-                        const FileFaults& faults = {});
+WriteResult SaveAnchors(const std::string& file_name, const AnchorSet& set);
 
 // For each anchor, the line of the document with the same text whose neighbours match best, the
 // nearest to the anchor's old line among equals; nothing where no line has its text. An anchor

@@ -380,10 +380,10 @@ std::string FormatAnnotations(Annotations& tables, TextEncoding encoding, LineNu
   return out;
 }
 
-WriteResult SaveAnnotations(const std::string& file_name, TextEncoding encoding,
-                            Annotations& tables, LineNumber current_line,
+WriteResult SaveAnnotations(const DocumentFiles& files, const std::string& file_name,
+                            TextEncoding encoding, Annotations& tables, LineNumber current_line,
                             const ColorSettings& colors, ChapterSortMode& sort_mode,
-                            AnnotationBase& base, const FileFaults& faults) {
+                            AnnotationBase& base) {
   // Held until the new file has taken the name: declared before the AtomicFile, it goes after.
   std::optional<LockedFile> current = LockCurrentFile(file_name);
   if (current && SavedSince(current->version, base.version)) {
@@ -399,7 +399,7 @@ WriteResult SaveAnnotations(const std::string& file_name, TextEncoding encoding,
     MergeAnnotations(tables, read, theirs);
   }
   std::string bytes = FormatAnnotations(tables, encoding, current_line, colors, sort_mode);
-  AtomicFile file(file_name, faults);
+  AtomicFile file(file_name, files.faults);
   if (!file.Create() || !file.Write(bytes) || !file.Commit()) {
     return {false, file.failure()};
   }

@@ -303,7 +303,7 @@ TEST(BringIntoDocumentTest, KeepsLinesInsideAndBringsLaterOnesToTheLast) {
 class SaveAnnotationsTest : public ::testing::Test {
  protected:
   std::string Save(Loaded& loaded) {
-    EXPECT_TRUE(SaveAnnotations(file_, loaded.encoding, loaded.tables, loaded.current_line,
+    EXPECT_TRUE(SaveAnnotations({}, file_, loaded.encoding, loaded.tables, loaded.current_line,
                                 loaded.colors, loaded.sort_mode, loaded.base));
     return dir_.Read("a.ard");
   }
@@ -464,15 +464,18 @@ TEST_F(SaveAnnotationsTest, AFailedSaveKeepsTheOldFile) {
        {FileFaults{Point::kCreate, -1}, FileFaults{Point::kWrite, -1}, FileFaults{Point::kSync, -1},
         FileFaults{Point::kRename, -1}, FileFaults{Point::kNone, 10}}) {
     Loaded loaded;
-    EXPECT_FALSE(SaveAnnotations(file_, loaded.encoding, loaded.tables, loaded.current_line,
-                                 loaded.colors, loaded.sort_mode, loaded.base, faults));
+    DocumentFiles files;
+    files.faults = faults;
+    EXPECT_FALSE(SaveAnnotations(files, file_, loaded.encoding, loaded.tables, loaded.current_line,
+                                 loaded.colors, loaded.sort_mode, loaded.base));
     EXPECT_EQ(dir_.Read("a.ard"), "old");
   }
   std::filesystem::create_directory(dir_.path() / "dir.ard");
   Loaded loaded;
-  EXPECT_FALSE(SaveAnnotations((dir_.path() / "dir.ard").string(), loaded.encoding, loaded.tables,
-                               loaded.current_line, loaded.colors, loaded.sort_mode, loaded.base));
-  EXPECT_FALSE(SaveAnnotations((dir_.path() / "no" / "a.ard").string(), loaded.encoding,
+  EXPECT_FALSE(SaveAnnotations({}, (dir_.path() / "dir.ard").string(), loaded.encoding,
+                               loaded.tables, loaded.current_line, loaded.colors, loaded.sort_mode,
+                               loaded.base));
+  EXPECT_FALSE(SaveAnnotations({}, (dir_.path() / "no" / "a.ard").string(), loaded.encoding,
                                loaded.tables, loaded.current_line, loaded.colors, loaded.sort_mode,
                                loaded.base));
   EXPECT_TRUE(std::filesystem::is_directory(dir_.path() / "dir.ard"));

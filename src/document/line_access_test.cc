@@ -260,7 +260,9 @@ TEST_F(GrowingDocumentTest, AppendedLinesAreIndexedInMemoryKeepingTheOldLineEnds
     EXPECT_EQ(Lines(), c.lines);
     EXPECT_EQ(document_.FollowChanges(), DocumentChange::kNone);
     // The index written for the grown document is the one a build gives.
-    ASSERT_TRUE(WriteGrownIndex(document_, index_name()).ok);
+    DocumentFiles files;
+    files.index_file_name = index_name();
+    ASSERT_TRUE(WriteGrownIndex(document_, files).ok);
     const std::string written = dir_.Read("guide.ARI");
     ASSERT_TRUE(BuildLineIndex(document_name(), index_name()).ok);
     EXPECT_EQ(written, dir_.Read("guide.ARI"));

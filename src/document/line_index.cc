@@ -156,18 +156,17 @@ WriteResult BuildReplacing(const std::string& document_name, const std::string& 
 }  // namespace
 
 WriteResult BuildLineIndex(const std::string& document_name, const std::string& index_name,
-                           const FileFaults& faults, const StopTest& should_stop) {
+                           const StopTest& should_stop) {
   Descriptor replaced;  // closed here: nothing waits for its blocks to be freed
   std::string unopened;
-  return BuildReplacing(document_name, index_name, faults, should_stop, replaced, unopened);
+  return BuildReplacing(document_name, index_name, {}, should_stop, replaced, unopened);
 }
 
-WriteResult WriteGrownIndex(const Document& document, const std::string& index_name,
-                            const FileFaults& faults) {
+WriteResult WriteGrownIndex(const Document& document, const DocumentFiles& files) {
   if (!document.grown()) {
     return {true, ""};
   }
-  AtomicFile index(index_name, faults, AtomicFile::Flush::kToCache);
+  AtomicFile index(files.index_file_name, files.faults, AtomicFile::Flush::kToCache);
   constexpr std::int64_t kChunk = std::int64_t{1} << 18;  // records copied at a time
   std::string chunk(static_cast<std::size_t>(kChunk) * kRecordSize, '\0');
   const std::int64_t records = std::int64_t{document.line_count()} + 1;
@@ -207,13 +206,14 @@ IndexPlace ChooseIndexPlace(const DocumentFiles& files) {
   return {keepable ? stored : "", true};
 }
 
-IndexBuild BuildIndexAt(const std::string& document_name, const IndexPlace& place,
-                        const FileFaults& faults, const StopTest& should_stop) {
+IndexBuild BuildIndexAt(const DocumentFiles& files, const IndexPlace& place,
+                        const StopTest& should_stop) {
   IndexBuild build;
   if (place.name.empty()) {
-    build.index_fd = BuildIndexInMemory(document_name, should_stop, build.failure, build.unopened);
-  } else if (WriteResult written = BuildReplacing(document_name, place.name, faults, should_stop,
-                                                  build.replaced, build.unopened);
+    build.index_fd =
+        BuildIndexInMemory(files.document_name, should_stop, build.failure, build.unopened);
+  } else if (WriteResult written = BuildReplacing(files.document_name, place.name, files.faults,
+                                                  should_stop, build.replaced, build.unopened);
              !written) {
     build.failure = std::move(written.failure);
   }

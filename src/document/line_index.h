@@ -31,10 +31,11 @@ struct IndexBuild {
   Descriptor replaced;   // the index it replaced, still open, for CloseInBackground
 };
 
-// Builds the index of the document at place (atomically, or in memory for a place without a
-// name); should_stop, asked every few milliseconds, gives the build up, the old index staying.
-IndexBuild BuildIndexAt(const std::string& document_name, const IndexPlace& place,
-                        const FileFaults& faults, const StopTest& should_stop);
+// Builds the index of the document of files at place (atomically, or in memory for a place
+// without a name); should_stop, asked every few milliseconds, gives the build up, the old index
+// staying.
+IndexBuild BuildIndexAt(const DocumentFiles& files, const IndexPlace& place,
+                        const StopTest& should_stop);
 
 // Opens document with the index of place, built or current, and sets document_ready and
 // line_count. Returns what went wrong, for standard error, when the document is not ready.
@@ -55,14 +56,13 @@ bool FollowsLineEnd(char previous, std::optional<char> next);
 // Whether offset begins a line of the document: it is 0 or follows a line end.
 bool BeginsLine(int document_fd, std::int64_t offset, std::int64_t document_size);
 
-// Replaces the index file of a document that grew while open by its whole index, records added
-// in memory included, atomically. Nothing for a document that did not grow.
-WriteResult WriteGrownIndex(const Document& document, const std::string& index_name,
-                            const FileFaults& faults = {});
+// Replaces the index file of files, of a document that grew while open, by its whole index,
+// records added in memory included, atomically. Nothing for a document that did not grow.
+WriteResult WriteGrownIndex(const Document& document, const DocumentFiles& files);
 
 // Writes the index of the document atomically.
 // should_stop, asked every few milliseconds, gives the build up; the old index then stays.
 WriteResult BuildLineIndex(const std::string& document_name, const std::string& index_name,
-                           const FileFaults& faults = {}, const StopTest& should_stop = {});
+                           const StopTest& should_stop = {});
 
 }  // namespace velmorax

@@ -82,19 +82,17 @@ LineRange AskLineRange(UiKit& ui, LineNumber line_count) {
 
 std::vector<PullDownItem> DumpMenuItems(UiKit& ui, const ReaderView& view,
                                         ChapterSortMode& sort_mode, Annotations& notes,
-                                        const Document& document, const DocumentFiles& own,
-                                        const FileFaults& faults) {
+                                        const Document& document, const DocumentFiles& own) {
   const LineNumber current = view.current_line;
   const LineNumber lines = document.line_count();
   // Each item dumps its range; the range is asked for once the destination is open.
-  const auto dump = [&ui, &document, &own,
-                     &faults](std::function<std::optional<LineRange>()> range_of) {
-    return [&ui, &document, &own, &faults, range_of = std::move(range_of)] {
+  const auto dump = [&ui, &document, &own](std::function<std::optional<LineRange>()> range_of) {
+    return [&ui, &document, &own, range_of = std::move(range_of)] {
       const std::optional<DumpDestination> destination = ChooseDestination(ui);
       if (!destination) {
         return MenuStep::kBackToBar;
       }
-      OutputFile output(faults);
+      OutputFile output(own.faults);
       if (!OpenDestination(ui, *destination, own, output)) {
         return MenuStep::kStay;
       }
@@ -138,13 +136,11 @@ std::vector<PullDownItem> DumpMenuItems(UiKit& ui, const ReaderView& view,
 }
 
 bool DumpMenu(UiKit& ui, const ReaderView& view, ChapterSortMode& sort_mode, Annotations& notes,
-              const Document& document, const DocumentFiles& own, const MenuBox& bar,
-              const FileFaults& faults) {
+              const Document& document, const DocumentFiles& own, const MenuBox& bar) {
   MenuBox menu;
   InitMenu(menu);
   return RunPullDown(
-      ui, bar, [&] { return DumpMenuItems(ui, view, sort_mode, notes, document, own, faults); },
-      menu);
+      ui, bar, [&] { return DumpMenuItems(ui, view, sort_mode, notes, document, own); }, menu);
 }
 
 }  // namespace velmorax

@@ -60,7 +60,7 @@ class DumpMenuTest : public testing::MenuTest {
     view_.current_line = current;
     close_menu_bar_ = false;
     close_menu_bar_ =
-        DumpMenu(ui_, view_, choices_.chapter_sort_mode, notes_, document, files_, bar_, faults_);
+        DumpMenu(ui_, view_, choices_.chapter_sort_mode, notes_, document, files_, bar_);
   }
   // Whether the text stood on the prompt row of some frame.
   bool Shown(std::string_view text) const {
@@ -72,8 +72,7 @@ class DumpMenuTest : public testing::MenuTest {
     return false;
   }
 
-  DocumentFiles files_;
-  FileFaults faults_;
+  DocumentFiles files_;  // its faults reach the dump's file
   bool close_menu_bar_ = false;
 };
 
@@ -206,7 +205,7 @@ TEST_F(DumpMenuTest, AnyOtherAnswerForAnExistingFileCancelsBackToTheBar) {
 }
 
 TEST_F(DumpMenuTest, AFullDiskIsReportedAndTheBytesWrittenStay) {
-  faults_.byte_limit = 30;
+  files_.faults.byte_limit = 30;
   ScriptToFile('S');
   terminal_.Type(" ");  // closes the error box
   Run(1);
@@ -224,7 +223,7 @@ TEST_F(DumpMenuTest, ADestinationThatCannotBeOpenedIsReportedAndTheMenuStaysOpen
   EXPECT_EQ(terminal_.bells(), 2);
   EXPECT_TRUE(Shown("Could not open file!"));
   EXPECT_FALSE(close_menu_bar_);
-  faults_.fail_at = Point::kCreate;
+  files_.faults.fail_at = Point::kCreate;
   ScriptToFile('S');
   terminal_.Type(" \x1b");
   Run(1);
@@ -234,8 +233,13 @@ TEST_F(DumpMenuTest, ADestinationThatCannotBeOpenedIsReportedAndTheMenuStaysOpen
 
 TEST_F(DumpMenuTest, TheDocumentItsCompanionsAndPipesAreNeverWrittenTo) {
   const std::filesystem::path dir = fixture_.dir().path();
-  files_ = {fixture_.name(),           Name("GUIDE.ARD"),         fixture_.index_name(),
-            Name("store/GUIDE-1.ARD"), Name("store/GUIDE-1.ARI"), Name("store/GUIDE-1.anchors")};
+  files_ = {fixture_.name(),
+            Name("GUIDE.ARD"),
+            fixture_.index_name(),
+            Name("store/GUIDE-1.ARD"),
+            Name("store/GUIDE-1.ARI"),
+            Name("store/GUIDE-1.anchors"),
+            {}};
   const std::string document = fixture_.dir().Read("GUIDE.TXT");
   const std::string index = fixture_.dir().Read("GUIDE.ARI");
   ASSERT_EQ(mkfifo(Name("pipe").c_str(), 0600), 0);

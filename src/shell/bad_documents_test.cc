@@ -143,13 +143,14 @@ TEST_F(BadDocumentTest, DocumentOf2GiBOrMoreIsRefusedClearly) {
 // The file layer fails every file it creates, as a full or broken disk would.
 class FailingDiskTest : public BadDocumentTest {
  protected:
-  FileFaults faults_{FileFaults::Point::kCreate, -1};
+  const FileFaults faults_{FileFaults::Point::kCreate, -1};
 };
 
 TEST_F(FailingDiskTest, WithoutAnIndexTheRunEnds) {
   run_.WriteDocument(testing::NumberedLines(50));
   run_.keys().Type("ab");
-  const Outcome outcome = run_.RunGuarded({run_.document()}, faults_);
+  run_.set_faults(faults_);
+  const Outcome outcome = run_.RunGuarded({run_.document()});
   ASSERT_FALSE(outcome.hung);
   EXPECT_EQ(outcome.code, 1);
   const std::size_t create = outcome.shown.find("Could not create index!");
@@ -168,7 +169,8 @@ TEST_F(FailingDiskTest, WithAnIndexReadingWorksAndTheFailedSaveIsSaidAfterwards)
   ASSERT_EQ(run_.RunDocument().exit_code, 0);
   const std::string saved = run_.Read("GUIDE.ARD");
   run_.keys().Press(scan::kDown).Press(scan::kDown).Press(kAltX).Type("k");
-  const Outcome outcome = run_.RunGuarded({run_.document()}, faults_);
+  run_.set_faults(faults_);
+  const Outcome outcome = run_.RunGuarded({run_.document()});
   ASSERT_FALSE(outcome.hung);
   EXPECT_EQ(outcome.code, 1);
   EXPECT_EQ(outcome.bells, 0);
@@ -215,7 +217,8 @@ TEST_F(BadDocumentTest, DocumentCutShortWhileReadShowsEmptyLinesPastTheNewEnd) {
           "dsf")
       .Type(Path("DUMP.TXT") + "\r");
   terminal.Press(kAltX).Type("k");
-  const Outcome outcome = testing::RunGuarded(terminal, {Path("GUIDE.TXT")});
+  Program program(terminal, {Path("GUIDE.TXT")});
+  const Outcome outcome = testing::RunGuarded(terminal, program);
   ASSERT_FALSE(outcome.hung);
   EXPECT_EQ(outcome.code, 0);
   EXPECT_TRUE(outcome.Shows("Text not found"));

@@ -71,8 +71,7 @@ void ReportCannotOpen(UiKit& ui, const std::string& name) {
 
 }  // namespace
 
-std::string PrepareDocument(UiKit& ui, OpenDocument& open, Document& document,
-                            const FileFaults& faults) {
+std::string PrepareDocument(UiKit& ui, OpenDocument& open, Document& document) {
   DocumentFiles& files = open.files;
   struct stat st {};
   if (stat(files.document_name.c_str(), &st) == 0 && st.st_size > kMaxDocumentSize) {
@@ -93,7 +92,7 @@ std::string PrepareDocument(UiKit& ui, OpenDocument& open, Document& document,
     WorkRunner work(ui);
     work.Begin({std::move(text), width, false});
     const StopTest should_stop = [&work] { return work.ShouldStop(); };
-    build = BuildIndexAt(files.document_name, place, faults, should_stop);
+    build = BuildIndexAt(files, place, should_stop);
     if (!build.unopened.empty()) {
       ReportCannotOpen(ui, build.unopened);
     }
