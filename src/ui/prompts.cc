@@ -139,10 +139,6 @@ void OpenPromptBox(UiKit& ui, int width, int height, SavedWindow& box) {
   OpenCentredBox(ui, width, height, ui.colors.box_color, box);
 }
 
-void OpenMessageBox(UiKit& ui, int width, int height, SavedWindow& box) {
-  OpenCentredBox(ui, width, height, ui.colors.message_color, box);
-}
-
 void ClosePromptBox(UiKit& ui, SavedWindow& box) {
   RestoreWindow(ui.console, box);
   ui.console.SetAttr(ui.saved_text_attr);
