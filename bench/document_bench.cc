@@ -80,10 +80,10 @@ void FetchRandomLines(benchmark::State& state, const DocumentFiles& files) {
     return;
   }
   std::mt19937 random(1);
-  std::uniform_int_distribution<LineNumber> line(1, document.line_count() + 1);
+  std::uniform_int_distribution<std::uint32_t> line(1, document.line_count() + 1);
   std::vector<LineNumber> lines(1 << 16);
   for (LineNumber& n : lines) {
-    n = line(random);
+    n = LineNumber{line(random)};
   }
   std::size_t i = 0;
   for (auto _ : state) {
@@ -99,8 +99,8 @@ void ScanForward(benchmark::State& state, const DocumentFiles& files) {
   }
   std::int64_t lines = 0;
   for (auto _ : state) {
-    LineScanner scan(document, 1, ScanDirection::kForward);
-    LineNumber n = 0;
+    LineScanner scan(document, kFirstLine, ScanDirection::kForward);
+    LineNumber n = kNoLine;
     std::string_view text;
     while (scan.Next(n, text)) {
       benchmark::DoNotOptimize(text);
@@ -118,8 +118,9 @@ void BlockScanOnce(benchmark::State& state, const DocumentFiles& files) {
   const char* word = std::getenv("WORD");
   const TextMatcher matcher(word != nullptr ? word : "interpretation", false, document.encoding());
   for (auto _ : state) {
-    HitScanner scan(document, 1, document.line_count() + 1, ScanDirection::kForward, matcher);
-    LineNumber n = 0;
+    HitScanner scan(document, kFirstLine, LastLine(document.line_count()) + 1,
+                    ScanDirection::kForward, matcher);
+    LineNumber n = kNoLine;
     while (scan.Next(n) != HitStep::kDone) {
       benchmark::DoNotOptimize(n);
     }
@@ -134,11 +135,11 @@ void ReanchorAfterAnInsert(benchmark::State& state, const DocumentFiles& files) 
   // Anchors taken where the lines are now, as if they had stood 37 lines further up: none is
   // in place, so the whole document is read.
   std::vector<Anchor> anchors;
-  const LineNumber lines = document.line_count();
-  for (LineNumber k = 0; k <= 500; ++k) {
-    const LineNumber line = std::max<LineNumber>(1, lines / 502 * (k + 1));
+  const LineCount lines = document.line_count();
+  for (std::uint32_t k = 0; k <= 500; ++k) {
+    const LineNumber line{std::max<std::uint32_t>(1, lines / 502 * (k + 1))};
     anchors.push_back({k == 0 ? AnchorKind::kCurrentLine : AnchorKind::kChapter,
-                       line > 37 ? line - 37 : line + 1,
+                       line > 37_line ? line - 37 : line + 1,
                        AnchorOf(document, line),
                        {},
                        0});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/curses_terminal.h"
+#include "platform/descriptor.h"
 #include "shell/program.h"
 #include "version.h"
 
@@ -43,12 +44,11 @@ int TakePipedInput(std::string& failure) {
     failure = "nothing piped in: standard input is closed";
     return -1;
   }
-  const int keys = text < 0 ? -1 : open("/dev/tty", O_RDWR | O_CLOEXEC);
-  if (keys < 0 || dup2(keys, STDIN_FILENO) < 0) {
+  const velmorax::Descriptor keys(text < 0 ? -1 : open("/dev/tty", O_RDWR | O_CLOEXEC));
+  if (!keys.valid() || dup2(keys.get(), STDIN_FILENO) < 0) {
     failure = std::string("no terminal to read keys from: ") + std::strerror(errno);
     return -1;
   }
-  close(keys);
   return text;
 }
 
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   try {
     std::unique_ptr<velmorax::Terminal> terminal = velmorax::OpenCursesTerminal();
     try {
-      result = velmorax::RunProgram(*terminal, args, {}, document_input);
+      result = velmorax::RunProgram(*terminal, args, document_input);
     } catch (const velmorax::TerminalHangup& hangup) {
       result.exit_code = 128 + hangup.signal_number;
     }

@@ -86,6 +86,9 @@ std::uint64_t SpanKey(std::int64_t span, std::uint64_t first_bytes) {
 // The key of a line's start, for a set of them.
 std::uint64_t StartKey(const LineStart& start) { return Key(start.length, start.first_bytes); }
 
+// A line number the pass counts in 64 bits, in 0..UINT32_MAX where it names a line.
+LineNumber PassLine(std::int64_t n) { return LineNumber{static_cast<std::uint32_t>(n)}; }
+
 std::int64_t DocumentSize(const Document& document) {
   struct stat st {};
   return fstat(document.document_fd(), &st) == 0 ? st.st_size : -1;
@@ -95,9 +98,9 @@ std::int64_t DocumentSize(const Document& document) {
 bool LineSpan(const Document& document, LineNumber n, std::int64_t size, std::int64_t& start,
               std::int64_t& end) {
   char records[2 * kRecordSize];
-  const std::int64_t wanted = n <= document.line_count() ? 2 : 1;
-  if (n == 0 || n > std::int64_t{document.line_count()} + 1 ||
-      document.ReadRecords(records, std::int64_t{n} - 1, wanted) !=
+  const std::int64_t wanted = n <= LastLine(document.line_count()) ? 2 : 1;
+  if (n == kNoLine || n - kFirstLine > document.line_count() ||
+      document.ReadRecords(records, RecordOfLine(n), wanted) !=
           wanted * std::int64_t{kRecordSize}) {
     return false;
   }
@@ -233,7 +236,7 @@ class LinePass {
     std::int64_t start = 0;
     std::int64_t end = 0;
     if (!Holds(m)) {
-      return LineSpan(document_, static_cast<LineNumber>(m), size_, start, end) &&
+      return LineSpan(document_, PassLine(m), size_, start, end) &&
              ReadLineText(document_.document_fd(), start, end, side_, text);
     }
     start = StartOf(m);
@@ -275,7 +278,7 @@ class LinePass {
 
 // The best line found so far for an anchor.
 struct Candidate {
-  LineNumber line = 0;  // 0: none yet
+  LineNumber line = kNoLine;  // none yet
   int score = -1;
   std::int64_t distance = 0;
 };
@@ -328,7 +331,7 @@ std::optional<Anchor> ParseAnchor(std::string_view line, bool with_starts) {
       !ParseHash(fields[2], anchor.at.text)) {
     return std::nullopt;
   }
-  anchor.line = static_cast<LineNumber>(number);
+  anchor.line = PassLine(number);
   for (std::size_t i = 0; i < 4; ++i) {
     if (!ParseHash(fields[3 + i], anchor.at.neighbours[i])) {
       return std::nullopt;
@@ -375,9 +378,8 @@ LineAnchor AnchorOf(const Document& document, LineNumber n) {
   LineAnchor anchor{line.hash, {}, LineStarts{line.start, {}}};
   const std::int64_t around[] = {-2, -1, 1, 2};
   for (std::size_t i = 0; i < 4; ++i) {
-    const std::int64_t m = std::int64_t{n} + around[i];
-    const LineMarks neighbour =
-        m < 1 ? LineMarks{} : MarksOf(document, static_cast<LineNumber>(m), size);
+    const std::int64_t m = std::int64_t{n.value()} + around[i];
+    const LineMarks neighbour = m < 1 ? LineMarks{} : MarksOf(document, PassLine(m), size);
     anchor.neighbours[i] = neighbour.hash;
     anchor.starts->neighbours[i] = neighbour.start;
   }
@@ -391,18 +393,18 @@ std::optional<AnchorSet> TakeAnchors(const Document& document, const Annotations
   }
   // Line 0 names no line: nothing to attach to.
   AnchorSet set{*document.fingerprint(), {}};
-  if (current_line != 0) {
+  if (current_line != kNoLine) {
     set.anchors.push_back(
         {AnchorKind::kCurrentLine, current_line, AnchorOf(document, current_line), {}, 0});
   }
   for (int k = 1; k <= notes.chapter_count; ++k) {
-    if (const ChapterEntry& stop = notes.chapters[k]; stop.line != 0) {
+    if (const ChapterEntry& stop = notes.chapters[k]; stop.line != kNoLine) {
       set.anchors.push_back(
           {AnchorKind::kChapter, stop.line, AnchorOf(document, stop.line), stop.title, 0});
     }
   }
   for (int k = 1; with_bookmarks && k <= kBookmarkCount; ++k) {
-    if (const LineNumber line = notes.bookmarks[k]; line != 0) {
+    if (const LineNumber line = notes.bookmarks[k]; line != kNoLine) {
       set.anchors.push_back({AnchorKind::kBookmark, line, AnchorOf(document, line), {}, k});
     }
   }
@@ -423,8 +425,8 @@ std::string FormatAnchors(const AnchorSet& set) {
     const auto& n = anchor.at.neighbours;
     std::snprintf(line, sizeof line,
                   "%c/%" PRIu32 "/%" PRIx64 "/%" PRIx64 "/%" PRIx64 "/%" PRIx64 "/%" PRIx64,
-                  static_cast<char>(anchor.kind), anchor.line, anchor.at.text, n[0], n[1], n[2],
-                  n[3]);
+                  static_cast<char>(anchor.kind), anchor.line.value(), anchor.at.text, n[0], n[1],
+                  n[2], n[3]);
     bytes += line;
     // An anchor without starts (read from a file of the first version) is written with "-" for
     // each field.
@@ -496,12 +498,11 @@ std::optional<AnchorSet> LoadAnchors(const std::string& file_name) {
   return ordinary ? ParseAnchors(bytes) : std::nullopt;
 }
 
-WriteResult SaveAnchors(const std::string& file_name, const AnchorSet& set,
-                        const FileFaults& faults) {
+WriteResult SaveAnchors(const std::string& file_name, const AnchorSet& set) {
   if (file_name.empty() || !MakeStoreDirectory(file_name)) {
     return {false, "no store folder"};
   }
-  AtomicFile file(file_name, faults);
+  AtomicFile file(file_name);
   const bool ok = file.Create() && file.Write(FormatAnchors(set)) && file.Commit();
   return {ok, ok ? "" : file.failure()};
 }
@@ -583,8 +584,8 @@ constexpr std::int64_t kBytesForThreads = std::int64_t{8} << 20;
 // Whether a is a better line for an anchor than b: more neighbours matched, then nearer to the
 // old line, then the earlier.
 bool Better(const Candidate& a, const Candidate& b) {
-  if (a.line == 0 || b.line == 0) {
-    return b.line == 0 && a.line != 0;
+  if (a.line == kNoLine || b.line == kNoLine) {
+    return b.line == kNoLine && a.line != kNoLine;
   }
   if (a.score != b.score) {
     return a.score > b.score;
@@ -655,14 +656,14 @@ bool SearchSlice(const Document& document, std::int64_t size, const Wanted& want
     const auto g = static_cast<std::size_t>(&group - groups.data());
     for (; passed[g] < group.anchors.size(); ++passed[g]) {
       const std::size_t i = group.anchors[passed[g]];
-      const std::int64_t old = anchors[i].line;
+      const std::int64_t old = anchors[i].line.value();
       if (old > n) {
         break;
       }
       if (previous[g] != 0) {
-        offer(i, {static_cast<LineNumber>(previous[g]), 0, old - previous[g]});
+        offer(i, {PassLine(previous[g]), 0, old - previous[g]});
       }
-      offer(i, {static_cast<LineNumber>(n), 0, n - old});
+      offer(i, {PassLine(n), 0, n - old});
     }
     previous[g] = n;
     // The hashes of the neighbours that an anchor of the group may have; those left unknown
@@ -686,8 +687,8 @@ bool SearchSlice(const Document& document, std::int64_t size, const Wanted& want
                                     std::pair(neighbour, std::size_t{0}));
       for (; match != group.by_neighbour.end() && match->first == neighbour; ++match) {
         const std::size_t i = match->second;
-        offer(i, {static_cast<LineNumber>(n), Score(anchors[i].at, neighbours, known),
-                  std::abs(n - std::int64_t{anchors[i].line})});
+        offer(i, {PassLine(n), Score(anchors[i].at, neighbours, known),
+                  std::abs(n - std::int64_t{anchors[i].line.value()})});
       }
     }
   };
@@ -735,7 +736,7 @@ bool SearchSlice(const Document& document, std::int64_t size, const Wanted& want
   for (std::size_t g = 0; g < groups.size(); ++g) {
     for (std::size_t k = passed[g]; k < groups[g].anchors.size() && previous[g] != 0; ++k) {
       const std::size_t i = groups[g].anchors[k];
-      offer(i, {static_cast<LineNumber>(previous[g]), 0, anchors[i].line - previous[g]});
+      offer(i, {PassLine(previous[g]), 0, anchors[i].line.value() - previous[g]});
     }
   }
   return true;
@@ -849,7 +850,7 @@ std::optional<std::vector<std::optional<LineNumber>>> FindAnchoredLines(
         chosen = slice[i];
       }
     }
-    if (!found[i] && chosen.line != 0) {
+    if (!found[i] && chosen.line != kNoLine) {
       found[i] = chosen.line;
     }
   }
@@ -883,7 +884,7 @@ ReanchorResult Reanchor(const Document& document, const AnchorSet& set, Annotati
         break;
       case AnchorKind::kBookmark:
         if (anchor.bookmark >= 1 && anchor.bookmark <= kBookmarkCount &&
-            notes.bookmarks[anchor.bookmark] == anchor.line && anchor.line != 0) {
+            notes.bookmarks[anchor.bookmark] == anchor.line && anchor.line != kNoLine) {
           target = &notes.bookmarks[anchor.bookmark];
         }
         break;
@@ -898,13 +899,13 @@ ReanchorResult Reanchor(const Document& document, const AnchorSet& set, Annotati
   if (!found) {
     return result;
   }
-  const LineNumber lines = document.line_count();
+  const LineNumber last = LastLine(document.line_count());
   for (std::size_t i = 0; i < anchors.size(); ++i) {
     LineNumber& line = *targets[i];
     const LineNumber old = line;
     if (!(*found)[i]) {
       ++result.not_found;
-      line = std::max<LineNumber>(std::min(line, lines), 1);
+      line = std::max(std::min(line, last), kFirstLine);
     } else if (*(*found)[i] != old) {
       ++result.moved;
       line = *(*found)[i];

@@ -63,7 +63,7 @@ enum class AnchorKind : char {
 // bookmark by its number.
 struct Anchor {
   AnchorKind kind = AnchorKind::kCurrentLine;
-  LineNumber line = 0;
+  LineNumber line = kNoLine;
   LineAnchor at;
   ShortString<40> title;  // a chapter stop's
   int bookmark = 0;       // 1..10
@@ -96,8 +96,7 @@ std::string FormatAnchors(const AnchorSet& set);
 std::optional<AnchorSet> ParseAnchors(std::string_view bytes);
 std::optional<AnchorSet> LoadAnchors(const std::string& file_name);
 // Replaces the file atomically (its store folder made first).
-WriteResult SaveAnchors(const std::string& file_name, const AnchorSet& set,
-                        const FileFaults& faults = {});
+WriteResult SaveAnchors(const std::string& file_name, const AnchorSet& set);
 
 // For each anchor, the line of the document with the same text whose neighbours match best, the
 // nearest to the anchor's old line among equals; nothing where no line has its text. An anchor
@@ -112,8 +111,8 @@ std::optional<std::vector<std::optional<LineNumber>>> FindAnchoredLines(
 // A chapter stop that re-anchoring moved: a merge takes it and its old line as one stop.
 struct ChapterMove {
   ShortString<40> title;
-  LineNumber from = 0;
-  LineNumber to = 0;
+  LineNumber from = kNoLine;
+  LineNumber to = kNoLine;
 
   friend bool operator==(const ChapterMove&, const ChapterMove&) = default;
 };

@@ -42,7 +42,7 @@ Moved Follow(const std::vector<std::string>& old_text, const std::vector<std::st
   const FixtureDocument after(Joined(new_text));
   Annotations notes;
   for (const LineNumber line : chapter_lines) {
-    notes.chapters[++notes.chapter_count] = {"STOP " + std::to_string(line), line};
+    notes.chapters[++notes.chapter_count] = {"STOP " + std::to_string(line.value()), line};
   }
   const std::optional<AnchorSet> set = TakeAnchors(before.document(), notes, current, false);
   EXPECT_TRUE(set.has_value());
@@ -61,14 +61,14 @@ TEST(AnchorsTest, EqualLinesAreToldApartByTheirNeighbours) {
   std::vector<std::string> new_text = old_text;
   new_text.insert(new_text.begin(), {"new", "", "SUMMARY", "z", ""});  // equal lines in front
   new_text.erase(new_text.begin() + 5 + 2);                            // "one" goes
-  const Moved moved = Follow(old_text, new_text, 8, {6, 8});
-  EXPECT_EQ(moved.chapters, (std::vector<LineNumber>{10, 12}));
-  EXPECT_EQ(moved.current, 12u);
+  const Moved moved = Follow(old_text, new_text, 8_line, {6_line, 8_line});
+  EXPECT_EQ(moved.chapters, (std::vector<LineNumber>{10_line, 12_line}));
+  EXPECT_EQ(moved.current, 12_line);
   EXPECT_EQ(moved.result.moved, 3);
   EXPECT_EQ(moved.result.not_found, 0);
   EXPECT_EQ(ReanchorNotice(moved.result), "3 annotations moved, 0 not found");
   ASSERT_EQ(moved.result.chapter_moves.size(), 2u);
-  EXPECT_EQ(moved.result.chapter_moves[0], (ChapterMove{"STOP 6", 6, 10}));
+  EXPECT_EQ(moved.result.chapter_moves[0], (ChapterMove{"STOP 6", 6_line, 10_line}));
 }
 
 TEST(AnchorsTest, TheNearestAmongEqualsWinsAndADeletedLineIsNotFound) {
@@ -79,28 +79,28 @@ TEST(AnchorsTest, TheNearestAmongEqualsWinsAndADeletedLineIsNotFound) {
   new_text.insert(new_text.begin(), "x");
   // Lines 2..6 come again further down, so a4 has two places with the same neighbours.
   new_text.insert(new_text.end(), {"a2", "a3", "a4", "a5", "a6"});
-  const Moved moved = Follow(old_text, new_text, 4, {4, 10, 19});
-  EXPECT_EQ(moved.chapters, (std::vector<LineNumber>{5, 10, 20}));
-  EXPECT_EQ(moved.current, 5u);
+  const Moved moved = Follow(old_text, new_text, 4_line, {4_line, 10_line, 19_line});
+  EXPECT_EQ(moved.chapters, (std::vector<LineNumber>{5_line, 10_line, 20_line}));
+  EXPECT_EQ(moved.current, 5_line);
   EXPECT_EQ(moved.result.moved, 3);
   EXPECT_EQ(moved.result.not_found, 1);
   EXPECT_EQ(ReanchorNotice(moved.result), "3 annotations moved, 1 not found");
 }
 
 TEST(AnchorsTest, OneNotFoundKeepsItsNumberCutToTheDocument) {
-  const Moved moved = Follow(Filler("a", 30), Filler("b", 10), 25, {28});
-  EXPECT_EQ(moved.current, 10u);
-  EXPECT_EQ(moved.chapters, (std::vector<LineNumber>{10}));
+  const Moved moved = Follow(Filler("a", 30), Filler("b", 10), 25_line, {28_line});
+  EXPECT_EQ(moved.current, 10_line);
+  EXPECT_EQ(moved.chapters, (std::vector<LineNumber>{10_line}));
   EXPECT_EQ(moved.result.not_found, 2);
   ASSERT_EQ(moved.result.chapter_moves.size(), 1u);  // cut, so it moved for a merge
-  EXPECT_EQ(moved.result.chapter_moves[0], (ChapterMove{"STOP 28", 28, 10}));
+  EXPECT_EQ(moved.result.chapter_moves[0], (ChapterMove{"STOP 28", 28_line, 10_line}));
 }
 
 TEST(AnchorsTest, NothingToSayWhenTheTextStayedInPlace) {
   std::vector<std::string> grown = Filler("a", 30);
   grown.push_back("appended");
-  const Moved moved = Follow(Filler("a", 30), grown, 30, {1, 30});
-  EXPECT_EQ(moved.chapters, (std::vector<LineNumber>{1, 30}));
+  const Moved moved = Follow(Filler("a", 30), grown, 30_line, {1_line, 30_line});
+  EXPECT_EQ(moved.chapters, (std::vector<LineNumber>{1_line, 30_line}));
   EXPECT_EQ(ReanchorNotice(moved.result), "");
 }
 
@@ -110,27 +110,27 @@ TEST(AnchorsTest, AnnotationsWithoutAnAnchorStayAsTheyAre) {
   new_text.insert(new_text.begin(), {"x", "y"});
   const FixtureDocument after(Joined(new_text));
   Annotations notes;
-  notes.chapters[++notes.chapter_count] = {"A5", 5};
-  notes.bookmarks[3] = 7;
-  const AnchorSet set = *TakeAnchors(before.document(), notes, 2, true);
+  notes.chapters[++notes.chapter_count] = {"A5", 5_line};
+  notes.bookmarks[3] = 7_line;
+  const AnchorSet set = *TakeAnchors(before.document(), notes, 2_line, true);
   // An edit by hand: the title changed, a stop added, the current line moved.
   notes.chapters[1].title = "RENAMED";
-  notes.chapters[++notes.chapter_count] = {"NEW", 6};
-  LineNumber current = 3;
+  notes.chapters[++notes.chapter_count] = {"NEW", 6_line};
+  LineNumber current{3};
   const ReanchorResult result = Reanchor(after.document(), set, notes, current);
-  EXPECT_EQ(notes.chapters[1].line, 5u);
-  EXPECT_EQ(notes.chapters[2].line, 6u);
-  EXPECT_EQ(current, 3u);
-  EXPECT_EQ(notes.bookmarks[3], 9u);  // bookmarks follow while open
+  EXPECT_EQ(notes.chapters[1].line, 5_line);
+  EXPECT_EQ(notes.chapters[2].line, 6_line);
+  EXPECT_EQ(current, 3_line);
+  EXPECT_EQ(notes.bookmarks[3], 9_line);  // bookmarks follow while open
   EXPECT_EQ(result.moved, 1);
 }
 
 TEST(AnchorsTest, TheFileKeepsChapterStopsAndTheCurrentLineButNoBookmarks) {
   const FixtureDocument doc(Joined(Filler("a", 10)));
   Annotations notes;
-  notes.chapters[++notes.chapter_count] = {"TITLE WITH / AND SPACES ", 4};
-  notes.bookmarks[1] = 2;
-  const AnchorSet set = *TakeAnchors(doc.document(), notes, 3, true);
+  notes.chapters[++notes.chapter_count] = {"TITLE WITH / AND SPACES ", 4_line};
+  notes.bookmarks[1] = 2_line;
+  const AnchorSet set = *TakeAnchors(doc.document(), notes, 3_line, true);
   ASSERT_EQ(set.anchors.size(), 3u);
   const std::string bytes = FormatAnchors(set);
   const std::optional<AnchorSet> back = ParseAnchors(bytes);
@@ -163,10 +163,10 @@ TEST(AnchorsTest, TheFileKeepsChapterStopsAndTheCurrentLineButNoBookmarks) {
 TEST(AnchorsTest, LongLinesAreKnownByTheirLengthAndHead) {
   const std::string long_a = std::string(10000, 'x') + "a";
   const std::string long_b = std::string(10000, 'x') + "bb";
-  const Moved moved =
-      Follow({"1", long_a, "2", long_b, "3"}, {"0", "1", long_b, "2", long_a, "3"}, 2, {4});
-  EXPECT_EQ(moved.current, 5u);
-  EXPECT_EQ(moved.chapters, (std::vector<LineNumber>{3}));
+  const Moved moved = Follow({"1", long_a, "2", long_b, "3"}, {"0", "1", long_b, "2", long_a, "3"},
+                             2_line, {4_line});
+  EXPECT_EQ(moved.current, 5_line);
+  EXPECT_EQ(moved.chapters, (std::vector<LineNumber>{3_line}));
 }
 
 // Lines that the filter of spans and first bytes tells apart (shorter than its 8 bytes, alike in
@@ -197,7 +197,7 @@ TEST(AnchorsTest, TheFilterFindsWhatHashingEveryLineFinds) {
                                            "SUMMARY",
                                            "",
                                            "a"};
-  const LineNumber first = static_cast<LineNumber>(lines.size()) + 1;
+  const LineNumber first = LastLine(static_cast<LineCount>(lines.size())) + 1;
   lines.insert(lines.end(), wanted.begin(), wanted.end());
   const auto text_of = [](const std::vector<std::string>& text, std::string_view end) {
     std::string bytes;
@@ -208,7 +208,7 @@ TEST(AnchorsTest, TheFilterFindsWhatHashingEveryLineFinds) {
   };
   const FixtureDocument before(text_of(lines, "\n"));
   std::vector<Anchor> anchors;
-  for (LineNumber n = first; n < first + wanted.size(); ++n) {
+  for (LineNumber n = first; n < first + static_cast<LineCount>(wanted.size()); ++n) {
     anchors.push_back({AnchorKind::kChapter, n, AnchorOf(before.document(), n), "T", 0});
   }
   std::vector<Anchor> without_starts = anchors;
@@ -235,28 +235,28 @@ TEST(AnchorsTest, AStoppedSearchMovesNothing) {
   const FixtureDocument before(Joined(Filler("a", 10)));
   const FixtureDocument after(Joined(new_text));
   Annotations notes;
-  const AnchorSet set = *TakeAnchors(before.document(), notes, 5, false);
-  LineNumber current = 5;
+  const AnchorSet set = *TakeAnchors(before.document(), notes, 5_line, false);
+  LineNumber current{5};
   const ReanchorResult result =
       Reanchor(after.document(), set, notes, current, [] { return true; });
-  EXPECT_EQ(current, 5u);
+  EXPECT_EQ(current, 5_line);
   EXPECT_EQ(ReanchorNotice(result), "");
 }
 
 TEST(AnchorsTest, MovesFollowedInAnotherTableMakeOneStop) {
   Annotations theirs;
-  theirs.chapters[++theirs.chapter_count] = {"HEART", 300};
-  theirs.chapters[++theirs.chapter_count] = {"LUNGS", 300};
-  theirs.chapters[++theirs.chapter_count] = {"HEART", 200};
-  theirs.chapters[++theirs.chapter_count] = {"HEART", 332};
+  theirs.chapters[++theirs.chapter_count] = {"HEART", 300_line};
+  theirs.chapters[++theirs.chapter_count] = {"LUNGS", 300_line};
+  theirs.chapters[++theirs.chapter_count] = {"HEART", 200_line};
+  theirs.chapters[++theirs.chapter_count] = {"HEART", 332_line};
   // Moved once at start-up, again while open.
-  std::vector<ChapterMove> moves = {{"HEART", 300, 332}};
-  ComposeChapterMoves(moves, {{"HEART", 332, 340}});
+  std::vector<ChapterMove> moves = {{"HEART", 300_line, 332_line}};
+  ComposeChapterMoves(moves, {{"HEART", 332_line, 340_line}});
   FollowChapterMoves(theirs, moves);
-  EXPECT_EQ(theirs.chapters[1].line, 340u);
-  EXPECT_EQ(theirs.chapters[2].line, 300u);
-  EXPECT_EQ(theirs.chapters[3].line, 200u);
-  EXPECT_EQ(theirs.chapters[4].line, 340u);
+  EXPECT_EQ(theirs.chapters[1].line, 340_line);
+  EXPECT_EQ(theirs.chapters[2].line, 300_line);
+  EXPECT_EQ(theirs.chapters[3].line, 200_line);
+  EXPECT_EQ(theirs.chapters[4].line, 340_line);
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ void ReadAnnotations(LineReader& reader, TextEncoding encoding, Annotations& tab
   tables.chapter_count = InRange(header[0], 0, kMaxChapters) ? header[0] : 0;
   tables.keyword_count = InRange(header[1], 0, kMaxKeywords) ? header[1] : 0;
   if (header[2] >= 0) {
-    current_line = static_cast<LineNumber>(header[2]);
+    current_line = LineNumber{static_cast<std::uint32_t>(header[2])};
   }
   // Black (0) comes back too: it is a colour the reader can choose.
   if (InRange(header[3], 0, 15)) {
@@ -140,8 +140,8 @@ void ReadAnnotations(LineReader& reader, TextEncoding encoding, Annotations& tab
   constexpr std::size_t kTitleBytes = decltype(ChapterEntry::title)::kCapacity;
   constexpr std::size_t kKeywordBytes = KeywordTable::value_type::kCapacity;
   for (int k = 1; k <= tables.chapter_count; ++k) {
-    auto [title, line] = TextAndNumber<LineNumber>(reader.ReadLine(), 0);
-    tables.chapters[k] = {CutText(title.view(), kTitleBytes, encoding), line};
+    auto [title, line] = TextAndNumber<std::uint32_t>(reader.ReadLine(), 0);
+    tables.chapters[k] = {CutText(title.view(), kTitleBytes, encoding), LineNumber{line}};
   }
   for (int k = 1; k <= tables.keyword_count; ++k) {
     tables.keywords[k] = CutText(reader.ReadLine(), kKeywordBytes, encoding);
@@ -336,29 +336,25 @@ AnnotationBase LoadAnnotations(const std::string& file_name, TextEncoding encodi
     tables.keyword_count = 0;
     tables.odd_page_find = {};
     tables.even_page_find = {};
-    current_line = 1;
+    current_line = kFirstLine;
   } else {
     ReadAnnotationFile(file.get(), encoding, tables, current_line, colors);
   }
   return {tables, version, {}};
 }
 
-LineNumber BringIntoDocument(LineNumber line, LineNumber line_count) {
-  if (line <= line_count) {
-    return line;
-  }
-  return line_count > 0 ? line_count : 1;
+LineNumber BringIntoDocument(LineNumber line, LineCount line_count) {
+  const LineNumber last = LastLine(line_count);
+  return line <= last ? line : std::max(last, kFirstLine);
 }
 
 std::string FormatAnnotations(Annotations& tables, TextEncoding encoding, LineNumber current_line,
                               const ColorSettings& colors, ChapterSortMode& sort_mode) {
   PutInFileForm(tables, encoding, sort_mode);
-  const std::array<ShortString<80>, 6> header = {IntToText(tables.chapter_count),
-                                                 IntToText(tables.keyword_count),
-                                                 WordToText(current_line),
-                                                 IntToText(colors.viewer_foreground),
-                                                 IntToText(colors.viewer_background),
-                                                 IntToText(colors.viewer_highlight)};
+  const std::array<ShortString<80>, 6> header = {
+      IntToText(tables.chapter_count),     IntToText(tables.keyword_count),
+      WordToText(current_line.value()),    IntToText(colors.viewer_foreground),
+      IntToText(colors.viewer_background), IntToText(colors.viewer_highlight)};
   std::string out;
   for (const ShortString<80>& number : header) {
     if (!out.empty()) {
@@ -368,7 +364,7 @@ std::string FormatAnnotations(Annotations& tables, TextEncoding encoding, LineNu
   }
   out += kLineEnd;
   for (int k = 1; k <= tables.chapter_count; ++k) {
-    AppendTextAndNumber(out, tables.chapters[k].title, WordToText(tables.chapters[k].line));
+    AppendTextAndNumber(out, tables.chapters[k].title, WordToText(tables.chapters[k].line.value()));
   }
   for (int k = 1; k <= tables.keyword_count; ++k) {
     out += tables.keywords[k];
@@ -380,15 +376,15 @@ std::string FormatAnnotations(Annotations& tables, TextEncoding encoding, LineNu
   return out;
 }
 
-WriteResult SaveAnnotations(const std::string& file_name, TextEncoding encoding,
-                            Annotations& tables, LineNumber current_line,
+WriteResult SaveAnnotations(const DocumentFiles& files, const std::string& file_name,
+                            TextEncoding encoding, Annotations& tables, LineNumber current_line,
                             const ColorSettings& colors, ChapterSortMode& sort_mode,
-                            AnnotationBase& base, const FileFaults& faults) {
+                            AnnotationBase& base) {
   // Held until the new file has taken the name: declared before the AtomicFile, it goes after.
   std::optional<LockedFile> current = LockCurrentFile(file_name);
   if (current && SavedSince(current->version, base.version)) {
     Annotations theirs;
-    LineNumber their_line = 1;
+    LineNumber their_line = kFirstLine;
     ColorSettings their_colors;
     ReadAnnotationFile(current->file.get(), encoding, theirs, their_line, their_colors);
     // Texts as the file holds them, so that a new title with a "/" equals the other's.
@@ -399,7 +395,7 @@ WriteResult SaveAnnotations(const std::string& file_name, TextEncoding encoding,
     MergeAnnotations(tables, read, theirs);
   }
   std::string bytes = FormatAnnotations(tables, encoding, current_line, colors, sort_mode);
-  AtomicFile file(file_name, faults);
+  AtomicFile file(file_name, files.faults);
   if (!file.Create() || !file.Write(bytes) || !file.Commit()) {
     return {false, file.failure()};
   }

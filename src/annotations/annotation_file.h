@@ -10,6 +10,7 @@
 
 #include "annotations/anchors.h"
 #include "annotations/annotation_tables.h"
+#include "document/open_document.h"
 #include "document/reader_choices.h"
 #include "document/text_encoding.h"
 #include "platform/file_stamp.h"
@@ -93,7 +94,7 @@ AnnotationBase LoadAnnotations(const std::string& file_name, TextEncoding encodi
 
 // A saved current line can lie beyond a document that has since become shorter: the last line
 // then (line 1 for an empty document). Called once line_count is known.
-LineNumber BringIntoDocument(LineNumber line, LineNumber line_count);
+LineNumber BringIntoDocument(LineNumber line, LineCount line_count);
 
 // The bytes of the annotation file. Puts the tables in the form the file holds them first: both
 // sorted, the chapter stops by line (sort_mode becomes ByLine), "/" in titles and marker texts and
@@ -101,17 +102,18 @@ LineNumber BringIntoDocument(LineNumber line, LineNumber line_count);
 std::string FormatAnnotations(Annotations& tables, TextEncoding encoding, LineNumber current_line,
                               const ColorSettings& colors, ChapterSortMode& sort_mode);
 
-// Writes FormatAnnotations to the file, replacing it atomically, under an exclusive lock so that
-// two saves never interleave. When another reader has saved since base was read (the file under
-// the name is another one or has changed, and is not older than the one read, or it has
-// appeared), its chapter stops and keywords are merged into the tables first
+// Writes FormatAnnotations to file_name, the annotation file of files to write
+// (AnnotationFileToWrite), meeting the faults of files, replacing it atomically, under an
+// exclusive lock so that two saves never interleave. When another reader has saved since base
+// was read (the file under the name is another one or has changed, and is not older than the one
+// read, or it has appeared), its chapter stops and keywords are merged into the tables first
 // (MergeAnnotations), both files' stops that base.moves moved taken at their new lines; the
 // current line, colours and page-find settings stay this reader's. base then becomes what was
-// written. When the file could not be written, the old file and base are
-// left as they were. Reports nothing.
-WriteResult SaveAnnotations(const std::string& file_name, TextEncoding encoding,
-                            Annotations& tables, LineNumber current_line,
+// written. When the file could not be written, the old file and base are left as they were.
+// Reports nothing.
+WriteResult SaveAnnotations(const DocumentFiles& files, const std::string& file_name,
+                            TextEncoding encoding, Annotations& tables, LineNumber current_line,
                             const ColorSettings& colors, ChapterSortMode& sort_mode,
-                            AnnotationBase& base, const FileFaults& faults = {});
+                            AnnotationBase& base);
 
 }  // namespace velmorax

@@ -14,7 +14,7 @@ namespace velmorax {
 // loads and saves again to the same bytes. Returns what went wrong, empty when nothing did.
 inline std::string CheckAnnotationBytesIn(std::string_view bytes, TextEncoding encoding) {
   Annotations tables;
-  LineNumber current_line = 1;
+  LineNumber current_line = kFirstLine;
   ColorSettings colors;
   ParseAnnotations(bytes, encoding, tables, current_line, colors);
   if (tables.chapter_count < 0 || tables.chapter_count > kMaxChapters || tables.keyword_count < 0 ||
@@ -29,7 +29,7 @@ inline std::string CheckAnnotationBytesIn(std::string_view bytes, TextEncoding e
   ChapterSortMode sort_mode = ChapterSortMode::ByTitle;
   std::string saved = FormatAnnotations(tables, encoding, current_line, colors, sort_mode);
   Annotations again;
-  LineNumber again_line = 1;
+  LineNumber again_line = kFirstLine;
   ColorSettings again_colors;
   ParseAnnotations(saved, encoding, again, again_line, again_colors);
   if (FormatAnnotations(again, encoding, again_line, again_colors, sort_mode) != saved) {

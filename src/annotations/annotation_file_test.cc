@@ -29,7 +29,7 @@ using ::testing::UnorderedElementsAre;
 struct Loaded {
   TextEncoding encoding = TextEncoding::kCp437;
   Annotations tables;
-  LineNumber current_line = 1;
+  LineNumber current_line = kFirstLine;
   ColorSettings colors;
   ChapterSortMode sort_mode = ChapterSortMode::ByLine;
   AnnotationBase base;
@@ -59,7 +59,7 @@ struct Loaded {
     std::vector<std::string> titles;
     for (int k = 1; k <= tables.chapter_count; ++k) {
       titles.push_back(tables.chapters[k].title.str() + "@" +
-                       std::to_string(tables.chapters[k].line));
+                       std::to_string(tables.chapters[k].line.value()));
     }
     return titles;
   }
@@ -78,8 +78,9 @@ struct Loaded {
   }
   std::string Header() const {
     return std::to_string(tables.chapter_count) + "/" + std::to_string(tables.keyword_count) + "/" +
-           std::to_string(current_line) + "/" + std::to_string(colors.viewer_foreground) + "/" +
-           std::to_string(colors.viewer_background) + "/" + std::to_string(colors.viewer_highlight);
+           std::to_string(current_line.value()) + "/" + std::to_string(colors.viewer_foreground) +
+           "/" + std::to_string(colors.viewer_background) + "/" +
+           std::to_string(colors.viewer_highlight);
   }
   std::string Format() {
     return FormatAnnotations(tables, encoding, current_line, colors, sort_mode);
@@ -271,7 +272,7 @@ TEST(LoadAnnotationsTest, AFileThatCannotBeReadGivesEmptyTablesAndLineOne) {
   }
   for (const std::string& name : names) {
     Loaded loaded;
-    loaded.current_line = 77;
+    loaded.current_line = 77_line;
     loaded.tables.chapter_count = 4;
     loaded.tables.odd_page_find = {"stale", 3};
     LoadAnnotations((dir.path() / name).string(), loaded.encoding, loaded.tables,
@@ -285,7 +286,7 @@ TEST(LoadAnnotationsTest, ReadsTheFileAndLeavesAMissingCurrentLineAlone) {
   testing::TempDir dir;
   dir.Write("a.ard", "1/0\r\nHeart/9\r\n");
   Loaded loaded;
-  loaded.current_line = 33;
+  loaded.current_line = 33_line;
   LoadAnnotations((dir.path() / "a.ard").string(), loaded.encoding, loaded.tables,
                   loaded.current_line, loaded.colors);
   EXPECT_EQ(loaded.Header(), "1/0/33/15/1/14");
@@ -293,17 +294,17 @@ TEST(LoadAnnotationsTest, ReadsTheFileAndLeavesAMissingCurrentLineAlone) {
 }
 
 TEST(BringIntoDocumentTest, KeepsLinesInsideAndBringsLaterOnesToTheLast) {
-  EXPECT_EQ(BringIntoDocument(0, 10), 0u);
-  EXPECT_EQ(BringIntoDocument(10, 10), 10u);
-  EXPECT_EQ(BringIntoDocument(11, 10), 10u);
-  EXPECT_EQ(BringIntoDocument(100000, 40000), 40000u);
-  EXPECT_EQ(BringIntoDocument(5, 0), 1u);
+  EXPECT_EQ(BringIntoDocument(0_line, 10), 0_line);
+  EXPECT_EQ(BringIntoDocument(10_line, 10), 10_line);
+  EXPECT_EQ(BringIntoDocument(11_line, 10), 10_line);
+  EXPECT_EQ(BringIntoDocument(100000_line, 40000), 40000_line);
+  EXPECT_EQ(BringIntoDocument(5_line, 0), 1_line);
 }
 
 class SaveAnnotationsTest : public ::testing::Test {
  protected:
   std::string Save(Loaded& loaded) {
-    EXPECT_TRUE(SaveAnnotations(file_, loaded.encoding, loaded.tables, loaded.current_line,
+    EXPECT_TRUE(SaveAnnotations({}, file_, loaded.encoding, loaded.tables, loaded.current_line,
                                 loaded.colors, loaded.sort_mode, loaded.base));
     return dir_.Read("a.ard");
   }
@@ -322,7 +323,7 @@ class SaveAnnotationsTest : public ::testing::Test {
 TEST_F(SaveAnnotationsTest, NoFileAtStartWritesThreeLines) {
   Loaded loaded = Load();
   EXPECT_EQ(Save(loaded), "0/0/1/15/1/14\r\n/-1\r\n/-1\r\n");
-  loaded.current_line = 250;
+  loaded.current_line = 250_line;
   EXPECT_EQ(Save(loaded), "0/0/250/15/1/14\r\n/-1\r\n/-1\r\n");
 }
 
@@ -330,15 +331,15 @@ TEST_F(SaveAnnotationsTest, WritesSlashesAsBlanksExceptInKeywords) {
   Loaded loaded;
   loaded.sort_mode = ChapterSortMode::ByTitle;
   loaded.tables.chapter_count = 3;
-  loaded.tables.chapters[1] = {"Heart/Lungs", 10000};
-  loaded.tables.chapters[2] = {"Allergies", 1450};
-  loaded.tables.chapters[3] = {"/Zinc/", 4294967295u};
+  loaded.tables.chapters[1] = {"Heart/Lungs", 10000_line};
+  loaded.tables.chapters[2] = {"Allergies", 1450_line};
+  loaded.tables.chapters[3] = {"/Zinc/", 4294967295_line};
   loaded.tables.keyword_count = 2;
   loaded.tables.keywords[1] = "/";
   loaded.tables.keywords[2] = "and/or";
   loaded.tables.odd_page_find = {"Page/", 70};
   loaded.tables.even_page_find = {"", 0};
-  loaded.current_line = 1450;
+  loaded.current_line = 1450_line;
   std::string bytes = Save(loaded);
   EXPECT_EQ(bytes,
             "3/2/1450/15/1/14\r\nAllergies/1450\r\nHeart Lungs/10000\r\n Zinc /4294967295\r\n"
@@ -359,7 +360,7 @@ TEST_F(SaveAnnotationsTest, LineBreaksInTextsBecomeBlanks) {
   loaded.tables.chapters[1] = {
       "a\x1a"
       "b\rc\nd",
-      5};
+      5_line};
   loaded.tables.keyword_count = 1;
   loaded.tables.keywords[1] = "k\x1a";
   loaded.tables.odd_page_find = {"\r", 2};
@@ -398,9 +399,9 @@ TEST_F(SaveAnnotationsTest, KeywordsSortInTheDocumentsEncoding) {
 TEST_F(SaveAnnotationsTest, EqualKeysKeepTheirPlacesFromRunToRun) {
   Loaded loaded;
   loaded.tables.chapter_count = 3;
-  loaded.tables.chapters[1] = {"One", 5};
-  loaded.tables.chapters[2] = {"Two", 5};
-  loaded.tables.chapters[3] = {"Three", 5};
+  loaded.tables.chapters[1] = {"One", 5_line};
+  loaded.tables.chapters[2] = {"Two", 5_line};
+  loaded.tables.chapters[3] = {"Three", 5_line};
   loaded.tables.keyword_count = 3;
   loaded.tables.keywords[1] = "apple";
   loaded.tables.keywords[2] = "Apple";
@@ -433,16 +434,16 @@ TEST_F(SaveAnnotationsTest, FullTablesComeBackCompletely) {
   EXPECT_EQ(Save(loaded), expected);
   Loaded back = Load();
   ASSERT_EQ(back.tables.chapter_count, kMaxChapters);
-  EXPECT_EQ(back.tables.chapters[kMaxChapters].line, 500000u);
+  EXPECT_EQ(back.tables.chapters[kMaxChapters].line, 500000_line);
   EXPECT_THAT(back.Keywords(), ElementsAreArray(words));
   EXPECT_EQ(Save(back), expected);
 }
 
 TEST_F(SaveAnnotationsTest, CurrentLinesBeyondSixteenBitsComeBack) {
-  for (LineNumber line : {40000u, 100000u}) {
+  for (LineNumber line : {40000_line, 100000_line}) {
     Loaded loaded;
     loaded.current_line = line;
-    EXPECT_EQ(Save(loaded), "0/0/" + std::to_string(line) + "/15/1/14\r\n/-1\r\n/-1\r\n");
+    EXPECT_EQ(Save(loaded), "0/0/" + std::to_string(line.value()) + "/15/1/14\r\n/-1\r\n/-1\r\n");
     EXPECT_EQ(Load().current_line, line);
   }
 }
@@ -464,15 +465,18 @@ TEST_F(SaveAnnotationsTest, AFailedSaveKeepsTheOldFile) {
        {FileFaults{Point::kCreate, -1}, FileFaults{Point::kWrite, -1}, FileFaults{Point::kSync, -1},
         FileFaults{Point::kRename, -1}, FileFaults{Point::kNone, 10}}) {
     Loaded loaded;
-    EXPECT_FALSE(SaveAnnotations(file_, loaded.encoding, loaded.tables, loaded.current_line,
-                                 loaded.colors, loaded.sort_mode, loaded.base, faults));
+    DocumentFiles files;
+    files.faults = faults;
+    EXPECT_FALSE(SaveAnnotations(files, file_, loaded.encoding, loaded.tables, loaded.current_line,
+                                 loaded.colors, loaded.sort_mode, loaded.base));
     EXPECT_EQ(dir_.Read("a.ard"), "old");
   }
   std::filesystem::create_directory(dir_.path() / "dir.ard");
   Loaded loaded;
-  EXPECT_FALSE(SaveAnnotations((dir_.path() / "dir.ard").string(), loaded.encoding, loaded.tables,
-                               loaded.current_line, loaded.colors, loaded.sort_mode, loaded.base));
-  EXPECT_FALSE(SaveAnnotations((dir_.path() / "no" / "a.ard").string(), loaded.encoding,
+  EXPECT_FALSE(SaveAnnotations({}, (dir_.path() / "dir.ard").string(), loaded.encoding,
+                               loaded.tables, loaded.current_line, loaded.colors, loaded.sort_mode,
+                               loaded.base));
+  EXPECT_FALSE(SaveAnnotations({}, (dir_.path() / "no" / "a.ard").string(), loaded.encoding,
                                loaded.tables, loaded.current_line, loaded.colors, loaded.sort_mode,
                                loaded.base));
   EXPECT_TRUE(std::filesystem::is_directory(dir_.path() / "dir.ard"));
@@ -490,16 +494,16 @@ class TwoReadersTest : public SaveAnnotationsTest {
 TEST_F(TwoReadersTest, BothReadersAdditionsAreKeptAndEqualOnesOnce) {
   Loaded a = Load();
   Loaded b = Load();
-  a.AddChapter("Lungs", 80);
-  a.AddChapter("Both", 60);
+  a.AddChapter("Lungs", 80_line);
+  a.AddChapter("Both", 60_line);
   a.AddKeyword("iron");
-  b.AddChapter("Kidney", 70);
-  b.AddChapter("Both", 60);
-  b.AddChapter("Both", 61);
+  b.AddChapter("Kidney", 70_line);
+  b.AddChapter("Both", 60_line);
+  b.AddChapter("Both", 61_line);
   b.AddKeyword("iron");
   b.AddKeyword("Iron");
   for (Loaded* reader : {&a, &b}) {
-    reader->AddChapter("Heart/Lungs", 90);  // equal as the file holds it: "Heart Lungs"
+    reader->AddChapter("Heart/Lungs", 90_line);  // equal as the file holds it: "Heart Lungs"
   }
   Save(a);
   Save(b);
@@ -515,7 +519,7 @@ TEST_F(TwoReadersTest, WhatOneReaderRemovedStaysRemoved) {
   b.RemoveChapter("Heart");
   b.RemoveKeyword("zinc");
   Save(b);
-  a.AddChapter("Lungs", 80);
+  a.AddChapter("Lungs", 80_line);
   Save(a);
   Loaded back = Load();
   EXPECT_THAT(back.Titles(), ElementsAre("Intro@1", "Lungs@80"));
@@ -527,7 +531,7 @@ TEST_F(TwoReadersTest, WhatOneReaderRemovedStaysRemoved) {
 TEST_F(TwoReadersTest, ASecondSaveStartsFromWhatTheFirstWrote) {
   Loaded a = Load();
   Loaded b = Load();
-  b.AddChapter("Kidney", 70);
+  b.AddChapter("Kidney", 70_line);
   Save(b);
   Save(a);
   EXPECT_THAT(a.Titles(), ElementsAre("Intro@1", "Heart@50", "Kidney@70"));
@@ -539,11 +543,11 @@ TEST_F(TwoReadersTest, ASecondSaveStartsFromWhatTheFirstWrote) {
 TEST_F(TwoReadersTest, TheLastSaverKeepsItsPositionColoursAndPageFinds) {
   Loaded a = Load();
   Loaded b = Load();
-  b.current_line = 300;
+  b.current_line = 300_line;
   b.colors = {7, 0, 15};
   b.tables.odd_page_find = {"Page", 70};
   Save(b);
-  a.current_line = 12;
+  a.current_line = 12_line;
   a.colors = {2, 3, 4};
   a.tables.even_page_find = {"- ", 3};
   EXPECT_EQ(Save(a), "2/2/12/2/3/4\r\nIntro/1\r\nHeart/50\r\nliver\r\nzinc\r\n/-1\r\n- /3\r\n");
@@ -571,7 +575,7 @@ void WaitForLockWaiter(const std::string& file_name) {
 // not with the one it found under the name and waited on.
 TEST_F(TwoReadersTest, ASaveThatWaitedMergesWithTheFileThatReplacedTheLockedOne) {
   Loaded a = Load();
-  a.AddChapter("Lungs", 80);
+  a.AddChapter("Lungs", 80_line);
   const int locked = open(file_.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(flock(locked, LOCK_EX), 0);
   std::thread saver([&] { Save(a); });
@@ -587,9 +591,9 @@ TEST_F(TwoReadersTest, ASaveThatWaitedMergesWithTheFileThatReplacedTheLockedOne)
 // written is written as before.
 TEST_F(SaveAnnotationsTest, AFileUnchangedSinceReadingIsSavedAsBefore) {
   Loaded first;
-  first.current_line = 9;
+  first.current_line = 9_line;
   for (const char* title : {"Two", "One", "One"}) {
-    first.AddChapter(title, 5);
+    first.AddChapter(title, 5_line);
   }
   for (const char* word : {"apple", "Apple", "apple"}) {
     first.AddKeyword(word);
@@ -625,14 +629,14 @@ TEST_F(SaveAnnotationsTest, AFileThatAppearedSinceReadingIsMerged) {
     std::filesystem::remove(file_);
     Loaded a = Load();
     dir_.Write("a.ard", c.bytes);
-    a.AddChapter("Lungs", 80);
+    a.AddChapter("Lungs", 80_line);
     a.AddKeyword("iron");
-    a.current_line = 5;
+    a.current_line = 5_line;
     Save(a);
     Loaded back = Load();
     EXPECT_THAT(back.Titles(), ElementsAreArray(c.titles)) << c.what;
     EXPECT_THAT(back.Keywords(), ElementsAreArray(c.keywords)) << c.what;
-    EXPECT_EQ(back.current_line, 5u) << c.what;
+    EXPECT_EQ(back.current_line, 5_line) << c.what;
     EXPECT_EQ(back.PageFinds(), "@-1 @-1") << c.what;
   }
 }

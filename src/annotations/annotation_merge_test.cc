@@ -18,7 +18,8 @@ Annotations Tables(const std::vector<std::string>& chapters,
   for (const std::string& chapter : chapters) {
     std::size_t at = chapter.rfind('@');
     tables.chapters[++tables.chapter_count] = {
-        chapter.substr(0, at), static_cast<LineNumber>(std::stoul(chapter.substr(at + 1)))};
+        chapter.substr(0, at),
+        LineNumber{static_cast<std::uint32_t>(std::stoul(chapter.substr(at + 1)))}};
   }
   for (const std::string& keyword : keywords) {
     tables.keywords[++tables.keyword_count] = keyword;
@@ -30,7 +31,7 @@ std::vector<std::string> Chapters(const Annotations& tables) {
   std::vector<std::string> chapters;
   for (int k = 1; k <= tables.chapter_count; ++k) {
     chapters.push_back(tables.chapters[k].title.str() + "@" +
-                       std::to_string(tables.chapters[k].line));
+                       std::to_string(tables.chapters[k].line.value()));
   }
   return chapters;
 }

@@ -37,7 +37,7 @@ class NumberedTable {
 
 struct ChapterEntry {
   ShortString<40> title;
-  LineNumber line = 0;  // where the chapter starts
+  LineNumber line = kNoLine;  // where the chapter starts
 };
 
 using ChapterTable = NumberedTable<ChapterEntry, kMaxChapters>;

@@ -52,7 +52,7 @@ bool IsHeadingOf(Next next, bool (*is_capital)(C), bool (*is_small)(C)) {
 void FindHeadings(WorkControl& work, const Document& document,
                   const std::function<int(std::string_view)>& depth_of, const HeadingFound& found) {
   const ScanRequest request{
-      .first = 1, .limit = document.line_count(), .box_width = kHeadingBoxWidth};
+      .first = kFirstLine, .limit = LastLine(document.line_count()), .box_width = kHeadingBoxWidth};
   ScanLinesWithProgress(work, document, request, [&](LineNumber n, std::string_view line) {
     const std::string plain = PlainText(line, document.encoding());
     const std::string_view text = TrimmedView(plain);
@@ -69,12 +69,13 @@ void MakeTextualChapters(WorkControl& work, ChapterSortMode mode, Annotations& n
                          const Document& document, std::string_view marker, std::string_view prefix,
                          std::int16_t offset) {
   const TextMatcher wanted(marker, true, document.encoding());
-  const LineNumber line_count = document.line_count();
-  const ScanRequest request{.first = 2, .limit = line_count, .box_width = kSearchBoxWidth};
+  const LineCount line_count = document.line_count();
+  const ScanRequest request{
+      .first = LineNumber{2}, .limit = LastLine(line_count), .box_width = kSearchBoxWidth};
   FindLinesWithProgress(work, document, request, wanted, [&](LineNumber n) {
-    const std::int64_t stop = std::int64_t{n} + offset;
+    const std::int64_t stop = std::int64_t{n.value()} + offset;
     if (HasRoom(notes) && stop >= 1 && stop <= line_count) {
-      const auto t = static_cast<LineNumber>(stop);
+      const LineNumber t{static_cast<std::uint32_t>(stop)};
       const std::string title =
           std::string(prefix) + std::string(TrimmedView(PlainText(FetchRow(document, t),
                                                                   document.encoding())));

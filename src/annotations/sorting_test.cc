@@ -73,12 +73,13 @@ std::vector<std::string> Words(const KeywordTable& table, int first, int last) {
 
 TEST(SortChaptersTest, ByLineComparesUnsigned) {
   ChapterTable table;
-  LineNumber lines[] = {300, 40000, 20, 1000, 4000000000u};
+  LineNumber lines[] = {300_line, 40000_line, 20_line, 1000_line, 4000000000_line};
   for (int k = 1; k <= 5; ++k) {
     table[k].line = lines[k - 1];
   }
   SortChapters(table, 1, 5, ChapterSortMode::ByLine);
-  EXPECT_THAT(Lines(table, 5), ::testing::ElementsAre(20, 300, 1000, 40000, 4000000000u));
+  EXPECT_THAT(Lines(table, 5),
+              ::testing::ElementsAre(20_line, 300_line, 1000_line, 40000_line, 4000000000_line));
 }
 
 TEST(SortChaptersTest, ByTitleIsCaseSignificantAndShorterFirst) {
@@ -142,7 +143,7 @@ TEST(SortChaptersTest, OrderOfEqualKeysMatchesTheRecursiveSort) {
   std::mt19937 random(20240601);
   for (int round = 0; round < 300; ++round) {
     int n = round < 20 ? round : static_cast<int>(Draw(random, kMaxChapters + 1));
-    LineNumber spread = round % 3 == 0 ? 3 : round % 3 == 1 ? 50 : 0xffffffffu;
+    LineCount spread = round % 3 == 0 ? 3 : round % 3 == 1 ? 50 : 0xffffffffu;
     ChapterSortMode mode = round % 2 == 0 ? ChapterSortMode::ByLine : ChapterSortMode::ByTitle;
     ChapterTable table;
     std::vector<ChapterEntry> reference(1);
@@ -150,13 +151,13 @@ TEST(SortChaptersTest, OrderOfEqualKeysMatchesTheRecursiveSort) {
       // The other field tells equal keys apart: titles from a small alphabet repeat often.
       ChapterEntry entry;
       if (mode == ChapterSortMode::ByLine) {
-        entry.line = Draw(random, spread) + (round % 5 == 0 ? 0x80000000u : 0);
+        entry.line = LineNumber{Draw(random, spread) + (round % 5 == 0 ? 0x80000000u : 0)};
         entry.title = std::to_string(k);
       } else {
         for (std::uint32_t len = Draw(random, 3); len > 0; --len) {
           entry.title.push_back("aAb"[Draw(random, 3)]);
         }
-        entry.line = static_cast<LineNumber>(k);
+        entry.line = LineNumber{static_cast<std::uint32_t>(k)};
       }
       table[k] = entry;
       reference.push_back(entry);
@@ -212,19 +213,19 @@ TEST(SortKeywordsTest, OrderOfCaseVariantsMatchesTheRecursiveSort) {
 TEST(SortChaptersTest, FullTablesInHostileOrdersSort) {
   std::vector<std::vector<LineNumber>> orders(4);
   for (int k = 1; k <= kMaxChapters; ++k) {
-    orders[0].push_back(static_cast<LineNumber>(kMaxChapters - k));  // descending
-    orders[1].push_back(static_cast<LineNumber>(k % 2));             // two keys
-    orders[2].push_back(7);                                          // all equal
+    orders[0].push_back(LineNumber{static_cast<std::uint32_t>(kMaxChapters - k)});  // descending
+    orders[1].push_back(LineNumber{static_cast<std::uint32_t>(k % 2)});             // two keys
+    orders[2].push_back(7_line);                                                    // all equal
   }
   // A sequence that puts the largest remaining value in the middle at every step.
-  orders[3].assign(kMaxChapters, 0);
+  orders[3].assign(kMaxChapters, kNoLine);
   std::vector<int> slots;
   for (int k = 0; k < kMaxChapters; ++k) {
     slots.push_back(k);
   }
   for (int value = kMaxChapters; value >= 1; --value) {
     int middle = (static_cast<int>(slots.size()) - 1) / 2;
-    orders[3][slots[middle]] = static_cast<LineNumber>(value);
+    orders[3][slots[middle]] = LineNumber{static_cast<std::uint32_t>(value)};
     slots.erase(slots.begin() + middle);
   }
   for (const auto& order : orders) {

@@ -151,7 +151,7 @@ class HitScanner::Slices {
       const std::int64_t far = std::min(near + slice_size_, to_ - from_);
       const bool confined =
           scanner.Confine(forward_ ? from_ + near : to_ - far, forward_ ? from_ + far : to_ - near);
-      LineNumber n = 0;
+      LineNumber n = kNoLine;
       HitStep step = HitStep::kPassed;
       while (confined && step == HitStep::kPassed && !scanner.by_lines()) {
         // A slice after one with a hit can hold no nearer one.
@@ -209,7 +209,7 @@ class HitScanner::Slices {
   State state_ = State::kNone;
   std::vector<bool> done_;  // the slices looked at
   std::size_t passed_ = 0;  // the slices before it are all done
-  LineNumber hit_line_ = 0;
+  LineNumber hit_line_ = kNoLine;
   std::int64_t hit_pos_ = 0;           // the scan's place after the hit
   std::vector<std::jthread> threads_;  // last: joined first
 };
@@ -227,11 +227,12 @@ HitScanner::HitScanner(const Document& document, LineNumber first, LineNumber li
       block_(new char[block_size_ + 2 * kMargin]),
       window_(new char[kWindowRecords * kRecordSize]) {
   const std::int64_t last = std::int64_t{document.line_count()} + 1;
-  const std::int64_t lo = forward_ ? first : std::int64_t{limit} + 1;
-  const std::int64_t hi = forward_ ? std::int64_t{limit} - 1 : std::min<std::int64_t>(first, last);
+  const std::int64_t lo = forward_ ? first.value() : std::int64_t{limit.value()} + 1;
+  const std::int64_t hi =
+      forward_ ? std::int64_t{limit.value()} - 1 : std::min<std::int64_t>(first.value(), last);
   if (lo >= 1 && lo <= std::min(hi, last)) {
-    lo_ = static_cast<LineNumber>(lo);
-    hi_ = static_cast<LineNumber>(std::min(hi, last));
+    lo_ = LineNumber{static_cast<std::uint32_t>(lo)};
+    hi_ = LineNumber{static_cast<std::uint32_t>(std::min(hi, last))};
   }
   resume_ = forward_ ? lo_ : hi_;
   if (lo_ > hi_) {
@@ -285,7 +286,7 @@ LineNumber HitScanner::Reached() {
   // which a progress box shown every few milliseconds cannot tell apart.
   if (reached_at_ < 0 || std::abs(passed - reached_at_) >= reached_stride_) {
     const LineNumber n = LineAt(forward_ ? passed : passed - 1);
-    reached_ = n != 0 ? n : resume_;
+    reached_ = n != kNoLine ? n : resume_;
     reached_at_ = passed;
   }
   return reached_;
@@ -366,8 +367,8 @@ HitStep HitScanner::NextForward(LineNumber& n) {
       continue;
     }
     const LineNumber line = LineAt(place);
-    const std::int64_t start = line == 0 ? -1 : StartOf(line);
-    const std::int64_t next = line == 0 ? -1 : EndOf(line);
+    const std::int64_t start = line == kNoLine ? -1 : StartOf(line);
+    const std::int64_t next = line == kNoLine ? -1 : EndOf(line);
     if (start < 0 || start > place || next <= place || !BeginsLine(start)) {
       return ByLines();
     }
@@ -417,7 +418,7 @@ HitStep HitScanner::NextBackward(LineNumber& n) {
       continue;
     }
     const LineNumber line = LineAt(place);
-    const std::int64_t start = line == 0 ? -1 : StartOf(line);
+    const std::int64_t start = line == kNoLine ? -1 : StartOf(line);
     if (start < 0 || start > place || !BeginsLine(start)) {
       return ByLines();
     }
@@ -430,7 +431,7 @@ HitStep HitScanner::NextBackward(LineNumber& n) {
 }
 
 HitStep HitScanner::NextByLines(LineNumber& n) {
-  LineNumber read = 0;
+  LineNumber read = kNoLine;
   std::string_view text;
   if (Finished() || !lines_->Next(read, text)) {
     next_line_ = forward_ ? hi_ + 1 : lo_ - 1;
@@ -462,7 +463,7 @@ bool HitScanner::Confine(std::int64_t from, std::int64_t to) {
 
 std::int64_t HitScanner::NextLineStart(std::int64_t offset) {
   const LineNumber n = LineAt(offset);
-  const std::int64_t start = n == 0 ? -1 : StartOf(n);
+  const std::int64_t start = n == kNoLine ? -1 : StartOf(n);
   return start == offset || start < 0 ? start : EndOf(n);
 }
 
@@ -480,8 +481,8 @@ bool HitScanner::ReadBlock(std::int64_t from, std::int64_t to) {
 
 LineNumber HitScanner::LineAt(std::int64_t offset) {
   // The last record of lines lo_..hi_ that is not past offset.
-  std::int64_t a = std::int64_t{lo_} - 1;
-  std::int64_t b = std::int64_t{hi_} - 1;
+  std::int64_t a = RecordOfLine(lo_);
+  std::int64_t b = RecordOfLine(hi_);
   const std::int64_t window_last = window_first_ + window_count_ - 1;
   for (const std::int64_t r : {window_first_, window_last}) {
     if (window_count_ > 0 && r >= a && r <= b) {
@@ -503,7 +504,7 @@ LineNumber HitScanner::LineAt(std::int64_t offset) {
     const std::int64_t middle = a + (b - a + 1) / 2;
     const std::int64_t record = Record(middle);
     if (record < 0) {
-      return 0;
+      return kNoLine;
     }
     if (record <= offset) {
       a = middle;
@@ -511,14 +512,14 @@ LineNumber HitScanner::LineAt(std::int64_t offset) {
       b = middle - 1;
     }
   }
-  return a != b || Record(a) > offset ? 0 : static_cast<LineNumber>(a + 1);
+  return a != b || Record(a) > offset ? kNoLine : LineOfRecord(a);
 }
 
-std::int64_t HitScanner::StartOf(LineNumber n) { return Record(std::int64_t{n} - 1); }
+std::int64_t HitScanner::StartOf(LineNumber n) { return Record(RecordOfLine(n)); }
 
 std::int64_t HitScanner::EndOf(LineNumber n) {
-  if (n <= document_.line_count()) {
-    return Record(n);
+  if (n <= LastLine(document_.line_count())) {
+    return Record(RecordOfLine(n) + 1);
   }
   return size_;
 }
@@ -555,8 +556,8 @@ std::size_t HitScanner::OverstruckPlace(std::size_t from, std::size_t to) const 
 std::optional<HitStep> HitScanner::ExamineOverstruckLine(std::size_t at, LineNumber& n) {
   const std::int64_t place = block_start_ + static_cast<std::int64_t>(at);
   const LineNumber line = LineAt(place);
-  const std::int64_t start = line == 0 ? -1 : StartOf(line);
-  const std::int64_t next = line == 0 ? -1 : EndOf(line);
+  const std::int64_t start = line == kNoLine ? -1 : StartOf(line);
+  const std::int64_t next = line == kNoLine ? -1 : EndOf(line);
   if (start < 0 || start > place || next <= place || !BeginsLine(start)) {
     return ByLines();
   }

@@ -119,8 +119,8 @@ class HitScanner {
   const std::size_t slice_size_;
   const std::int64_t reached_stride_;
   unsigned threads_;   // 1 once the threads have met what only the line-by-line scan can take
-  LineNumber lo_ = 1;  // the range of lines, lo_ > hi_ when empty
-  LineNumber hi_ = 0;
+  LineNumber lo_ = kFirstLine;  // the range of lines, lo_ > hi_ when empty
+  LineNumber hi_ = kNoLine;
   std::int64_t size_ = -1;  // the document's, as the scan began
   std::int64_t start_ = 0;  // the range's bytes: where lo_ begins and hi_ ends
   std::int64_t end_ = 0;
@@ -128,9 +128,9 @@ class HitScanner {
   // be looked at.
   std::int64_t pos_ = 0;
   // The line after (forward) or before (backward) the last one found.
-  LineNumber resume_ = 0;
+  LineNumber resume_ = kNoLine;
   // What Reached last answered, at which place; -1 before it has.
-  LineNumber reached_ = 0;
+  LineNumber reached_ = kNoLine;
   std::int64_t reached_at_ = -1;
 
   std::unique_ptr<char[]> block_;
@@ -145,7 +145,7 @@ class HitScanner {
   std::int64_t window_count_ = 0;
 
   std::optional<LineScanner> lines_;
-  LineNumber next_line_ = 0;  // by lines: the line the scanner gives next
+  LineNumber next_line_ = kNoLine;  // by lines: the line the scanner gives next
 
   // A scanner for each thread, and the threads, made for the first search over slices.
   std::vector<std::unique_ptr<HitScanner>> crew_;

@@ -17,7 +17,7 @@ using testing::FixtureDocument;
 // The text of each line of the document (its first MiB), line n at n - 1.
 std::vector<std::string> LinesOf(const Document& document) {
   std::vector<std::string> texts;
-  for (LineNumber n = 1; n <= document.line_count() + 1; ++n) {
+  for (LineNumber n = kFirstLine; n <= LastLine(document.line_count()) + 1; ++n) {
     texts.emplace_back(LineBytes(document, n).Read(0, std::size_t{1} << 20));
   }
   return texts;
@@ -29,14 +29,14 @@ std::vector<LineNumber> LineByLine(const std::vector<std::string>& texts, LineNu
                                    LineNumber limit, ScanDirection direction,
                                    const TextMatcher& matcher) {
   const bool forward = direction == ScanDirection::kForward;
-  const auto last = static_cast<LineNumber>(texts.size());
+  const LineNumber last = LastLine(static_cast<LineCount>(texts.size()));
   if (!forward) {
     first = std::min(first, last);
   }
   std::vector<LineNumber> found;
-  for (LineNumber n = first; (forward ? n < limit : n > limit) && n >= 1 && n <= last;
+  for (LineNumber n = first; (forward ? n < limit : n > limit) && n >= kFirstLine && n <= last;
        n = forward ? n + 1 : n - 1) {
-    if (matcher.FoundIn(texts[n - 1])) {
+    if (matcher.FoundIn(texts[n - kFirstLine])) {
       found.push_back(n);
     }
   }
@@ -57,7 +57,7 @@ Scanned InBlocks(const Document& document, LineNumber first, LineNumber limit,
                  ScanDirection direction, const TextMatcher& matcher, const HitScanShape& shape) {
   HitScanner hits(document, first, limit, direction, matcher, shape);
   Scanned scanned;
-  LineNumber n = 0;
+  LineNumber n = kNoLine;
   for (HitStep step = HitStep::kPassed; step != HitStep::kDone && !hits.Finished();) {
     step = hits.Next(n);
     if (step == HitStep::kFound) {
@@ -136,19 +136,19 @@ TEST(HitScannerTest, AgreesWithTheLineByLineScanOnEveryHit) {
     ScanDirection direction;
   };
   const Range ranges[] = {
-      {1, 310, ScanDirection::kForward},  // Global and Down stop before the last line
-      {3, 310, ScanDirection::kForward},
-      {5, 6, ScanDirection::kForward},
-      {1, 400, ScanDirection::kForward},
-      {311, 400, ScanDirection::kForward},
-      {312, 400, ScanDirection::kForward},
-      {0, 5, ScanDirection::kForward},
-      {309, 0, ScanDirection::kBackward},
-      {311, 0, ScanDirection::kBackward},
-      {4'000'000'000u, 0, ScanDirection::kBackward},
-      {5, 2, ScanDirection::kBackward},
-      {1, 0, ScanDirection::kBackward},
-      {0, 0, ScanDirection::kBackward},
+      {1_line, 310_line, ScanDirection::kForward},  // Global and Down stop before the last line
+      {3_line, 310_line, ScanDirection::kForward},
+      {5_line, 6_line, ScanDirection::kForward},
+      {1_line, 400_line, ScanDirection::kForward},
+      {311_line, 400_line, ScanDirection::kForward},
+      {312_line, 400_line, ScanDirection::kForward},
+      {0_line, 5_line, ScanDirection::kForward},
+      {309_line, 0_line, ScanDirection::kBackward},
+      {311_line, 0_line, ScanDirection::kBackward},
+      {4'000'000'000_line, 0_line, ScanDirection::kBackward},
+      {5_line, 2_line, ScanDirection::kBackward},
+      {1_line, 0_line, ScanDirection::kBackward},
+      {0_line, 0_line, ScanDirection::kBackward},
   };
   for (const Text& t : texts) {
     const TextMatcher matcher(t.text, t.exact, document.encoding());
@@ -179,8 +179,9 @@ TEST(HitScannerTest, ADocumentThatNoLongerFitsItsIndexIsScannedLineByLine) {
   };
   for (const std::string& change : changes) {
     fixture.Overwrite(change);
-    for (const auto& [first, limit, direction] : {std::tuple{1u, 310u, ScanDirection::kForward},
-                                                  std::tuple{311u, 0u, ScanDirection::kBackward}}) {
+    for (const auto& [first, limit, direction] :
+         {std::tuple{1_line, 310_line, ScanDirection::kForward},
+          std::tuple{311_line, 0_line, ScanDirection::kBackward}}) {
       const TextMatcher matcher("mark", false, document.encoding());
       for (const HitScanShape& shape : ShapesOf({64u}, {64u})) {
         const Scanned scanned = InBlocks(document, first, limit, direction, matcher, shape);
@@ -197,23 +198,24 @@ TEST(HitScannerTest, AnEmptyTextIsInEveryLineButTheEmptyOnes) {
   const TextMatcher matcher("", false, fixture.document().encoding());
   for (const HitScanShape& shape : ShapesOf({4u}, {4u})) {
     const Scanned scanned =
-        InBlocks(fixture.document(), 1, 9, ScanDirection::kForward, matcher, shape);
-    EXPECT_THAT(scanned.found, ::testing::ElementsAre(1, 3, 5)) << ShapeName(shape);
+        InBlocks(fixture.document(), 1_line, 9_line, ScanDirection::kForward, matcher, shape);
+    EXPECT_THAT(scanned.found, ::testing::ElementsAre(1_line, 3_line, 5_line)) << ShapeName(shape);
   }
 }
 
 TEST(HitScannerTest, ReachedFollowsTheBlocks) {
   FixtureDocument fixture(testing::NumberedLines(2000));
   const TextMatcher matcher("nowhere", false, fixture.document().encoding());
-  HitScanner hits(fixture.document(), 1, 2000, ScanDirection::kForward, matcher,
+  HitScanner hits(fixture.document(), 1_line, 2000_line, ScanDirection::kForward, matcher,
                   {.block_size = 4096, .reached_stride = 1});
-  EXPECT_EQ(hits.Reached(), 1u);
-  LineNumber n = 0;
+  EXPECT_EQ(hits.Reached(), 1_line);
+  LineNumber n = kNoLine;
   EXPECT_EQ(hits.Next(n), HitStep::kPassed);
   const LineNumber after_one = hits.Reached();
-  EXPECT_GT(after_one, 300u);  // 4096 bytes of lines of 9 to 11 bytes
-  EXPECT_LT(after_one, 460u);
-  EXPECT_EQ(FetchLine(fixture.document(), after_one).view(), "Line " + std::to_string(after_one));
+  EXPECT_GT(after_one, 300_line);  // 4096 bytes of lines of 9 to 11 bytes
+  EXPECT_LT(after_one, 460_line);
+  EXPECT_EQ(FetchLine(fixture.document(), after_one).view(),
+            "Line " + std::to_string(after_one.value()));
 }
 
 TEST(HitScannerTest, ThreadsOverSlicesShowWhatTheyHavePassedAndStopWhenLeft) {
@@ -222,32 +224,34 @@ TEST(HitScannerTest, ThreadsOverSlicesShowWhatTheyHavePassedAndStopWhenLeft) {
   const TextMatcher matcher("line 15000", false, document.encoding());
   const HitScanShape shape{
       .block_size = 512, .threads = 3, .slice_size = 2048, .reached_stride = 1};
-  for (const auto& [first, limit, direction] : {std::tuple{1u, 20000u, ScanDirection::kForward},
-                                                std::tuple{20000u, 0u, ScanDirection::kBackward}}) {
+  for (const auto& [first, limit, direction] :
+       {std::tuple{1_line, 20000_line, ScanDirection::kForward},
+        std::tuple{20000_line, 0_line, ScanDirection::kBackward}}) {
     HitScanner hits(document, first, limit, direction, matcher, shape);
     const bool forward = direction == ScanDirection::kForward;
     LineNumber reached = hits.Reached();
-    LineNumber n = 0;
+    LineNumber n = kNoLine;
     HitStep step = HitStep::kPassed;
     while (step == HitStep::kPassed) {
       step = hits.Next(n);
       // Never past the hit, never back, while the threads search.
       const LineNumber now = hits.Reached();
       if (step == HitStep::kPassed) {
-        EXPECT_TRUE(forward ? now >= reached && now <= 15000 : now <= reached && now >= 15000)
+        EXPECT_TRUE(forward ? now >= reached && now <= 15000_line
+                            : now <= reached && now >= 15000_line)
             << now;
       }
       reached = now;
     }
     EXPECT_EQ(step, HitStep::kFound);
-    EXPECT_EQ(n, 15000u);
+    EXPECT_EQ(n, 15000_line);
   }
   // Left after one step, most likely in mid-search: the threads stop and are joined (the
   // sanitizer build sees any thread left touching the scanner).
   const TextMatcher nowhere("nowhere", false, document.encoding());
-  HitScanner hits(document, 1, 20000, ScanDirection::kForward, nowhere,
+  HitScanner hits(document, 1_line, 20000_line, ScanDirection::kForward, nowhere,
                   {.block_size = 16, .threads = 3, .slice_size = 64});
-  LineNumber n = 0;
+  LineNumber n = kNoLine;
   EXPECT_NE(hits.Next(n), HitStep::kFound);
 }
 
@@ -263,19 +267,19 @@ TEST(FirstMatchInLineTest, FindsTheFirstOccurrenceAnywhereInALineBeforeAnEnd) {
     std::optional<TextSpan> match;
   };
   const Case cases[] = {
-      {2, INT64_MAX, TextSpan{65534, 65538}},
-      {2, 65535, TextSpan{65534, 65538}},
-      {2, 65534, std::nullopt},  // places before the end only
-      {1, INT64_MAX, std::nullopt},
-      {3, INT64_MAX, TextSpan{0, 4}},
-      {9, INT64_MAX, std::nullopt},
+      {2_line, INT64_MAX, TextSpan{65534, 65538}},
+      {2_line, 65535, TextSpan{65534, 65538}},
+      {2_line, 65534, std::nullopt},  // places before the end only
+      {1_line, INT64_MAX, std::nullopt},
+      {3_line, INT64_MAX, TextSpan{0, 4}},
+      {9_line, INT64_MAX, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FirstMatchInLine(document, c.n, matcher, c.end), c.match)
         << "line " << c.n << " before " << c.end;
   }
   const TextMatcher last("MARK", true, document.encoding());
-  EXPECT_EQ(FirstMatchInLine(document, 2, last), (TextSpan{line.size() - 4, line.size()}));
+  EXPECT_EQ(FirstMatchInLine(document, 2_line, last), (TextSpan{line.size() - 4, line.size()}));
 }
 
 // Lines of a UTF-8 document that hold case variants of texts, inside and outside their rows.
@@ -318,28 +322,31 @@ TEST(HitScannerTest, Utf8FoldingAgreesWithTheLineByLineScanOnEveryHit) {
     std::vector<LineNumber> global;  // lines 1 to 210
   };
   const Text texts[] = {
-      {"café", {1, 2, 8, 9}},
-      {"CAFÉ", {1, 2, 8, 9}},
-      {"σοφός", {3}},
-      {"ς", {3}},
-      {"жизнь", {4}},
-      {"漢字", {5}},
-      {"kelvin", {6}},
-      {"漢é", {7}},
-      {"éx", {7}},
-      {"\xE9T\xE9", {10}},
-      {"réaction", {11, 48, 85, 122, 159, 196}},
-      {"ÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉ", {8}},  // 40 take part
+      {"café", {1_line, 2_line, 8_line, 9_line}},
+      {"CAFÉ", {1_line, 2_line, 8_line, 9_line}},
+      {"σοφός", {3_line}},
+      {"ς", {3_line}},
+      {"жизнь", {4_line}},
+      {"漢字", {5_line}},
+      {"kelvin", {6_line}},
+      {"漢é", {7_line}},
+      {"éx", {7_line}},
+      {"\xE9T\xE9", {10_line}},
+      {"réaction", {11_line, 48_line, 85_line, 122_line, 159_line, 196_line}},
+      {"ÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉ", {8_line}},  // 40 take part
       {"nowhere", {}},
   };
-  const std::pair<LineNumber, LineNumber> forward[] = {{1, 211}, {3, 211}, {8, 9}, {1, 400}};
-  const std::pair<LineNumber, LineNumber> backward[] = {{210, 0}, {212, 0}, {9, 2}};
+  const std::pair<LineNumber, LineNumber> forward[] = {
+      {1_line, 211_line}, {3_line, 211_line}, {8_line, 9_line}, {1_line, 400_line}};
+  const std::pair<LineNumber, LineNumber> backward[] = {
+      {210_line, 0_line}, {212_line, 0_line}, {9_line, 2_line}};
   // Read once: a read of a line's first MiB for every scan of every shape made the test slow
   // under the sanitizers.
   const std::vector<std::string> lines = LinesOf(document);
   for (const Text& t : texts) {
     const TextMatcher matcher(t.text, false, document.encoding());
-    EXPECT_EQ(LineByLine(lines, 1, 211, ScanDirection::kForward, matcher), t.global) << t.text;
+    EXPECT_EQ(LineByLine(lines, 1_line, 211_line, ScanDirection::kForward, matcher), t.global)
+        << t.text;
     for (const HitScanShape& shape : ShapesOf({1u, 7u, 64u, 4096u}, {7u})) {
       for (const auto& [direction, ranges] :
            {std::pair{ScanDirection::kForward, std::vector(std::begin(forward), std::end(forward))},
@@ -361,11 +368,12 @@ TEST(HitScannerTest, Utf8FoldingAgreesWithTheLineByLineScanOnEveryHit) {
 TEST(HitScannerTest, OverstruckLinesHoldTheTextTheyShow) {
   std::string text = "N\bNA\bAM\bME\bE\n       ls - list directory contents\n";
   std::vector<LineNumber> global;
-  for (LineNumber n = 3; n <= 200; ++n) {
-    const std::string struck = n % 17 == 0   ? "_\bf_\bi_\bl_\be"
-                               : n % 29 == 0 ? "f\bfi\bil\ble\be"
+  for (LineNumber n{3}; n <= 200_line; ++n) {
+    const std::uint32_t k = n.value();
+    const std::string struck = k % 17 == 0   ? "_\bf_\bi_\bl_\be"
+                               : k % 29 == 0 ? "f\bfi\bil\ble\be"
                                              : "fine";
-    global.insert(global.end(), n % 17 == 0 || n % 29 == 0 ? 1 : 0, n);
+    global.insert(global.end(), k % 17 == 0 || k % 29 == 0 ? 1 : 0, n);
     text += "  a line with its " + struck + "_\b \bx\n";
   }
   FixtureDocument fixture(text);
@@ -373,18 +381,20 @@ TEST(HitScannerTest, OverstruckLinesHoldTheTextTheyShow) {
   ASSERT_TRUE(document.overstruck());
   const TextMatcher matcher("FILE", false, document.encoding());
   for (const HitScanShape& shape : ShapesOf({1u, 7u, 64u, 4096u}, {7u, 64u})) {
-    EXPECT_EQ(InBlocks(document, 1, 201, ScanDirection::kForward, matcher, shape).found, global)
+    EXPECT_EQ(InBlocks(document, 1_line, 201_line, ScanDirection::kForward, matcher, shape).found,
+              global)
         << ShapeName(shape);
     const std::vector<LineNumber> up(global.rbegin(), global.rend());
-    EXPECT_EQ(InBlocks(document, 201, 0, ScanDirection::kBackward, matcher, shape).found, up)
+    EXPECT_EQ(InBlocks(document, 201_line, 0_line, ScanDirection::kBackward, matcher, shape).found,
+              up)
         << ShapeName(shape);
   }
-  EXPECT_EQ(InBlocks(document, 1, 3, ScanDirection::kForward,
+  EXPECT_EQ(InBlocks(document, 1_line, 3_line, ScanDirection::kForward,
                      TextMatcher("name", false, document.encoding()), ShapesOf({64u}, {})[0])
                 .found,
-            std::vector<LineNumber>{1});
+            std::vector<LineNumber>{1_line});
   // The occurrence is the bytes that show it.
-  EXPECT_EQ(FirstMatchInLine(document, 17, matcher), (TextSpan{18, 30}));
+  EXPECT_EQ(FirstMatchInLine(document, 17_line, matcher), (TextSpan{18, 30}));
 }
 
 // Lines whose bytes hold the text where what they show does not: a slice that begins after a
@@ -399,8 +409,9 @@ TEST(HitScannerTest, ThreadsTellOverstruckLinesAsOneThreadDoes) {
   ASSERT_TRUE(document.overstruck());
   const TextMatcher matcher("fine", false, document.encoding());
   const HitScanShape one{.block_size = 4096};
-  for (const auto& [first, limit, direction] : {std::tuple{1u, 202u, ScanDirection::kForward},
-                                                std::tuple{202u, 0u, ScanDirection::kBackward}}) {
+  for (const auto& [first, limit, direction] :
+       {std::tuple{1_line, 202_line, ScanDirection::kForward},
+        std::tuple{202_line, 0_line, ScanDirection::kBackward}}) {
     const std::vector<LineNumber> alone =
         InBlocks(document, first, limit, direction, matcher, one).found;
     for (const HitScanShape& shape : ShapesOf({1u, 3u}, {3u, 5u, 11u})) {

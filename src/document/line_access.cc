@@ -14,6 +14,7 @@
 #include "document/index_record.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "platform/threads.h"
 #include "platform/utf8.h"
 
 namespace velmorax {
@@ -24,8 +25,8 @@ Document& Document::operator=(Document&& other) noexcept {
   if (this != &other) {
     Close();
     name_ = std::move(other.name_);
-    document_fd_ = std::exchange(other.document_fd_, -1);
-    index_fd_ = std::exchange(other.index_fd_, -1);
+    document_fd_ = std::move(other.document_fd_);
+    index_fd_ = std::move(other.index_fd_);
     line_count_ = std::exchange(other.line_count_, 0);
     file_records_ = std::exchange(other.file_records_, 0);
     added_records_ = std::move(other.added_records_);
@@ -33,23 +34,25 @@ Document& Document::operator=(Document&& other) noexcept {
     device_ = other.device_;
     inode_ = other.inode_;
     encoding_ = other.encoding_;
+    overstruck_ = other.overstruck_;
     closing_ = std::move(other.closing_);
   }
   return *this;
 }
 
 bool Document::Open(const std::string& document_name, const std::string& index_name) {
-  return Open(document_name, open(index_name.c_str(), O_RDONLY | O_CLOEXEC));
+  return Open(document_name, Descriptor(open(index_name.c_str(), O_RDONLY | O_CLOEXEC)));
 }
 
-bool Document::Open(const std::string& document_name, int index_fd) {
+bool Document::Open(const std::string& document_name, Descriptor index_fd) {
   Close();
-  index_fd_ = index_fd;
-  document_fd_ = open(document_name.c_str(), O_RDONLY | O_CLOEXEC);
+  index_fd_ = std::move(index_fd);
+  document_fd_.Reset(open(document_name.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat index {};
   struct stat document {};
-  if (document_fd_ < 0 || index_fd_ < 0 || fstat(index_fd_, &index) != 0 ||
-      index.st_size < static_cast<off_t>(kRecordSize) || fstat(document_fd_, &document) != 0) {
+  if (!document_fd_.valid() || !index_fd_.valid() || fstat(index_fd_.get(), &index) != 0 ||
+      index.st_size < static_cast<off_t>(kRecordSize) ||
+      fstat(document_fd_.get(), &document) != 0) {
     Close();
     return false;
   }
@@ -57,10 +60,10 @@ bool Document::Open(const std::string& document_name, int index_fd) {
   device_ = document.st_dev;
   inode_ = document.st_ino;
   file_records_ = index.st_size / static_cast<off_t>(kRecordSize);
-  line_count_ = static_cast<LineNumber>(file_records_ - 1);
-  fingerprint_ = TakeFingerprint(document_fd_);
-  encoding_ = DecideTextEncoding(document_fd_);
-  overstruck_ = encoding_ == TextEncoding::kUtf8 && DecideOverstruck(document_fd_);
+  line_count_ = static_cast<LineCount>(file_records_ - 1);
+  fingerprint_ = TakeFingerprint(document_fd_.get());
+  encoding_ = DecideTextEncoding(document_fd_.get());
+  overstruck_ = encoding_ == TextEncoding::kUtf8 && DecideOverstruck(document_fd_.get());
   return true;
 }
 
@@ -91,14 +94,14 @@ bool Document::Grow(std::int64_t new_size) {
   const std::int64_t old_size = fingerprint_->size;
   const std::int64_t last = LastRecord();
   if (last < 0 || last > old_size ||
-      SampledBlocks(document_fd_, old_size) != fingerprint_->sampled_blocks) {
+      SampledBlocks(document_fd_.get(), old_size) != fingerprint_->sampled_blocks) {
     return false;
   }
   // The old last line end must still be one; a CR there is taken again with the byte after it.
   std::int64_t pos = last;
   if (last > 0) {
     char end = 0;
-    if (pread(document_fd_, &end, 1, last - 1) != 1 || (end != '\r' && end != '\n')) {
+    if (pread(document_fd_.get(), &end, 1, last - 1) != 1 || (end != '\r' && end != '\n')) {
       return false;
     }
     pos = end == '\r' ? last - 1 : last;
@@ -117,7 +120,7 @@ bool Document::Grow(std::int64_t new_size) {
   std::string bytes(kBlock + 1, '\0');
   while (pos < new_size) {
     const std::int64_t wanted = std::min<std::int64_t>(kBlock + 1, new_size - pos);
-    if (pread(document_fd_, bytes.data(), static_cast<std::size_t>(wanted), pos) != wanted) {
+    if (pread(document_fd_.get(), bytes.data(), static_cast<std::size_t>(wanted), pos) != wanted) {
       return false;
     }
     const std::int64_t block = std::min<std::int64_t>(kBlock, wanted);
@@ -130,7 +133,7 @@ bool Document::Grow(std::int64_t new_size) {
     }
     pos += block;
   }
-  const std::optional<DocumentFingerprint> grown = TakeFingerprint(document_fd_);
+  const std::optional<DocumentFingerprint> grown = TakeFingerprint(document_fd_.get());
   if (!grown || grown->size != new_size) {
     return false;
   }
@@ -141,7 +144,7 @@ bool Document::Grow(std::int64_t new_size) {
     added_records_.resize(added_records_.size() - kRecordSize);
   }
   added_records_ += records;
-  line_count_ = static_cast<LineNumber>(
+  line_count_ = static_cast<LineCount>(
       file_records_ + static_cast<std::int64_t>(added_records_.size() / kRecordSize) - 1);
   fingerprint_ = grown;
   return true;
@@ -151,8 +154,9 @@ std::int64_t Document::ReadRecords(char* out, std::int64_t first, std::int64_t c
   std::int64_t done = 0;
   if (first < file_records_) {
     const std::int64_t from_file = std::min(count, file_records_ - first);
-    const ssize_t got = pread(index_fd_, out, static_cast<std::size_t>(from_file) * kRecordSize,
-                              first * static_cast<std::int64_t>(kRecordSize));
+    const ssize_t got =
+        pread(index_fd_.get(), out, static_cast<std::size_t>(from_file) * kRecordSize,
+              first * static_cast<std::int64_t>(kRecordSize));
     if (got != static_cast<ssize_t>(from_file * static_cast<std::int64_t>(kRecordSize))) {
       return std::max<ssize_t>(got, 0);
     }
@@ -170,21 +174,16 @@ std::int64_t Document::ReadRecords(char* out, std::int64_t first, std::int64_t c
   return done * static_cast<std::int64_t>(kRecordSize);
 }
 
-void Document::CloseIndex() {
-  if (index_fd_ >= 0) {
-    close(index_fd_);
-    index_fd_ = -1;
-  }
-}
+void Document::CloseIndex() { index_fd_.Reset(); }
 
-void Document::CloseInBackground(int fd) {
+void Document::CloseInBackground(Descriptor fd) {
   if (closing_.joinable()) {
     closing_.join();
   }
   try {
-    closing_ = StartQuietThread([fd] { close(fd); });
+    closing_ = StartQuietThread([fd = std::move(fd)]() mutable { fd.Reset(); });
   } catch (const std::system_error&) {
-    close(fd);
+    // fd went with the body that could not start, and closed here.
   }
 }
 
@@ -193,10 +192,7 @@ void Document::Close() {
     closing_.join();
   }
   CloseIndex();
-  if (document_fd_ >= 0) {
-    close(document_fd_);
-    document_fd_ = -1;
-  }
+  document_fd_.Reset();
   line_count_ = 0;
   file_records_ = 0;
   added_records_.clear();
@@ -231,17 +227,18 @@ ShortString<80> ReadLineAt(int document_fd, std::int64_t offset) {
 namespace {
 
 // Outside what a record can hold (negative records read as no text), so never taken for one.
-constexpr std::int64_t kNoLine = std::numeric_limits<std::int64_t>::min();
-constexpr std::int64_t kUnreadableRecord = kNoLine + 1;
+constexpr std::int64_t kNoOffset = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kUnreadableRecord = kNoOffset + 1;
 
-// Where line n starts, read from its record: kNoLine for n outside 1..line_count + 1,
+// Where line n starts, read from its record: kNoOffset for n outside 1..line_count + 1,
 // kUnreadableRecord when the record cannot be read.
 std::int64_t LineOffset(const Document& document, LineNumber n) {
-  if (n == 0 || n - 1 > document.line_count()) {
-    return kNoLine;
+  const LineCount before = n - kFirstLine;  // the record of line n follows these
+  if (n == kNoLine || before > document.line_count()) {
+    return kNoOffset;
   }
   char record[kRecordSize];
-  if (document.ReadRecords(record, std::int64_t{n} - 1, 1) != std::int64_t{kRecordSize}) {
+  if (document.ReadRecords(record, std::int64_t{before}, 1) != std::int64_t{kRecordSize}) {
     return kUnreadableRecord;
   }
   return LoadRecord(record);
@@ -251,7 +248,7 @@ std::int64_t LineOffset(const Document& document, LineNumber n) {
 
 ShortString<80> FetchLine(const Document& document, LineNumber n) {
   const std::int64_t offset = LineOffset(document, n);
-  if (offset == kNoLine) {
+  if (offset == kNoOffset) {
     return {};
   }
   if (offset == kUnreadableRecord) {
@@ -294,7 +291,7 @@ std::string FetchRow(const Document& document, LineNumber n) {
     return std::string(FetchLine(document, n).view());
   }
   const std::int64_t offset = LineOffset(document, n);
-  if (offset == kNoLine) {
+  if (offset == kNoOffset) {
     return {};
   }
   if (offset == kUnreadableRecord) {

@@ -11,6 +11,7 @@
 #include "document/document_fingerprint.h"
 #include "document/line_number.h"
 #include "document/text_encoding.h"
+#include "platform/descriptor.h"
 #include "platform/short_string.h"
 #include "platform/utf8.h"
 
@@ -38,12 +39,12 @@ class Document {
   // nothing open) when either fails.
   bool Open(const std::string& document_name, const std::string& index_name);
   // The same with an index already open, which this object then owns (closed even on failure).
-  bool Open(const std::string& document_name, int index_fd);
+  bool Open(const std::string& document_name, Descriptor index);
   void CloseIndex();
   // Closes fd on a thread of its own, which Close waits for: an index that a new one replaced,
   // whose blocks the file system frees only as its last descriptor closes, which takes
   // milliseconds for a large one.
-  void CloseInBackground(int fd);
+  void CloseInBackground(Descriptor fd);
   void Close();
 
   // Looks once (one stat of its name) whether the document changed since it was opened or last
@@ -59,11 +60,11 @@ class Document {
   // The fingerprint of the text read, as it was opened or last grew; nothing when unreadable.
   const std::optional<DocumentFingerprint>& fingerprint() const { return fingerprint_; }
 
-  bool is_open() const { return document_fd_ >= 0; }
+  bool is_open() const { return document_fd_.valid(); }
   // Records of the index minus 1: the lines that end with a line end.
-  LineNumber line_count() const { return line_count_; }
-  int document_fd() const { return document_fd_; }
-  int index_fd() const { return index_fd_; }
+  LineCount line_count() const { return line_count_; }
+  int document_fd() const { return document_fd_.get(); }
+  int index_fd() const { return index_fd_.get(); }
   TextEncoding encoding() const { return encoding_; }
   // Whether it is UTF-8 text overstruck as man writes it (DecideOverstruck).
   bool overstruck() const { return overstruck_; }
@@ -75,9 +76,9 @@ class Document {
   bool Grow(std::int64_t new_size);
 
   std::string name_;  // the name the document was opened by
-  int document_fd_ = -1;
-  int index_fd_ = -1;
-  LineNumber line_count_ = 0;
+  Descriptor document_fd_;
+  Descriptor index_fd_;
+  LineCount line_count_ = 0;
   // Records taken from the index file: all of them, or after growth all but the last, whose
   // place the first of added_records_ takes (a CR at the old end may have become a CR LF).
   std::int64_t file_records_ = 0;

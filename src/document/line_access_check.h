@@ -12,6 +12,8 @@
 #include "document/index_record.h"
 #include "document/line_access.h"
 #include "document/line_scan.h"
+#include "platform/descriptor.h"
+#include "platform/files.h"
 
 namespace velmorax {
 
@@ -87,29 +89,16 @@ inline IndexCase IndexCaseOf(std::string_view bytes) {
 class MemoryFile {
  public:
   explicit MemoryFile(std::string_view bytes) : fd_(memfd_create("velmorax-check", MFD_CLOEXEC)) {
-    for (std::size_t done = 0; fd_ >= 0 && done < bytes.size();) {
-      const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) {
-        close(fd_);
-        fd_ = -1;
-        break;
-      }
-      done += static_cast<std::size_t>(n);
+    if (fd_.valid() && !WriteAll(fd_.get(), bytes)) {
+      fd_.Reset();
     }
   }
-  ~MemoryFile() {
-    if (fd_ >= 0) {
-      close(fd_);
-    }
-  }
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
 
-  bool ok() const { return fd_ >= 0; }
-  std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+  bool ok() const { return fd_.valid(); }
+  std::string path() const { return "/proc/self/fd/" + std::to_string(fd_.get()); }
 
  private:
-  int fd_;
+  Descriptor fd_;
 };
 
 // Line n as the index and the document say: what the record names, up to the first CR or LF and
@@ -118,10 +107,11 @@ class MemoryFile {
 inline std::string ExpectedLine(const IndexCase& c, LineNumber n,
                                 std::size_t max_bytes = kLineWidth) {
   const std::int64_t records = static_cast<std::int64_t>(c.index.size() / kRecordSize);
-  if (n == 0 || static_cast<std::int64_t>(n) > records) {
+  if (n == kNoLine || std::int64_t{n.value()} > records) {
     return {};
   }
-  const std::int32_t offset = LoadRecord(c.index.data() + (n - 1) * std::size_t{kRecordSize});
+  const std::int32_t offset =
+      LoadRecord(c.index.data() + std::size_t{n - kFirstLine} * std::size_t{kRecordSize});
   if (offset < 0 || static_cast<std::size_t>(offset) >= c.document.size()) {
     return {};
   }
@@ -135,7 +125,8 @@ inline std::string ExpectedRow(const IndexCase& c, LineNumber n, TextEncoding en
   if (encoding == TextEncoding::kCp437 || ExpectedLine(c, n).empty()) {
     return ExpectedLine(c, n);
   }
-  const std::int32_t offset = LoadRecord(c.index.data() + (n - 1) * std::size_t{kRecordSize});
+  const std::int32_t offset =
+      LoadRecord(c.index.data() + std::size_t{n - kFirstLine} * std::size_t{kRecordSize});
   const std::string bytes = c.document.substr(static_cast<std::size_t>(offset), kUtf8LineReadSize);
   return std::string(RowIn(bytes, encoding));
 }
@@ -158,41 +149,43 @@ inline std::string CheckLineAccess(const IndexCase& c) {
   if (!opened) {
     return {};
   }
-  const LineNumber count = document.line_count();
+  const LineCount count = document.line_count();
+  const LineNumber last = LastLine(count);
   if (count != c.index.size() / kRecordSize - 1) {
     return "line count " + std::to_string(count) + " for " + std::to_string(c.index.size());
   }
   // Every line near the ends and a sample between, with numbers outside the document.
-  std::vector<LineNumber> numbers = {0, count + 1, count + 2, UINT32_MAX};
-  for (LineNumber n = 1; n <= count; n = n < 2000 || count - n < 2000 ? n + 1 : n + 97) {
+  std::vector<LineNumber> numbers = {kNoLine, last + 1, last + 2, LineNumber{UINT32_MAX}};
+  for (LineNumber n = kFirstLine; n <= last;
+       n = n - kNoLine < 2000 || last - n < 2000 ? n + 1 : n + 97) {
     numbers.push_back(n);
   }
   for (LineNumber n : numbers) {
     if (FetchLine(document, n).view() != ExpectedLine(c, n)) {
-      return "FetchLine of line " + std::to_string(n);
+      return "FetchLine of line " + std::to_string(n.value());
     }
   }
-  const LineNumber middle = count / 3 + 1;
+  const LineNumber middle{count / 3 + 1};
   for (auto [first, direction] :
-       {std::pair{LineNumber{1}, ScanDirection::kForward},
-        std::pair{middle, ScanDirection::kForward}, std::pair{count + 1, ScanDirection::kBackward},
+       {std::pair{kFirstLine, ScanDirection::kForward}, std::pair{middle, ScanDirection::kForward},
+        std::pair{last + 1, ScanDirection::kBackward},
         std::pair{middle, ScanDirection::kBackward}}) {
     const bool forward = direction == ScanDirection::kForward;
     LineScanner scan(document, first, direction);
     LineNumber expected = first;
-    LineNumber n = 0;
+    LineNumber n = kNoLine;
     std::string_view text;
     std::int64_t lines = 0;
     while (scan.Next(n, text)) {
       if (n != expected || text != ExpectedRow(c, n, document.encoding())) {
         return std::string(forward ? "forward" : "backward") + " scan from line " +
-               std::to_string(first) + " at line " + std::to_string(n);
+               std::to_string(first.value()) + " at line " + std::to_string(n.value());
       }
       expected = forward ? n + 1 : n - 1;
       ++lines;
     }
-    if (lines != (forward ? std::int64_t{count} + 2 - first : first)) {
-      return "scan from line " + std::to_string(first) + " gave " + std::to_string(lines);
+    if (lines != (forward ? std::int64_t{count} + 2 - first.value() : first.value())) {
+      return "scan from line " + std::to_string(first.value()) + " gave " + std::to_string(lines);
     }
   }
   return {};

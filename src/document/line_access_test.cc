@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/index_fixture.h"
@@ -52,16 +53,16 @@ TEST_F(LineAccessTest, LinesAreCutAt79AndStopBeforeTheLineEnd) {
     LineNumber n;
     std::string text;
   } cases[] = {
-      {0, ""},
-      {1, long_line.substr(0, 79)},
-      {2, eighty.substr(0, 79)},
-      {3, seventy_nine},
-      {4, "a\tb\x1a"},
-      {5, "lf"},
-      {6, "next"},
-      {7, "last"},  // line_count + 1: the unterminated rest, exactly its own bytes
-      {8, ""},
-      {0xFFFFFFFF, ""},
+      {0_line, ""},
+      {1_line, long_line.substr(0, 79)},
+      {2_line, eighty.substr(0, 79)},
+      {3_line, seventy_nine},
+      {4_line, "a\tb\x1a"},
+      {5_line, "lf"},
+      {6_line, "next"},
+      {7_line, "last"},  // line_count + 1: the unterminated rest, exactly its own bytes
+      {8_line, ""},
+      {0xFFFFFFFF_line, ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FetchLine(document_, c.n), c.text) << c.n;
@@ -84,6 +85,19 @@ TEST_F(LineAccessTest, OpeningDecidesTheEncodingOfEachDocumentAndTheVariableForc
   EXPECT_EQ(document_.encoding(), TextEncoding::kCp437);
 }
 
+// A document read again takes the place of the one in use by a move, which takes all that
+// opening decided.
+TEST_F(LineAccessTest, AMovedDocumentKeepsWhatOpeningDecided) {
+  OpenIndexed("N\bNA\bAM\bME\bE\n       ls - list\n");
+  ASSERT_TRUE(document_.overstruck());
+  Document moved;
+  moved = std::move(document_);
+  EXPECT_TRUE(moved.overstruck());
+  EXPECT_EQ(moved.encoding(), TextEncoding::kUtf8);
+  EXPECT_EQ(FetchLine(moved, 2_line), "       ls - list");
+  EXPECT_FALSE(document_.is_open());
+}
+
 // A row's read of a UTF-8 line that stops inside a character (here the 512th of 512 marks on one
 // base) ends before it; at the end of the document a broken byte is the line's own.
 TEST(RowInTest, ARowNeverEndsInsideACharacterItsReadCut) {
@@ -101,8 +115,8 @@ TEST(RowInTest, ARowNeverEndsInsideACharacterItsReadCut) {
 TEST_F(LineAccessTest, LineAfterTheLastLineEndIsEmpty) {
   OpenIndexed("A\r\nB\r\n");
   EXPECT_EQ(document_.line_count(), 2u);
-  EXPECT_EQ(FetchLine(document_, 2), "B");
-  EXPECT_EQ(FetchLine(document_, 3), "");
+  EXPECT_EQ(FetchLine(document_, 2_line), "B");
+  EXPECT_EQ(FetchLine(document_, 3_line), "");
 }
 
 TEST_F(LineAccessTest, ReadLineAtGivesUpTo80Bytes) {
@@ -119,22 +133,22 @@ TEST_F(LineAccessTest, ReadLineAtGivesUpTo80Bytes) {
 TEST_F(LineAccessTest, DamagedIndexGivesEmptyOrShiftedLines) {
   OpenWithIndex("one\r\ntwo\r\n", IndexBytes({0, 1000, 0xFFFFFFFF, 5, 2, 0x7FFFFFFF}));
   EXPECT_EQ(document_.line_count(), 5u);
-  EXPECT_EQ(FetchLine(document_, 1), "one");
-  EXPECT_EQ(FetchLine(document_, 2), "");  // past the end
-  EXPECT_EQ(FetchLine(document_, 3), "");  // negative
-  EXPECT_EQ(FetchLine(document_, 4), "two");
-  EXPECT_EQ(FetchLine(document_, 5), "e");  // decreasing
-  EXPECT_EQ(FetchLine(document_, 6), "");
+  EXPECT_EQ(FetchLine(document_, 1_line), "one");
+  EXPECT_EQ(FetchLine(document_, 2_line), "");  // past the end
+  EXPECT_EQ(FetchLine(document_, 3_line), "");  // negative
+  EXPECT_EQ(FetchLine(document_, 4_line), "two");
+  EXPECT_EQ(FetchLine(document_, 5_line), "e");  // decreasing
+  EXPECT_EQ(FetchLine(document_, 6_line), "");
 }
 
 TEST_F(LineAccessTest, UnreadableRecordGivesTheErrorText) {
   OpenIndexed("A\r\nB\r\n");
   dir_.Write("guide.ARI", IndexBytes({0}));  // cut short behind the open file's back
-  EXPECT_EQ(FetchLine(document_, 1), "A");
-  EXPECT_EQ(FetchLine(document_, 2), kIndexReadError);
+  EXPECT_EQ(FetchLine(document_, 1_line), "A");
+  EXPECT_EQ(FetchLine(document_, 2_line), kIndexReadError);
   document_.CloseIndex();
   EXPECT_TRUE(document_.is_open());
-  EXPECT_EQ(FetchLine(document_, 1), kIndexReadError);
+  EXPECT_EQ(FetchLine(document_, 1_line), kIndexReadError);
 }
 
 TEST_F(LineAccessTest, LineBytesGivesAnyPartOfALineAndNothingPastItsEnd) {
@@ -148,17 +162,17 @@ TEST_F(LineAccessTest, LineBytesGivesAnyPartOfALineAndNothingPastItsEnd) {
     std::string bytes;
   };
   const Case cases[] = {
-      {1, 0, 100, "a\tb"},
-      {1, 1, 2, "\tb"},
-      {1, 3, 5, ""},
-      {2, 4998, 100, "xxend"},
-      {2, 0, 3, "xxx"},
-      {2, 5003, 1, ""},
-      {3, 0, 100, "next"},
-      {4, 0, 100, std::string(kIndexReadError)},
-      {4, 2, 5, std::string(kIndexReadError.substr(2, 5))},
-      {5, 0, 100, ""},
-      {0, 0, 100, ""},
+      {1_line, 0, 100, "a\tb"},
+      {1_line, 1, 2, "\tb"},
+      {1_line, 3, 5, ""},
+      {2_line, 4998, 100, "xxend"},
+      {2_line, 0, 3, "xxx"},
+      {2_line, 5003, 1, ""},
+      {3_line, 0, 100, "next"},
+      {4_line, 0, 100, std::string(kIndexReadError)},
+      {4_line, 2, 5, std::string(kIndexReadError.substr(2, 5))},
+      {5_line, 0, 100, ""},
+      {0_line, 0, 100, ""},
   };
   for (const Case& c : cases) {
     LineBytes line(document_, c.n);
@@ -174,7 +188,7 @@ TEST_F(LineAccessTest, WholeLinesGivesEachLineUpToItsLineEndInPieces) {
   const std::string long_line(300 << 10, 'L');  // longer than a block
   OpenIndexed("one\r\ntwo\rthree\nfour\r\r\n" + long_line + "\r\nlast");
   const std::vector<std::string> lines = {"two", "three", "four", "", long_line, "last"};
-  WholeLines whole(document_, 2);
+  WholeLines whole(document_, 2_line);
   std::string_view piece;
   for (const std::string& expected : lines) {
     std::string line;
@@ -200,7 +214,7 @@ TEST_F(LineAccessTest, OpenNeedsBothFilesAndOneRecord) {
   dir_.Write("guide.ARI", IndexBytes({0}) + "xy");
   ASSERT_TRUE(document_.Open(document_name(), index_name()));
   EXPECT_EQ(document_.line_count(), 0u);
-  EXPECT_EQ(FetchLine(document_, 1), "A");
+  EXPECT_EQ(FetchLine(document_, 1_line), "A");
   document_.Close();
   EXPECT_FALSE(document_.is_open());
   EXPECT_EQ(document_.line_count(), 0u);
@@ -219,7 +233,7 @@ class GrowingDocumentTest : public LineAccessTest {
   }
   std::vector<std::string> Lines() {
     std::vector<std::string> lines;
-    for (LineNumber n = 1; n <= document_.line_count() + 1; ++n) {
+    for (LineNumber n = kFirstLine; n <= LastLine(document_.line_count()) + 1; ++n) {
       lines.emplace_back(FetchLine(document_, n).view());
     }
     return lines;
@@ -246,7 +260,9 @@ TEST_F(GrowingDocumentTest, AppendedLinesAreIndexedInMemoryKeepingTheOldLineEnds
     EXPECT_EQ(Lines(), c.lines);
     EXPECT_EQ(document_.FollowChanges(), DocumentChange::kNone);
     // The index written for the grown document is the one a build gives.
-    ASSERT_TRUE(WriteGrownIndex(document_, index_name()).ok);
+    DocumentFiles files;
+    files.index_file_name = index_name();
+    ASSERT_TRUE(WriteGrownIndex(document_, files).ok);
     const std::string written = dir_.Read("guide.ARI");
     ASSERT_TRUE(BuildLineIndex(document_name(), index_name()).ok);
     EXPECT_EQ(written, dir_.Read("guide.ARI"));
@@ -298,7 +314,7 @@ TEST_F(GrowingDocumentTest, AnythingButGrowthIsARewrite) {
   OpenIndexed(text);
   std::filesystem::remove(document_name());
   EXPECT_EQ(document_.FollowChanges(), DocumentChange::kNone);
-  EXPECT_EQ(FetchLine(document_, 1).view(), "first line");
+  EXPECT_EQ(FetchLine(document_, 1_line).view(), "first line");
 }
 
 }  // namespace

@@ -38,12 +38,12 @@ Descriptor OpenForBuild(const std::string& document_name, std::string& failure,
 }
 
 // The index of a document in a file that has no name: for a document whose index cannot be kept
-// anywhere. -1 when it could not be built.
-int BuildIndexInMemory(const std::string& document_name, const StopTest& should_stop,
-                       std::string& failure, std::string& unopened) {
+// anywhere. None when it could not be built.
+Descriptor BuildIndexInMemory(const std::string& document_name, const StopTest& should_stop,
+                              std::string& failure, std::string& unopened) {
   const Descriptor document(OpenForBuild(document_name, failure, unopened));
   if (!document.valid()) {
-    return -1;
+    return {};
   }
   Descriptor index(memfd_create("velmorax-index", MFD_CLOEXEC));
   const int index_fd = index.get();
@@ -52,9 +52,9 @@ int BuildIndexInMemory(const std::string& document_name, const StopTest& should_
           document.get(), [index_fd](std::string_view bytes) { return WriteAll(index_fd, bytes); },
           should_stop)) {
     failure = std::strerror(errno);
-    return -1;
+    return {};
   }
-  return index.Release();
+  return index;
 }
 
 // Records read to check that an index belongs to its document: few, so opening costs the same
@@ -120,14 +120,14 @@ bool IndexIsCurrent(const std::string& document_name, const std::string& index_n
 
 namespace {
 
-// BuildLineIndex, keeping the index it replaced open in replaced (-1 when there was none): the
+// BuildLineIndex, keeping the index it replaced open in replaced (none when there was none): the
 // file system frees a file's blocks as its last descriptor closes, which for a large index takes
 // milliseconds that need not pass before the document opens.
 WriteResult BuildReplacing(const std::string& document_name, const std::string& index_name,
-                           const FileFaults& faults, const StopTest& should_stop, int& replaced,
-                           std::string& unopened) {
+                           const FileFaults& faults, const StopTest& should_stop,
+                           Descriptor& replaced, std::string& unopened) {
   WriteResult build;
-  replaced = -1;
+  replaced.Reset();
   const Descriptor document(OpenForBuild(document_name, build.failure, unopened));
   if (!document.valid()) {
     return build;
@@ -138,7 +138,7 @@ WriteResult BuildReplacing(const std::string& document_name, const std::string& 
   if (!index.Create()) {
     unopened = index_name;
   } else {
-    replaced = open(index.target().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    replaced.Reset(open(index.target().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     build.ok = WriteRecords(
                    document.get(), [&index](std::string_view bytes) { return index.Write(bytes); },
                    should_stop) &&
@@ -147,8 +147,8 @@ WriteResult BuildReplacing(const std::string& document_name, const std::string& 
   if (!build.ok && build.failure.empty()) {
     build.failure = index.failure().empty() ? std::strerror(errno) : index.failure();
   }
-  if (!build.ok && replaced >= 0) {
-    const Descriptor still_in_place(std::exchange(replaced, -1));  // nothing to free
+  if (!build.ok) {
+    replaced.Reset();  // still in place: nothing to free
   }
   return build;
 }
@@ -156,21 +156,17 @@ WriteResult BuildReplacing(const std::string& document_name, const std::string& 
 }  // namespace
 
 WriteResult BuildLineIndex(const std::string& document_name, const std::string& index_name,
-                           const FileFaults& faults, const StopTest& should_stop) {
-  int replaced = -1;
+                           const StopTest& should_stop) {
+  Descriptor replaced;  // closed here: nothing waits for its blocks to be freed
   std::string unopened;
-  WriteResult build =
-      BuildReplacing(document_name, index_name, faults, should_stop, replaced, unopened);
-  const Descriptor closed_now(replaced);  // nothing waits for its blocks to be freed
-  return build;
+  return BuildReplacing(document_name, index_name, {}, should_stop, replaced, unopened);
 }
 
-WriteResult WriteGrownIndex(const Document& document, const std::string& index_name,
-                            const FileFaults& faults) {
+WriteResult WriteGrownIndex(const Document& document, const DocumentFiles& files) {
   if (!document.grown()) {
     return {true, ""};
   }
-  AtomicFile index(index_name, faults, AtomicFile::Flush::kToCache);
+  AtomicFile index(files.index_file_name, files.faults, AtomicFile::Flush::kToCache);
   constexpr std::int64_t kChunk = std::int64_t{1} << 18;  // records copied at a time
   std::string chunk(static_cast<std::size_t>(kChunk) * kRecordSize, '\0');
   const std::int64_t records = std::int64_t{document.line_count()} + 1;
@@ -191,7 +187,7 @@ IndexPlace ChooseIndexPlace(const DocumentFiles& files) {
     return {beside, false};
   }
   switch (InstalledDocument(files.document_name) && !stored.empty() ? TargetKind::kRefused
-                                                                     : ClassifyTarget(beside)) {
+                                                                    : ClassifyTarget(beside)) {
     case TargetKind::kWritable:
       return {beside, true};
     case TargetKind::kDiscard:
@@ -210,13 +206,14 @@ IndexPlace ChooseIndexPlace(const DocumentFiles& files) {
   return {keepable ? stored : "", true};
 }
 
-IndexBuild BuildIndexAt(const std::string& document_name, const IndexPlace& place,
-                        const FileFaults& faults, const StopTest& should_stop) {
+IndexBuild BuildIndexAt(const DocumentFiles& files, const IndexPlace& place,
+                        const StopTest& should_stop) {
   IndexBuild build;
   if (place.name.empty()) {
-    build.index_fd = BuildIndexInMemory(document_name, should_stop, build.failure, build.unopened);
-  } else if (WriteResult written = BuildReplacing(document_name, place.name, faults, should_stop,
-                                                  build.replaced, build.unopened);
+    build.index_fd =
+        BuildIndexInMemory(files.document_name, should_stop, build.failure, build.unopened);
+  } else if (WriteResult written = BuildReplacing(files.document_name, place.name, files.faults,
+                                                  should_stop, build.replaced, build.unopened);
              !written) {
     build.failure = std::move(written.failure);
   }
@@ -224,12 +221,13 @@ IndexBuild BuildIndexAt(const std::string& document_name, const IndexPlace& plac
 }
 
 std::string OpenIndexedDocument(OpenDocument& open, Document& document, const IndexPlace& place,
-                                const IndexBuild& build) {
+                                IndexBuild build) {
   const DocumentFiles& files = open.files;
-  open.document_ready = place.name.empty() ? document.Open(files.document_name, build.index_fd)
-                                           : document.Open(files.document_name, place.name);
-  if (build.replaced >= 0) {
-    document.CloseInBackground(build.replaced);
+  open.document_ready = place.name.empty()
+                            ? document.Open(files.document_name, std::move(build.index_fd))
+                            : document.Open(files.document_name, place.name);
+  if (build.replaced.valid()) {
+    document.CloseInBackground(std::move(build.replaced));
   }
   if (!open.document_ready) {
     return "could not open text file " + files.document_name +

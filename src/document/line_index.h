@@ -7,6 +7,7 @@
 #include "document/index_build.h"
 #include "document/line_access.h"
 #include "document/open_document.h"
+#include "platform/descriptor.h"
 #include "platform/files.h"
 
 namespace velmorax {
@@ -26,19 +27,20 @@ IndexPlace ChooseIndexPlace(const DocumentFiles& files);
 struct IndexBuild {
   std::string failure;   // why it was not built, for standard error; empty when it was
   std::string unopened;  // a file that could not be opened, for the reader
-  int index_fd = -1;     // the index built in memory
-  int replaced = -1;     // the index it replaced, still open, for CloseInBackground
+  Descriptor index_fd;   // the index built in memory
+  Descriptor replaced;   // the index it replaced, still open, for CloseInBackground
 };
 
-// Builds the index of the document at place (atomically, or in memory for a place without a
-// name); should_stop, asked every few milliseconds, gives the build up, the old index staying.
-IndexBuild BuildIndexAt(const std::string& document_name, const IndexPlace& place,
-                        const FileFaults& faults, const StopTest& should_stop);
+// Builds the index of the document of files at place (atomically, or in memory for a place
+// without a name); should_stop, asked every few milliseconds, gives the build up, the old index
+// staying.
+IndexBuild BuildIndexAt(const DocumentFiles& files, const IndexPlace& place,
+                        const StopTest& should_stop);
 
 // Opens document with the index of place, built or current, and sets document_ready and
 // line_count. Returns what went wrong, for standard error, when the document is not ready.
 std::string OpenIndexedDocument(OpenDocument& open, Document& document, const IndexPlace& place,
-                                const IndexBuild& build);
+                                IndexBuild build);
 
 // True when the index is not older than the document and fits it: whole records, and no more
 // of them than the document can have; sampled records, the last among them, each at the start
@@ -54,14 +56,13 @@ bool FollowsLineEnd(char previous, std::optional<char> next);
 // Whether offset begins a line of the document: it is 0 or follows a line end.
 bool BeginsLine(int document_fd, std::int64_t offset, std::int64_t document_size);
 
-// Replaces the index file of a document that grew while open by its whole index, records added
-// in memory included, atomically. Nothing for a document that did not grow.
-WriteResult WriteGrownIndex(const Document& document, const std::string& index_name,
-                            const FileFaults& faults = {});
+// Replaces the index file of files, of a document that grew while open, by its whole index,
+// records added in memory included, atomically. Nothing for a document that did not grow.
+WriteResult WriteGrownIndex(const Document& document, const DocumentFiles& files);
 
 // Writes the index of the document atomically.
 // should_stop, asked every few milliseconds, gives the build up; the old index then stays.
 WriteResult BuildLineIndex(const std::string& document_name, const std::string& index_name,
-                           const FileFaults& faults = {}, const StopTest& should_stop = {});
+                           const StopTest& should_stop = {});
 
 }  // namespace velmorax

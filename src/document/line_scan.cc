@@ -22,7 +22,7 @@ LineScanner::LineScanner(const Document& document, LineNumber first, ScanDirecti
     : document_(document),
       forward_(direction == ScanDirection::kForward),
       next_(first),
-      more_(first >= 1 && first - 1 <= document.line_count()),
+      more_(first != kNoLine && first - kFirstLine <= document.line_count()),
       records_(new char[kMaxRecordBlock * kRecordSize]),
       record_block_(kFirstRecordBlock),
       text_(new char[kMaxTextBlock]),
@@ -36,17 +36,17 @@ bool LineScanner::Next(LineNumber& n, std::string_view& text) {
   std::int32_t offset = 0;
   text = RecordOf(n, offset) ? TextAt(offset) : std::string_view(kIndexReadError);
   if (forward_) {
-    more_ = n - 1 < document_.line_count();
+    more_ = n - kFirstLine < document_.line_count();
     ++next_;
   } else {
-    more_ = n > 1;
+    more_ = n > kFirstLine;
     --next_;
   }
   return true;
 }
 
 bool LineScanner::RecordOf(LineNumber n, std::int32_t& offset) {
-  std::int64_t record = static_cast<std::int64_t>(n) - 1;
+  std::int64_t record = RecordOfLine(n);
   if (record < records_first_ || record >= records_first_ + records_count_) {
     std::int64_t block = static_cast<std::int64_t>(record_block_);
     std::int64_t records = static_cast<std::int64_t>(document_.line_count()) + 1;

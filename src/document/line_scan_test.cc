@@ -28,7 +28,7 @@ class LineScanTest : public ::testing::Test {
   std::size_t ExpectSameAsFetchLine(LineNumber first, ScanDirection direction) {
     LineScanner scan(document_, first, direction);
     LineNumber expected = first;
-    LineNumber n = 0;
+    LineNumber n = kNoLine;
     std::string_view text;
     std::size_t lines = 0;
     while (scan.Next(n, text)) {
@@ -66,22 +66,24 @@ class LineScanTest : public ::testing::Test {
 
 TEST_F(LineScanTest, GivesWhatFetchLineGivesInBothDirections) {
   OpenIndexed(MixedDocument(3 << 20));
-  LineNumber last = document_.line_count() + 1;
-  ASSERT_GT(last, 20000u);
-  EXPECT_EQ(ExpectSameAsFetchLine(1, ScanDirection::kForward), last);
-  EXPECT_EQ(ExpectSameAsFetchLine(last, ScanDirection::kBackward), last);
-  EXPECT_EQ(ExpectSameAsFetchLine(last / 2, ScanDirection::kForward), last - last / 2 + 1);
-  EXPECT_EQ(ExpectSameAsFetchLine(last / 3, ScanDirection::kBackward), last / 3);
+  const LineNumber last = LastLine(document_.line_count()) + 1;
+  const LineCount lines = last.value();
+  ASSERT_GT(lines, 20000u);
+  EXPECT_EQ(ExpectSameAsFetchLine(1_line, ScanDirection::kForward), lines);
+  EXPECT_EQ(ExpectSameAsFetchLine(last, ScanDirection::kBackward), lines);
+  EXPECT_EQ(ExpectSameAsFetchLine(LineNumber{lines / 2}, ScanDirection::kForward),
+            lines - lines / 2 + 1);
+  EXPECT_EQ(ExpectSameAsFetchLine(LineNumber{lines / 3}, ScanDirection::kBackward), lines / 3);
   EXPECT_EQ(ExpectSameAsFetchLine(last, ScanDirection::kForward), 1u);
-  EXPECT_EQ(ExpectSameAsFetchLine(1, ScanDirection::kBackward), 1u);
+  EXPECT_EQ(ExpectSameAsFetchLine(1_line, ScanDirection::kBackward), 1u);
 }
 
 TEST_F(LineScanTest, NoLinesFromOutsideTheDocument) {
   OpenIndexed("A\r\nB\r\n");
-  for (LineNumber first : {0u, 4u, 0xFFFFFFFFu}) {
+  for (LineNumber first : {0_line, 4_line, 0xFFFFFFFF_line}) {
     for (ScanDirection direction : {ScanDirection::kForward, ScanDirection::kBackward}) {
       LineScanner scan(document_, first, direction);
-      LineNumber n = 0;
+      LineNumber n = kNoLine;
       std::string_view text;
       EXPECT_FALSE(scan.Next(n, text)) << first;
     }
@@ -107,17 +109,17 @@ TEST_F(LineScanTest, DamagedIndexGivesWhatFetchLineGives) {
   dir_.Write("guide.txt", text);
   dir_.Write("guide.ARI", IndexBytes(offsets));
   ASSERT_TRUE(document_.Open(document_name(), index_name()));
-  EXPECT_EQ(ExpectSameAsFetchLine(1, ScanDirection::kForward), offsets.size());
-  EXPECT_EQ(
-      ExpectSameAsFetchLine(static_cast<LineNumber>(offsets.size()), ScanDirection::kBackward),
-      offsets.size());
+  EXPECT_EQ(ExpectSameAsFetchLine(1_line, ScanDirection::kForward), offsets.size());
+  EXPECT_EQ(ExpectSameAsFetchLine(LastLine(static_cast<LineCount>(offsets.size())),
+                                  ScanDirection::kBackward),
+            offsets.size());
 }
 
 TEST_F(LineScanTest, UnreadableRecordsGiveTheErrorText) {
   OpenIndexed(std::string(5000, '\n'));
   dir_.Write("guide.ARI", IndexBytes({0, 1, 2}));  // cut short behind the open file's back
-  LineScanner scan(document_, 2, ScanDirection::kForward);
-  LineNumber n = 0;
+  LineScanner scan(document_, 2_line, ScanDirection::kForward);
+  LineNumber n = kNoLine;
   std::string_view text;
   ASSERT_TRUE(scan.Next(n, text));
   EXPECT_EQ(text, "");
@@ -127,7 +129,7 @@ TEST_F(LineScanTest, UnreadableRecordsGiveTheErrorText) {
   while (scan.Next(n, text)) {
     errors += text == kIndexReadError ? 1 : 0;
   }
-  EXPECT_EQ(n, 5001u);
+  EXPECT_EQ(n, 5001_line);
   EXPECT_EQ(errors, 4998u);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "document/line_number.h"
+#include "platform/files.h"
 
 namespace velmorax {
 
@@ -18,12 +19,15 @@ struct DocumentFiles {
   std::string stored_index_file_name;
   // Always in the store: what the annotations are attached to in the text last read.
   std::string stored_anchor_file_name;
+  // Where writing the index, the annotation file and dumps fails: none but in tests, which set
+  // it once where they make the program.
+  FileFaults faults;
 };
 
 // The document this run opened, as start-up found and prepared it.
 struct OpenDocument {
   DocumentFiles files;
-  LineNumber line_count = 0;
+  LineCount line_count = 0;
   bool document_ready = false;
   bool index_rebuilt = false;  // built in this run; removed again when nothing is saved
 };

@@ -25,7 +25,7 @@ ScreenLayout MeasureScreenLayout(int top_row, int bottom_row, int columns = 80);
 // What a find found: the line it moved the view to, the text it looked for, and where the view
 // stood along the lines (first column, wrapped row) once the hit was in view.
 struct SearchHit {
-  LineNumber line = 0;
+  LineNumber line = kNoLine;
   ShortString<80> text;
   std::int64_t first_column = 0;
   std::int64_t row = 0;
@@ -35,13 +35,13 @@ struct SearchHit {
 struct ReaderView {
   ScreenLayout layout;
   int screen_offset = 0;  // text rows shown above the current line, 0..text_rows - 2
-  LineNumber current_line = 1;
+  LineNumber current_line = kFirstLine;
   std::int64_t first_column = 0;  // the display column of the lines that the rows start at
   // Lines wrapped onto the rows below instead. The row of the current line shown below the
   // screen offset is its first unless a move of the wrapped view left another (row, of
   // row_line) and the current line is still that one.
   bool wrapped = false;
-  LineNumber row_line = 0;
+  LineNumber row_line = kNoLine;
   std::int64_t row = 0;
   std::optional<SearchHit> hit;   // the last find's, marked on the page until the view moves
 };

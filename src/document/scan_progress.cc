@@ -13,7 +13,7 @@ namespace {
 int ProgressWidth(const ScanRequest& request, LineNumber first) {
   const LineNumber largest = std::max(first, request.limit);
   const int needed =
-      static_cast<int>(request.progress_text.size() + WordToText(largest).size()) + 1;
+      static_cast<int>(request.progress_text.size() + WordToText(largest.value()).size()) + 1;
   return std::max(request.box_width, needed);
 }
 
@@ -29,7 +29,7 @@ class EveryLine {
   bool Finished() const { return forward_ ? next_ >= limit_ : next_ <= limit_; }
   LineNumber Reached() const { return next_; }
   HitStep Next(LineNumber& n) {
-    LineNumber read = 0;
+    LineNumber read = kNoLine;
     if (!lines_.Next(read, text_)) {
       return HitStep::kDone;
     }
@@ -52,7 +52,7 @@ class EveryLine {
 LineNumber FirstLine(const Document& document, const ScanRequest& request) {
   return request.direction == ScanDirection::kForward
              ? request.first
-             : std::min(request.first, document.line_count() + 1);
+             : std::min(request.first, LastLine(document.line_count()) + 1);
 }
 
 // The loop every scan shares: the progress box, the stop test before each step, the lines that
@@ -62,9 +62,9 @@ ScanResult ScanWithProgress(WorkControl& work, const ScanRequest& request, LineN
                             Source& source, const Test& test) {
   work.Begin({TextColumns(request.progress_text, false), ProgressWidth(request, first), true});
   ScanResult result;
-  LineNumber n = 0;
+  LineNumber n = kNoLine;
   while (!source.Finished()) {
-    if (work.ShouldStop(source.Reached())) {
+    if (work.ShouldStop(source.Reached().value())) {
       result.stopped_by_key = true;
       break;
     }

@@ -21,9 +21,9 @@ using LineTest = std::function<ScanStep(LineNumber n, std::string_view text)>;
 using HitTest = std::function<ScanStep(LineNumber n)>;
 
 struct ScanRequest {
-  LineNumber first = 1;  // the first line examined
+  LineNumber first = kFirstLine;  // the first line examined
   // The scan stops before this line: forward while n < limit, backward while n > limit.
-  LineNumber limit = 0;
+  LineNumber limit = kNoLine;
   ScanDirection direction = ScanDirection::kForward;
   // Text width of the progress box; widened when the line numbers would not fit.
   int box_width = 22;
@@ -36,7 +36,7 @@ struct ScanRequest {
 
 struct ScanResult {
   bool stopped = false;         // the test answered kStop ...
-  LineNumber line = 0;          // ... at this line
+  LineNumber line = kNoLine;    // ... at this line
   bool stopped_by_key = false;  // a key ended the scan
 };
 

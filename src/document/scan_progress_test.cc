@@ -26,7 +26,8 @@ class ScanProgressTest : public ::testing::Test {
   using Seen = std::vector<std::pair<LineNumber, std::string>>;
 
   // Scans, recording every line offered; stops at line stop_at.
-  ScanResult Scan(const FixtureDocument& fixture, ScanRequest request, LineNumber stop_at = 0) {
+  ScanResult Scan(const FixtureDocument& fixture, ScanRequest request,
+                  LineNumber stop_at = 0_line) {
     seen_.clear();
     return ScanLinesWithProgress(work_, fixture.document(), request,
                                  [&](LineNumber n, std::string_view text) {
@@ -58,7 +59,7 @@ TEST_F(ScanProgressTest, OffersEachLineAsFetchLineGivesIt) {
   const std::string long_line(100, 'x');
   FixtureDocument fixture("one\r\n" + long_line + "\r\ntwo\nthree\r\nlast");
   ASSERT_EQ(fixture.document().line_count(), 4u);
-  ScanResult result = Scan(fixture, {.first = 1, .limit = 99});
+  ScanResult result = Scan(fixture, {.first = 1_line, .limit = 99_line});
   EXPECT_FALSE(result.stopped);
   EXPECT_FALSE(result.stopped_by_key);
   ASSERT_EQ(seen_.size(), 5u);  // line_count + 1 is the unterminated rest
@@ -75,14 +76,16 @@ TEST_F(ScanProgressTest, BoundsOfEachDirection) {
     std::vector<LineNumber> seen;
   };
   const Case cases[] = {
-      {{.first = 2, .limit = 6}, {2, 3, 4, 5}},
-      {{.first = 6, .limit = 6}, {}},
-      {{.first = 3, .limit = 0, .direction = ScanDirection::kBackward}, {3, 2, 1}},
-      {{.first = 0, .limit = 0, .direction = ScanDirection::kBackward}, {}},
-      {{.first = 4, .limit = 2, .direction = ScanDirection::kBackward}, {4, 3}},
+      {{.first = 2_line, .limit = 6_line}, {2_line, 3_line, 4_line, 5_line}},
+      {{.first = 6_line, .limit = 6_line}, {}},
+      {{.first = 3_line, .limit = 0_line, .direction = ScanDirection::kBackward},
+       {3_line, 2_line, 1_line}},
+      {{.first = 0_line, .limit = 0_line, .direction = ScanDirection::kBackward}, {}},
+      {{.first = 4_line, .limit = 2_line, .direction = ScanDirection::kBackward}, {4_line, 3_line}},
       // Beyond the document: backward from its last readable line, forward nothing.
-      {{.first = 4'000'000'000u, .limit = 4, .direction = ScanDirection::kBackward}, {7, 6, 5}},
-      {{.first = 9, .limit = 20}, {}},
+      {{.first = 4'000'000'000_line, .limit = 4_line, .direction = ScanDirection::kBackward},
+       {7_line, 6_line, 5_line}},
+      {{.first = 9_line, .limit = 20_line}, {}},
   };
   for (const Case& c : cases) {
     Scan(fixture, c.request);
@@ -92,35 +95,37 @@ TEST_F(ScanProgressTest, BoundsOfEachDirection) {
 
 TEST_F(ScanProgressTest, TheTestStopsTheScanAtItsLine) {
   FixtureDocument fixture(NumberedLines(20));
-  ScanResult result = Scan(fixture, {.first = 15, .direction = ScanDirection::kBackward}, 12);
+  ScanResult result =
+      Scan(fixture, {.first = 15_line, .direction = ScanDirection::kBackward}, 12_line);
   EXPECT_TRUE(result.stopped);
-  EXPECT_EQ(result.line, 12u);
-  EXPECT_THAT(SeenNumbers(), ElementsAre(15, 14, 13, 12));
+  EXPECT_EQ(result.line, 12_line);
+  EXPECT_THAT(SeenNumbers(), ElementsAre(15_line, 14_line, 13_line, 12_line));
   EXPECT_EQ(seen_.back().second, "Line 12");
 }
 
 TEST_F(ScanProgressTest, AKeyStopsTheScanBeforeTheNextLineAndIsDropped) {
   FixtureDocument fixture(NumberedLines(20));
-  ScanResult result = ScanLinesWithProgress(work_, fixture.document(), {.first = 1, .limit = 20},
-                                            [&](LineNumber n, std::string_view) {
-                                              seen_.emplace_back(n, "");
-                                              if (n == 3) {
-                                                terminal_.PressWhileBusy(scan::kF1);
-                                              }
-                                              return ScanStep::kContinue;
-                                            });
+  ScanResult result =
+      ScanLinesWithProgress(work_, fixture.document(), {.first = 1_line, .limit = 20_line},
+                            [&](LineNumber n, std::string_view) {
+                              seen_.emplace_back(n, "");
+                              if (n == 3_line) {
+                                terminal_.PressWhileBusy(scan::kF1);
+                              }
+                              return ScanStep::kContinue;
+                            });
   EXPECT_TRUE(result.stopped_by_key);
   EXPECT_FALSE(result.stopped);
-  EXPECT_THAT(SeenNumbers(), ElementsAre(1, 2, 3));
+  EXPECT_THAT(SeenNumbers(), ElementsAre(1_line, 2_line, 3_line));
   EXPECT_EQ(terminal_.keys_left(), 0u);
   terminal_.Type("z");
-  EXPECT_EQ(console_.ReadKey(), Plain('z'));
+  EXPECT_EQ(console_.ReadEvent(), Event::Key(Plain('z')));
 }
 
 TEST_F(ScanProgressTest, AResizeDuringTheScanDoesNotStopIt) {
   FixtureDocument fixture(NumberedLines(20));
   terminal_.ResizeTo(12, true);
-  const ScanResult result = Scan(fixture, {.first = 1, .limit = 20});
+  const ScanResult result = Scan(fixture, {.first = 1_line, .limit = 20_line});
   EXPECT_FALSE(result.stopped_by_key);
   EXPECT_EQ(SeenNumbers().size(), 19u);
   EXPECT_EQ(console_.rows(), 12);
@@ -129,7 +134,7 @@ TEST_F(ScanProgressTest, AResizeDuringTheScanDoesNotStopIt) {
 TEST_F(ScanProgressTest, AKeyWaitingAtTheStartExaminesNothing) {
   FixtureDocument fixture(NumberedLines(5));
   terminal_.TypeWhileBusy("q");
-  ScanResult result = Scan(fixture, {.first = 1, .limit = 5});
+  ScanResult result = Scan(fixture, {.first = 1_line, .limit = 5_line});
   EXPECT_TRUE(result.stopped_by_key);
   EXPECT_TRUE(seen_.empty());
   EXPECT_EQ(terminal_.keys_left(), 0u);
@@ -137,11 +142,12 @@ TEST_F(ScanProgressTest, AKeyWaitingAtTheStartExaminesNothing) {
 
 TEST_F(ScanProgressTest, AKeyTypedOnTheHitIsDroppedToo) {
   FixtureDocument fixture(NumberedLines(5));
-  ScanResult result = ScanLinesWithProgress(work_, fixture.document(), {.first = 1, .limit = 5},
-                                            [&](LineNumber n, std::string_view) {
-                                              terminal_.TypeWhileBusy("k");
-                                              return n == 1 ? ScanStep::kStop : ScanStep::kContinue;
-                                            });
+  ScanResult result =
+      ScanLinesWithProgress(work_, fixture.document(), {.first = 1_line, .limit = 5_line},
+                            [&](LineNumber n, std::string_view) {
+                              terminal_.TypeWhileBusy("k");
+                              return n == 1_line ? ScanStep::kStop : ScanStep::kContinue;
+                            });
   EXPECT_TRUE(result.stopped);
   EXPECT_FALSE(result.stopped_by_key);
   EXPECT_EQ(terminal_.keys_left(), 0u);
@@ -153,13 +159,13 @@ TEST_F(ScanProgressTest, TheProgressTextChangesOnlyWhenTheScreenIsShown) {
   std::vector<std::string> texts;
   std::string shown;
   const int presents = terminal_.presents();
-  ScanLinesWithProgress(work_, fixture.document(), {.first = 1, .limit = 12'000},
+  ScanLinesWithProgress(work_, fixture.document(), {.first = 1_line, .limit = 12000_line},
                         [&](LineNumber n, std::string_view) {
                           texts.push_back(ProgressText(console_.screen()));
-                          if (n == 10'000) {
+                          if (n == 10000_line) {
                             shown = ProgressText(terminal_.last_screen());
                           }
-                          if (n == 9 || n == 9'999) {
+                          if (n == 9_line || n == 9999_line) {
                             terminal_.Delay(Console::kPresentIntervalMs);
                           }
                           return ScanStep::kContinue;
@@ -181,10 +187,10 @@ TEST_F(ScanProgressTest, TheBoxHoldsTheLongestNumberWithoutScrolling) {
     int width;
   };
   const Case cases[] = {
-      {{.first = 1, .limit = 3}, 22},
-      {{.first = 1, .limit = 999'999, .box_width = 20}, 22},
-      {{.first = 1, .limit = 10'000'000}, 24},
-      {{.first = 4'000'000'000u, .direction = ScanDirection::kBackward}, 22},
+      {{.first = 1_line, .limit = 3_line}, 22},
+      {{.first = 1_line, .limit = 999999_line, .box_width = 20}, 22},
+      {{.first = 1_line, .limit = 10'000'000_line}, 24},
+      {{.first = 4'000'000'000_line, .direction = ScanDirection::kBackward}, 22},
   };
   for (const Case& c : cases) {
     int width = 0;

@@ -25,8 +25,8 @@ RowPlace RowsBefore(const Document& document, RowPlace place, std::int64_t k, in
       place.row -= k;
       break;
     }
-    if (place.line <= 1) {
-      return {1, 0};
+    if (place.line <= kFirstLine) {
+      return {kFirstLine, 0};
     }
     k -= place.row + 1;
     place = {place.line - 1, WrappedRowCount(document, place.line - 1, width) - 1};
@@ -35,9 +35,9 @@ RowPlace RowsBefore(const Document& document, RowPlace place, std::int64_t k, in
 }
 
 // Where End puts the current line: the last row of the last line in the bottom row.
-RowPlace EndPlace(const Document& document, LineNumber line_count, const ReaderView& view) {
+RowPlace EndPlace(const Document& document, LineCount line_count, const ReaderView& view) {
   const int width = view.layout.text_columns;
-  const LineNumber last = std::max<LineNumber>(line_count, 1);
+  const LineNumber last = std::max(LastLine(line_count), kFirstLine);
   const RowPlace bottom{last, WrappedRowCount(document, last, width) - 1};
   return RowsBefore(document, bottom, view.layout.text_rows - 1 - ShownScreenOffset(view), width);
 }
@@ -92,15 +92,18 @@ std::int64_t WrappedRowCount(const Document& document, LineNumber n, int width) 
 std::vector<std::pair<LineNumber, LineRow>> WrappedPage(const Document& document,
                                                         const ReaderView& view) {
   const int width = view.layout.text_columns;
-  const LineNumber past = document.line_count() + 1;
-  const auto shown = [past](LineNumber n) { return n >= 1 && n <= past ? n : 0; };
+  const LineNumber past = LastLine(document.line_count()) + 1;
+  const auto shown = [past](std::int64_t n) {
+    return n >= 1 && n <= std::int64_t{past.value()} ? LineNumber{static_cast<std::uint32_t>(n)}
+                                                     : kNoLine;
+  };
   // The rows above the current one, nearest first: the current line's own, then the lines
   // before it.
   std::vector<std::pair<LineNumber, LineRow>> above;
-  for (std::int64_t n = view.current_line; static_cast<int>(above.size()) < ShownScreenOffset(view);
-       --n) {
-    const LineNumber line = n >= 1 ? shown(static_cast<LineNumber>(n)) : 0;
-    const std::int64_t limit = n == view.current_line ? CurrentRow(view) : INT64_MAX;
+  const std::int64_t current = view.current_line.value();
+  for (std::int64_t n = current; static_cast<int>(above.size()) < ShownScreenOffset(view); --n) {
+    const LineNumber line = shown(n);
+    const std::int64_t limit = n == current ? CurrentRow(view) : INT64_MAX;
     std::vector<LineRow> rows;
     WrappedRows wrapped(document, line, width);
     for (LineRow row; static_cast<std::int64_t>(rows.size()) < limit && wrapped.Next(row);) {
@@ -115,9 +118,8 @@ std::vector<std::pair<LineNumber, LineRow>> WrappedPage(const Document& document
                                                    std::make_move_iterator(above.rend()));
   // The current row and those below it.
   std::int64_t skip = CurrentRow(view);
-  for (std::int64_t n = view.current_line; static_cast<int>(page.size()) < view.layout.text_rows;
-       ++n) {
-    const LineNumber line = n > std::int64_t{past} ? 0 : shown(static_cast<LineNumber>(n));
+  for (std::int64_t n = current; static_cast<int>(page.size()) < view.layout.text_rows; ++n) {
+    const LineNumber line = shown(n);
     WrappedRows rows(document, line, width);
     for (LineRow row; static_cast<int>(page.size()) < view.layout.text_rows && rows.Next(row);) {
       if (skip > 0) {
@@ -130,15 +132,15 @@ std::vector<std::pair<LineNumber, LineRow>> WrappedPage(const Document& document
   return page;
 }
 
-bool MoveWrapped(const Document& document, LineNumber line_count, ReaderView& view,
+bool MoveWrapped(const Document& document, LineCount line_count, ReaderView& view,
                  WrappedMove move) {
   const int width = view.layout.text_columns;
   const RowPlace now{view.current_line, CurrentRow(view)};
-  const RowPlace end = std::max(EndPlace(document, line_count, view), RowPlace{1, 0});
+  const RowPlace end = std::max(EndPlace(document, line_count, view), RowPlace{kFirstLine, 0});
   RowPlace to = now;
   switch (move) {
     case WrappedMove::kLineUp:
-      to = now.line > 1 ? RowPlace{now.line - 1, 0} : RowPlace{1, 0};
+      to = now.line > kFirstLine ? RowPlace{now.line - 1, 0} : RowPlace{kFirstLine, 0};
       break;
     case WrappedMove::kLineDown:
       to = std::min(RowPlace{now.line + 1, 0}, end);
@@ -150,7 +152,7 @@ bool MoveWrapped(const Document& document, LineNumber line_count, ReaderView& vi
       to = std::min(RowsAfter(document, now, view.layout.text_rows, width), end);
       break;
     case WrappedMove::kHome:
-      to = {1, 0};
+      to = {kFirstLine, 0};
       break;
     case WrappedMove::kEnd:
       to = end;

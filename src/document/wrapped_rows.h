@@ -17,7 +17,7 @@ namespace velmorax {
 
 // Row `row` (0 for the first) of a line.
 struct RowPlace {
-  LineNumber line = 1;
+  LineNumber line = kFirstLine;
   std::int64_t row = 0;
   friend auto operator<=>(const RowPlace&, const RowPlace&) = default;
 };
@@ -51,7 +51,7 @@ std::vector<std::pair<LineNumber, LineRow>> WrappedPage(const Document& document
 // rows a page shows, Home, and End, which shows the last row of line line_count in the bottom
 // row. None goes before line 1 or past End. Whether the view moved.
 enum class WrappedMove { kLineUp, kLineDown, kPageUp, kPageDown, kHome, kEnd };
-bool MoveWrapped(const Document& document, LineNumber line_count, ReaderView& view,
+bool MoveWrapped(const Document& document, LineCount line_count, ReaderView& view,
                  WrappedMove move);
 
 }  // namespace velmorax

@@ -14,7 +14,7 @@ namespace {
 // The rows of line 1 as text: each column's character, '|' for a wide one's second half.
 std::vector<std::u32string> Rows(const Document& document, int width) {
   std::vector<std::u32string> rows;
-  WrappedRows wrapped(document, 1, width);
+  WrappedRows wrapped(document, kFirstLine, width);
   for (LineRow row; wrapped.Next(row);) {
     std::u32string& text = rows.emplace_back();
     for (const RowColumn& column : row.columns) {
@@ -45,7 +45,7 @@ TEST(WrappedRowsTest, RowsAreCutBetweenCharactersWithTheTabStopsOfTheWholeLine) 
     const testing::ScopedEnv forced(kEncodingVariable, c.encoding);
     testing::FixtureDocument fixture(c.line + "\r\nnext\r\n");
     EXPECT_EQ(Rows(fixture.document(), c.width), c.rows) << c.encoding << " '" << c.line << "'";
-    EXPECT_EQ(WrappedRowCount(fixture.document(), 1, c.width),
+    EXPECT_EQ(WrappedRowCount(fixture.document(), 1_line, c.width),
               static_cast<std::int64_t>(c.rows.size()));
   }
 }

@@ -95,7 +95,7 @@ ShortString<40> FormatChapterItem(const Annotations& notes, int n) {
 void AddChapterAtLine(UiKit& ui, ChapterSortMode mode, Annotations& notes, const Document& document,
                       LineNumber n) {
   if (notes.chapter_count >= kMaxChapters ||
-      !AskYes(ui, "Add line " + WordToText(n).str() + " as chapter? Y/N")) {
+      !AskYes(ui, "Add line " + WordToText(n.value()).str() + " as chapter? Y/N")) {
     return;
   }
   AddChapter(notes, n, EditTitle(ui, DefaultChapterTitle(document, n), document.encoding()).view());

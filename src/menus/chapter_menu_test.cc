@@ -87,10 +87,10 @@ TEST_F(ChapterMenuTest, ShowsNineItemsUnderTheBarEntryAndRestoresThePage) {
 }
 
 TEST_F(ChapterMenuTest, FindMovesToTheChosenStopAndClosesTheBar) {
-  Add({{"ALPHA", 10}, {"BETA", 20}, {"GAMMA", 30}});
+  Add({{"ALPHA", 10_line}, {"BETA", 20_line}, {"GAMMA", 30_line}});
   terminal_.Type("F").Press(scan::kDown).Type("\r");
   Run();
-  EXPECT_EQ(current_, 20u);
+  EXPECT_EQ(current_, 20_line);
   EXPECT_TRUE(close_);
   // The list cascades from item 1: its frame at column 20, row 4, the titles from column 22.
   EXPECT_EQ(Row(1, 5, 20), "│ ALPHA" + std::string(37, ' ') + "│");
@@ -105,26 +105,26 @@ TEST_F(ChapterMenuTest, FindWithoutAChoiceClosesTheBarWhereTheViewWas) {
     std::string keys;
   };
   const Case cases[] = {
-      {"Esc in the list", {{"ALPHA", 10}}, "F\x1b"},
+      {"Esc in the list", {{"ALPHA", 10_line}}, "F\x1b"},
       {"no stops: no list", {}, "F"},
-      {"after Clear", {{"ALPHA", 10}, {"BETA", 20}}, "CyF"},
+      {"after Clear", {{"ALPHA", 10_line}, {"BETA", 20_line}}, "CyF"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     notes_.chapter_count = 0;
     Add(c.stops);
-    current_ = 3;
+    current_ = 3_line;
     close_ = false;
     terminal_.Type(c.keys);
     Run();
-    EXPECT_EQ(current_, 3u);
+    EXPECT_EQ(current_, 3_line);
     EXPECT_TRUE(close_);
     EXPECT_EQ(terminal_.keys_left(), 0u);
   }
 }
 
 TEST_F(ChapterMenuTest, ClearAnsweredWithAnotherKeyKeepsTheStops) {
-  Add({{"ALPHA", 10}});
+  Add({{"ALPHA", 10_line}});
   terminal_.Type("C").Type("n").Type("C\x1b\x1b");
   Run();
   EXPECT_EQ(Prompt(1), "Clear all chapter stops? Y/N:");
@@ -140,12 +140,12 @@ TEST_F(ChapterMenuTest, AddProposesTheTrimmedLineInCapitals) {
   };
   const std::string long_title = std::string(30, 'X') + std::string(9, 'Y');
   const Case cases[] = {
-      {"Enter keeps the proposal", 5, "\r", {{"HEART DISEASE", 5}}},
-      {"Esc keeps the text shown", 5, "\x1b", {{"HEART DISEASE", 5}}},
-      {"typed text in capitals", 5, std::string(1, kCtrlY) + "liver\r", {{"LIVER", 5}}},
-      {"typing past 39 is ignored", 6, "zz\r", {{long_title, 6}}},
-      {"the first 39 after trimming", 6, "\r", {{long_title, 6}}},
-      {"a line of blanks", 7, "\r", {{" ", 7}}},
+      {"Enter keeps the proposal", 5_line, "\r", {{"HEART DISEASE", 5_line}}},
+      {"Esc keeps the text shown", 5_line, "\x1b", {{"HEART DISEASE", 5_line}}},
+      {"typed text in capitals", 5_line, std::string(1, kCtrlY) + "liver\r", {{"LIVER", 5_line}}},
+      {"typing past 39 is ignored", 6_line, "zz\r", {{long_title, 6_line}}},
+      {"the first 39 after trimming", 6_line, "\r", {{long_title, 6_line}}},
+      {"a line of blanks", 7_line, "\r", {{" ", 7_line}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,7 +159,7 @@ TEST_F(ChapterMenuTest, AddProposesTheTrimmedLineInCapitals) {
 }
 
 TEST_F(ChapterMenuTest, AddAsksForTheLineAndShowsTheProposal) {
-  current_ = 5;
+  current_ = 5_line;
   terminal_.Type("AY\r\x1b");
   Run();
   EXPECT_EQ(Prompt(1), "Add line 5 as chapter? Y/N:");
@@ -167,14 +167,14 @@ TEST_F(ChapterMenuTest, AddAsksForTheLineAndShowsTheProposal) {
 }
 
 TEST_F(ChapterMenuTest, AddRefusedOrFullAddsNothing) {
-  current_ = 5;
+  current_ = 5_line;
   terminal_.Type("An").Type("\x1b");
   Run();
   EXPECT_EQ(notes_.chapter_count, 0);
   for (int i = 0; i < kMaxChapters; ++i) {
-    AddChapter(notes_, 1, "STOP");
+    AddChapter(notes_, 1_line, "STOP");
   }
-  EXPECT_FALSE(AddChapter(notes_, 2, "ONE MORE"));
+  EXPECT_FALSE(AddChapter(notes_, 2_line, "ONE MORE"));
   terminal_.Type("A\x1b");  // a question would take the Esc and wait for one more key
   Run();
   EXPECT_EQ(notes_.chapter_count, kMaxChapters);
@@ -183,41 +183,41 @@ TEST_F(ChapterMenuTest, AddRefusedOrFullAddsNothing) {
 
 TEST_F(ChapterMenuTest, AddSortsInTheCurrentOrderAndEditDoesNot) {
   choices_.chapter_sort_mode = ChapterSortMode::ByTitle;
-  Add({{"ANATOMY", 30}, {"NUTRITION", 10}});
-  current_ = 5;
+  Add({{"ANATOMY", 30_line}, {"NUTRITION", 10_line}});
+  current_ = 5_line;
   terminal_.Type("AY\r");                                                  // HEART DISEASE at 5
   terminal_.Type("E").Type("\r").Type(std::string(1, kCtrlY) + "zinc\r");  // retitles ANATOMY
   terminal_.Type("\x1b");
   Run();
-  EXPECT_EQ(Table(), (Stops{{"ZINC", 30}, {"HEART DISEASE", 5}, {"NUTRITION", 10}}));
+  EXPECT_EQ(Table(), (Stops{{"ZINC", 30_line}, {"HEART DISEASE", 5_line}, {"NUTRITION", 10_line}}));
   EXPECT_EQ(Prompt(5), "Text for chapter stop: ANATOMY");
 }
 
 TEST_F(ChapterMenuTest, DeleteAsksAndKeepsTheOrderOfTheRest) {
-  Add({{"ALPHA", 10}, {"BETA", 20}, {"GAMMA", 30}});
+  Add({{"ALPHA", 10_line}, {"BETA", 20_line}, {"GAMMA", 30_line}});
   terminal_.Type("D").Press(scan::kDown).Type("\r").Type("y");  // BETA
   terminal_.Type("D").Type("\r").Type("N");                     // ALPHA, kept
   terminal_.Type("D").Press(scan::kDown).Type("\rY");           // the last entry
   terminal_.Type("\x1b");
   Run();
   EXPECT_EQ(Prompt(3), "Delete chapter stop BETA?:");
-  EXPECT_EQ(Table(), (Stops{{"ALPHA", 10}}));
+  EXPECT_EQ(Table(), (Stops{{"ALPHA", 10_line}}));
   EXPECT_EQ(notes_.chapters[2].title, "GAMMA");  // only the count went down
 }
 
 TEST_F(ChapterMenuTest, SortTwiceRestoresTheOrderAndTheItemText) {
-  Add({{"ZINC", 10}, {"MANGO", 20}, {"APPLE", 30}});
+  Add({{"ZINC", 10_line}, {"MANGO", 20_line}, {"APPLE", 30_line}});
   terminal_.Type("S").Type("S").Type("\x1b");
   Run();
   EXPECT_EQ(Row(1, 7, 15).substr(0, 10), "Sort ALPHA");
   EXPECT_EQ(Row(2, 7, 15).substr(0, 10), "Sort LINE ");
   EXPECT_EQ(choices_.chapter_sort_mode, ChapterSortMode::ByLine);
-  EXPECT_EQ(Table(), (Stops{{"ZINC", 10}, {"MANGO", 20}, {"APPLE", 30}}));
+  EXPECT_EQ(Table(), (Stops{{"ZINC", 10_line}, {"MANGO", 20_line}, {"APPLE", 30_line}}));
 
   terminal_.Type("S\x1b");
   Run();
   EXPECT_EQ(choices_.chapter_sort_mode, ChapterSortMode::ByTitle);
-  EXPECT_EQ(Table(), (Stops{{"APPLE", 30}, {"MANGO", 20}, {"ZINC", 10}}));
+  EXPECT_EQ(Table(), (Stops{{"APPLE", 30_line}, {"MANGO", 20_line}, {"ZINC", 10_line}}));
 
   notes_.chapter_count = 0;
   terminal_.Type("S\x1b");  // no stops: only the text changes
@@ -228,11 +228,11 @@ TEST_F(ChapterMenuTest, SortTwiceRestoresTheOrderAndTheItemText) {
 
 TEST_F(ChapterMenuTest, RemoveKeepsOneStopPerLineAndSortsByLine) {
   choices_.chapter_sort_mode = ChapterSortMode::ByTitle;
-  Add({{"C", 10}, {"D", 25}, {"A", 10}, {"B", 10}});
+  Add({{"C", 10_line}, {"D", 25_line}, {"A", 10_line}, {"B", 10_line}});
   terminal_.Type("R\x1b");
   Run();
   ASSERT_EQ(notes_.chapter_count, 2);
-  EXPECT_EQ(notes_.chapters[1].line, 10u);
+  EXPECT_EQ(notes_.chapters[1].line, 10_line);
   EXPECT_EQ(Table()[1], Stops::value_type("D", 25));
   EXPECT_EQ(choices_.chapter_sort_mode, ChapterSortMode::ByLine);
   using Tone = struct ScriptedTerminal::Tone;
@@ -240,7 +240,7 @@ TEST_F(ChapterMenuTest, RemoveKeepsOneStopPerLineAndSortsByLine) {
 }
 
 TEST_F(ChapterMenuTest, SeparatorDoesNothingAndMakeCascadesItsMenu) {
-  Add({{"ALPHA", 10}});
+  Add({{"ALPHA", 10_line}});
   terminal_.Type("-M\x1b\x1b");  // Esc in the Make menu returns to this one
   Run();
   EXPECT_EQ(terminal_.frames().size(), 4u);
@@ -248,7 +248,7 @@ TEST_F(ChapterMenuTest, SeparatorDoesNothingAndMakeCascadesItsMenu) {
   EXPECT_EQ(Row(2, 12, 20), "│ Textual    │");
   EXPECT_EQ(Row(2, 13, 20), "│ Procedural │");
   EXPECT_EQ(Row(2, 14, 20), "│ UpperCase  │");
-  EXPECT_EQ(Table(), (Stops{{"ALPHA", 10}}));
+  EXPECT_EQ(Table(), (Stops{{"ALPHA", 10_line}}));
   EXPECT_FALSE(close_);
 }
 
@@ -268,7 +268,7 @@ TEST_F(ChapterMenuTest, TheF2ListStandsAtColumn20Row2WithFifteenRows) {
 // show as their glyphs and act on nothing.
 TEST_F(ChapterMenuTest, ControlBytesInATitleShowAsGlyphs) {
   const std::string title = "BELL\x07 BACK\x08 LF\x0A CR\x0D END";
-  Add({{title, 3}, {"NEXT", 9}});
+  Add({{title, 3_line}, {"NEXT", 9_line}});
   terminal_.Press(scan::kDown).Type("\r");
   EXPECT_EQ(PickChapter(ui_, notes_, nullptr), 2);
   const Screen& shown = terminal_.frames().front().screen;
@@ -286,14 +286,14 @@ TEST(ChapterStopsTest, ProposedTitlesFollowTheDocumentsEncoding) {
     const FixtureDocument fixture(text);
     ASSERT_EQ(fixture.document().encoding(), TextEncoding::kUtf8);
     // 39 bytes end in the middle of the third É: it is left out whole.
-    EXPECT_EQ(DefaultChapterTitle(fixture.document(), 2),
+    EXPECT_EQ(DefaultChapterTitle(fixture.document(), 2_line),
               "R\xC3\x89SUM\xC3\x89 " + std::string(29, 'X'));
   }
   {
     const testing::ScopedEnv cp437(kEncodingVariable, "cp437");
     const FixtureDocument fixture(text);
     ASSERT_EQ(fixture.document().encoding(), TextEncoding::kCp437);
-    EXPECT_EQ(DefaultChapterTitle(fixture.document(), 2),
+    EXPECT_EQ(DefaultChapterTitle(fixture.document(), 2_line),
               "R\xC3\xA9SUM\xC3\xA9 " + std::string(29, 'X') + "\xC3");
   }
 }
@@ -301,12 +301,12 @@ TEST(ChapterStopsTest, ProposedTitlesFollowTheDocumentsEncoding) {
 TEST(ChapterStopsTest, ProposedTitlesAndFormattedItems) {
   const FixtureDocument fixture(Lines());
   const Document& document = fixture.document();
-  EXPECT_EQ(DefaultChapterTitle(document, 5), "HEART DISEASE");
-  EXPECT_EQ(DefaultChapterTitle(document, 1), "LINE 1");
-  EXPECT_EQ(DefaultChapterTitle(document, 0), "");
-  EXPECT_EQ(DefaultChapterTitle(document, 4000), "");
+  EXPECT_EQ(DefaultChapterTitle(document, 5_line), "HEART DISEASE");
+  EXPECT_EQ(DefaultChapterTitle(document, 1_line), "LINE 1");
+  EXPECT_EQ(DefaultChapterTitle(document, 0_line), "");
+  EXPECT_EQ(DefaultChapterTitle(document, 4000_line), "");
   Annotations notes;
-  AddChapter(notes, 12, std::string(45, 'T'));
+  AddChapter(notes, 12_line, std::string(45, 'T'));
   EXPECT_EQ(FormatChapterItem(notes, 1), std::string(40, 'T'));
   EXPECT_EQ(FormatChapterItem(notes, 0), "");
   EXPECT_EQ(FormatChapterItem(notes, 2), "");

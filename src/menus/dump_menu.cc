@@ -69,32 +69,30 @@ bool OpenDestination(UiKit& ui, const DumpDestination& destination, const Docume
   return opened;
 }
 
-LineRange AskLineRange(UiKit& ui, LineNumber line_count) {
+LineRange AskLineRange(UiKit& ui, LineCount line_count) {
   std::uint32_t first = 0;
   std::uint32_t last = 0;
   const bool numbers = AskWord(ui, "Starting line", first) && AskWord(ui, "Finishing line", last);
   last = std::min(last, line_count);
   if (!numbers || first == 0 || last == 0 || last < first) {
-    return {1, 1};
+    return {kFirstLine, kFirstLine};
   }
-  return {first, last};
+  return {LineNumber{first}, LineNumber{last}};
 }
 
 std::vector<PullDownItem> DumpMenuItems(UiKit& ui, const ReaderView& view,
                                         ChapterSortMode& sort_mode, Annotations& notes,
-                                        const Document& document, const DocumentFiles& own,
-                                        const FileFaults& faults) {
+                                        const Document& document, const DocumentFiles& own) {
   const LineNumber current = view.current_line;
-  const LineNumber lines = document.line_count();
+  const LineCount lines = document.line_count();
   // Each item dumps its range; the range is asked for once the destination is open.
-  const auto dump = [&ui, &document, &own,
-                     &faults](std::function<std::optional<LineRange>()> range_of) {
-    return [&ui, &document, &own, &faults, range_of = std::move(range_of)] {
+  const auto dump = [&ui, &document, &own](std::function<std::optional<LineRange>()> range_of) {
+    return [&ui, &document, &own, range_of = std::move(range_of)] {
       const std::optional<DumpDestination> destination = ChooseDestination(ui);
       if (!destination) {
         return MenuStep::kBackToBar;
       }
-      OutputFile output(faults);
+      OutputFile output(own.faults);
       if (!OpenDestination(ui, *destination, own, output)) {
         return MenuStep::kStay;
       }
@@ -125,7 +123,7 @@ std::vector<PullDownItem> DumpMenuItems(UiKit& ui, const ReaderView& view,
       return MenuStep::kCloseBar;
     };
   };
-  const auto rows = static_cast<LineNumber>(view.layout.text_rows);
+  const auto rows = static_cast<LineCount>(view.layout.text_rows);
   return {
       {"Screen", dump([current, rows] {
          return LineRange{current, current + rows};
@@ -138,13 +136,11 @@ std::vector<PullDownItem> DumpMenuItems(UiKit& ui, const ReaderView& view,
 }
 
 bool DumpMenu(UiKit& ui, const ReaderView& view, ChapterSortMode& sort_mode, Annotations& notes,
-              const Document& document, const DocumentFiles& own, const MenuBox& bar,
-              const FileFaults& faults) {
+              const Document& document, const DocumentFiles& own, const MenuBox& bar) {
   MenuBox menu;
   InitMenu(menu);
   return RunPullDown(
-      ui, bar, [&] { return DumpMenuItems(ui, view, sort_mode, notes, document, own, faults); },
-      menu);
+      ui, bar, [&] { return DumpMenuItems(ui, view, sort_mode, notes, document, own); }, menu);
 }
 
 }  // namespace velmorax

@@ -27,20 +27,18 @@ bool OpenDestination(UiKit& ui, const DumpDestination& destination, const Docume
 
 // Asks for the first and the last line; the last is brought down to line_count. Anything else
 // than first..last within 1..line_count gives line 1 alone.
-LineRange AskLineRange(UiKit& ui, LineNumber line_count);
+LineRange AskLineRange(UiKit& ui, LineCount line_count);
 
 // The Dump pull-down's items in their order: the screen from the current line on (text_rows + 1
 // lines), the chapter holding it, or a range of lines, each to a file or the printer. own are
-// the files a dump never writes to; faults reach the dump's file.
+// the files a dump never writes to; their faults reach the dump's file.
 std::vector<PullDownItem> DumpMenuItems(UiKit& ui, const ReaderView& view,
                                         ChapterSortMode& sort_mode, Annotations& notes,
-                                        const Document& document, const DocumentFiles& own,
-                                        const FileFaults& faults = {});
+                                        const Document& document, const DocumentFiles& own);
 
 // The Dump pull-down of those items hanging from the bar. A dump closes the bar too (true); a
 // cancelled destination returns to the bar at once.
 bool DumpMenu(UiKit& ui, const ReaderView& view, ChapterSortMode& sort_mode, Annotations& notes,
-              const Document& document, const DocumentFiles& own, const MenuBox& bar,
-              const FileFaults& faults = {});
+              const Document& document, const DocumentFiles& own, const MenuBox& bar);
 
 }  // namespace velmorax

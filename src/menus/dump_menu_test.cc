@@ -16,6 +16,7 @@
 #include "testing/menu_fixture.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_dir.h"
+#include "ui/prompts.h"
 #include "ui/work_runner.h"
 
 namespace velmorax {
@@ -59,7 +60,7 @@ class DumpMenuTest : public testing::MenuTest {
     view_.current_line = current;
     close_menu_bar_ = false;
     close_menu_bar_ =
-        DumpMenu(ui_, view_, choices_.chapter_sort_mode, notes_, document, files_, bar_, faults_);
+        DumpMenu(ui_, view_, choices_.chapter_sort_mode, notes_, document, files_, bar_);
   }
   // Whether the text stood on the prompt row of some frame.
   bool Shown(std::string_view text) const {
@@ -71,15 +72,14 @@ class DumpMenuTest : public testing::MenuTest {
     return false;
   }
 
-  DocumentFiles files_;
-  FileFaults faults_;
+  DocumentFiles files_;  // its faults reach the dump's file
   bool close_menu_bar_ = false;
 };
 
 TEST_F(DumpMenuTest, ScreenWritesTextRowsAndOneLinesFromTheCurrentLine) {
   view_.screen_offset = 5;  // changes nothing
   ScriptToFile('S');
-  Run(100);
+  Run(100_line);
   EXPECT_EQ(Output(), Dumped(100, 123));  // 24 lines at 25 rows
   EXPECT_TRUE(close_menu_bar_);
   EXPECT_EQ(console_.screen(), page_);
@@ -90,7 +90,7 @@ TEST_F(DumpMenuTest, ScreenWritesTextRowsAndOneLinesFromTheCurrentLine) {
 TEST_F(DumpMenuTest, ScreenNearTheEndWritesTheLinesPastItAsFetchLineGivesThem) {
   FixtureDocument tail(NumberedLines(10) + "no line end");
   terminal_.Type("SF" + Name() + "\r");
-  Run(5, tail.document());
+  Run(5_line, tail.document());
   std::string expected = Dumped(5, 10) + "no line end\r\n";
   for (int n = 12; n <= 28; ++n) {
     expected += "\r\n";
@@ -103,13 +103,15 @@ TEST_F(DumpMenuTest, ChapterRunsToTheLineBeforeTheNextLaterStopOrToTheEnd) {
     LineNumber current;
     std::string expected;
   } cases[] = {
-      {60, Dumped(50, 119)},  // two stops at 50 count as one chapter
-      {50, Dumped(50, 119)},   {49, Dumped(10, 49)}, {120, Dumped(120, 200)},  // the last chapter
-      {200, Dumped(120, 200)},
+      {60_line, Dumped(50, 119)},  // two stops at 50 count as one chapter
+      {50_line, Dumped(50, 119)},   {49_line, Dumped(10, 49)},
+      {120_line, Dumped(120, 200)},  // the last chapter
+      {200_line, Dumped(120, 200)},
   };
   for (const Case& c : cases) {
     notes_ = {};
-    for (auto [line, title] : {std::pair{120u, "A"}, {50u, "B"}, {10u, "C"}, {50u, "D"}}) {
+    for (auto [line, title] :
+         {std::pair{120_line, "A"}, {50_line, "B"}, {10_line, "C"}, {50_line, "D"}}) {
       AddChapter(notes_, line, title);
     }
     choices_.chapter_sort_mode = ChapterSortMode::ByTitle;  // the stops above are in title order
@@ -118,26 +120,26 @@ TEST_F(DumpMenuTest, ChapterRunsToTheLineBeforeTheNextLaterStopOrToTheEnd) {
     EXPECT_EQ(Output(), c.expected) << c.current;
     EXPECT_TRUE(close_menu_bar_);
     EXPECT_EQ(choices_.chapter_sort_mode, ChapterSortMode::ByLine);
-    EXPECT_EQ(notes_.chapters[1].line, 10u);
-    EXPECT_EQ(notes_.chapters[4].line, 120u);
+    EXPECT_EQ(notes_.chapters[1].line, 10_line);
+    EXPECT_EQ(notes_.chapters[4].line, 120_line);
   }
 }
 
 TEST_F(DumpMenuTest, ChapterWithoutAStopAtOrBeforeTheLineWritesNothingAndStaysOpen) {
-  AddChapter(notes_, 20, "LATER");
+  AddChapter(notes_, 20_line, "LATER");
   fixture_.dir().Write("out.txt", "old\r\n");
   fixture_.dir().Write("kept.txt", "kept\r\n\x1a");
   ScriptToFile('C', "out.txt", 'O');
   ScriptToFile('C', "kept.txt", 'A');
   terminal_.Type("\x1b");
-  Run(19);
+  Run(19_line);
   EXPECT_EQ(Output(), "");                    // emptied
   EXPECT_EQ(Output("kept.txt"), "kept\r\n");  // only the mark cut
   EXPECT_FALSE(close_menu_bar_);
   notes_ = {};
   ScriptToFile('C', "none.txt");
   terminal_.Type("\x1b");
-  Run(19);
+  Run(19_line);
   EXPECT_EQ(Output("none.txt"), "");
   EXPECT_TRUE(std::filesystem::exists(Name("none.txt")));
 }
@@ -172,7 +174,7 @@ TEST_F(DumpMenuTest, LinesTakesARangeAndFallsBackToLineOne) {
   // The whole run through the hot key.
   ScriptToFile('L', "out.txt", 'O');
   terminal_.Type("50\r10\r");
-  Run(100);
+  Run(100_line);
   EXPECT_EQ(Output(), Dumped(1, 1));
   EXPECT_TRUE(close_menu_bar_);
 }
@@ -180,13 +182,13 @@ TEST_F(DumpMenuTest, LinesTakesARangeAndFallsBackToLineOne) {
 TEST_F(DumpMenuTest, AnExistingFileIsAppendedToAfterItsEndMarkOrOverwritten) {
   fixture_.dir().Write("out.txt", "old\r\n\x1a");
   ScriptToFile('S', "out.txt", 'a');
-  Run(1);
+  Run(1_line);
   EXPECT_EQ(Output(), "old\r\n" + Dumped(1, 24));
   ScriptToFile('S', "out.txt", 'A');
-  Run(2);
+  Run(2_line);
   EXPECT_EQ(Output(), "old\r\n" + Dumped(1, 24) + Dumped(2, 25));
   ScriptToFile('S', "out.txt", 'o');
-  Run(3);
+  Run(3_line);
   EXPECT_EQ(Output(), Dumped(3, 26));
   EXPECT_TRUE(Shown("Append or Overwrite existing file? A/O: "));
 }
@@ -194,21 +196,21 @@ TEST_F(DumpMenuTest, AnExistingFileIsAppendedToAfterItsEndMarkOrOverwritten) {
 TEST_F(DumpMenuTest, AnyOtherAnswerForAnExistingFileCancelsBackToTheBar) {
   fixture_.dir().Write("out.txt", "old");
   ScriptToFile('S', "out.txt", 'x');
-  Run(1);
+  Run(1_line);
   ScriptToFile('S', "out.txt");
   terminal_.Press(scan::kLeft).Type("Z");  // Left answers no, and acts on nothing after
-  Run(1);
+  Run(1_line);
   EXPECT_EQ(Output(), "old");
   EXPECT_FALSE(close_menu_bar_);
   EXPECT_EQ(console_.screen(), page_);
-  EXPECT_EQ(console_.ReadKey(), Plain('Z'));
+  EXPECT_EQ(AskKey(ui_, "Next"), Plain('Z'));
 }
 
 TEST_F(DumpMenuTest, AFullDiskIsReportedAndTheBytesWrittenStay) {
-  faults_.byte_limit = 30;
+  files_.faults.byte_limit = 30;
   ScriptToFile('S');
   terminal_.Type(" ");  // closes the error box
-  Run(1);
+  Run(1_line);
   EXPECT_EQ(Output(), Dumped(1, 24).substr(0, 30));
   EXPECT_TRUE(Shown("Could not write file!"));
   EXPECT_EQ(terminal_.bells(), 1);
@@ -219,22 +221,27 @@ TEST_F(DumpMenuTest, AFullDiskIsReportedAndTheBytesWrittenStay) {
 TEST_F(DumpMenuTest, ADestinationThatCannotBeOpenedIsReportedAndTheMenuStaysOpen) {
   terminal_.Type("SF" + Name("missing/out.txt") + "\r ");
   terminal_.Type("SF\r \x1b");  // an empty name
-  Run(1);
+  Run(1_line);
   EXPECT_EQ(terminal_.bells(), 2);
   EXPECT_TRUE(Shown("Could not open file!"));
   EXPECT_FALSE(close_menu_bar_);
-  faults_.fail_at = Point::kCreate;
+  files_.faults.fail_at = Point::kCreate;
   ScriptToFile('S');
   terminal_.Type(" \x1b");
-  Run(1);
+  Run(1_line);
   EXPECT_EQ(terminal_.bells(), 3);
   EXPECT_FALSE(std::filesystem::exists(Name()));
 }
 
 TEST_F(DumpMenuTest, TheDocumentItsCompanionsAndPipesAreNeverWrittenTo) {
   const std::filesystem::path dir = fixture_.dir().path();
-  files_ = {fixture_.name(),           Name("GUIDE.ARD"),         fixture_.index_name(),
-            Name("store/GUIDE-1.ARD"), Name("store/GUIDE-1.ARI"), Name("store/GUIDE-1.anchors")};
+  files_ = {fixture_.name(),
+            Name("GUIDE.ARD"),
+            fixture_.index_name(),
+            Name("store/GUIDE-1.ARD"),
+            Name("store/GUIDE-1.ARI"),
+            Name("store/GUIDE-1.anchors"),
+            {}};
   const std::string document = fixture_.dir().Read("GUIDE.TXT");
   const std::string index = fixture_.dir().Read("GUIDE.ARI");
   ASSERT_EQ(mkfifo(Name("pipe").c_str(), 0600), 0);
@@ -258,7 +265,7 @@ TEST_F(DumpMenuTest, TheDocumentItsCompanionsAndPipesAreNeverWrittenTo) {
     terminal_.Type("SF" + c.name + "\r" + c.answer + " ");
   }
   terminal_.Type("\x1b");
-  Run(1);
+  Run(1_line);
   EXPECT_EQ(terminal_.bells(), static_cast<int>(std::size(cases)));
   EXPECT_FALSE(close_menu_bar_);
   EXPECT_EQ(fixture_.dir().Read("GUIDE.TXT"), document);
@@ -271,7 +278,7 @@ TEST_F(DumpMenuTest, TheDocumentItsCompanionsAndPipesAreNeverWrittenTo) {
 TEST_F(DumpMenuTest, AKeyStopsALinesDumpAndWhatWasWrittenStays) {
   ScriptToFile('L');
   terminal_.Type("1\r200\r").TypeWhileBusy("x");
-  Run(1);
+  Run(1_line);
   EXPECT_TRUE(close_menu_bar_);
   EXPECT_EQ(Output(), "");  // the key was there before the first line
   EXPECT_EQ(terminal_.bells(), 0);
@@ -281,7 +288,7 @@ TEST_F(DumpMenuTest, AKeyStopsALinesDumpAndWhatWasWrittenStays) {
 TEST_F(DumpMenuTest, ANameStartingWithTildeIsInTheHomeDirectory) {
   const testing::ScopedEnv home("HOME", fixture_.dir().path().string());
   terminal_.Type("SF~/home.txt\r");
-  Run(1);
+  Run(1_line);
   EXPECT_EQ(Output("home.txt"), Dumped(1, 24));
 }
 
@@ -289,7 +296,7 @@ TEST_F(DumpMenuTest, AFileNameIsTypedInTheLocalesEncodingWhateverTheDocuments) {
   const testing::ScopedEnv home("HOME", fixture_.dir().path().string());
   terminal_.set_names_utf8(true);
   terminal_.Type("SF~/").TypeUtf8("é.txt").Type("\r");
-  Run(1);
+  Run(1_line);
   EXPECT_EQ(Output("é.txt"), Dumped(1, 24));
   EXPECT_FALSE(console_.typing_utf8());  // the code-page-437 document's typing again
 }
@@ -302,16 +309,16 @@ TEST_F(DumpMenuTest, ThePrinterIsThePrintSpooler) {
   const char* old = getenv("PATH");
   const testing::ScopedEnv path("PATH", bin.path().string() + ":" + (old == nullptr ? "" : old));
   terminal_.Type("SP ");  // P, then a key for the printer notice
-  Run(100);
+  Run(100_line);
   EXPECT_EQ(bin.Read("printed"), Dumped(100, 123));
   EXPECT_TRUE(Shown("Please turn on printer"));
   EXPECT_TRUE(close_menu_bar_);
   // Esc, and a typed "Lpt1", are the printer as well.
   terminal_.Type("L\x1b 7\r9\r");
-  Run(1);
+  Run(1_line);
   EXPECT_EQ(bin.Read("printed"), Dumped(7, 9));
   terminal_.Type("LFLpt1\r 3\r3\r");
-  Run(1);
+  Run(1_line);
   EXPECT_EQ(bin.Read("printed"), Dumped(3, 3));
 }
 
@@ -323,7 +330,7 @@ TEST_F(DumpMenuTest, AStopEndsASpoolerThatNeverReadsAndIsNoFailure) {
   const char* old = getenv("PATH");
   const testing::ScopedEnv path("PATH", bin.path().string() + ":" + (old == nullptr ? "" : old));
   terminal_.Type("LP 1\r200\r").TypeWhileBusy("x");
-  Run(1);
+  Run(1_line);
   EXPECT_EQ(bin.Read("ended"), "");  // ended by SIGTERM, not waited for
   EXPECT_EQ(terminal_.bells(), 0);
   EXPECT_TRUE(close_menu_bar_);
@@ -334,7 +341,7 @@ TEST_F(DumpMenuTest, APrinterWithoutASpoolerCannotBeOpened) {
   testing::TempDir empty;
   const testing::ScopedEnv path("PATH", empty.path().string());
   terminal_.Type("SP  \x1b");
-  Run(100);
+  Run(100_line);
   EXPECT_TRUE(Shown("Please turn on printer"));
   EXPECT_TRUE(Shown("Could not open file!"));
   EXPECT_FALSE(close_menu_bar_);
@@ -358,7 +365,7 @@ TEST(Utf8DumpTest, LinesAreCopiedWhole) {
   OutputFile output;
   ASSERT_TRUE(output.Open(name, OutputFile::Mode::kOverwrite));
   WorkRunner work(ui);
-  ASSERT_TRUE(WriteLines(work, fixture.document(), {1, 3}, output) && output.Close());
+  ASSERT_TRUE(WriteLines(work, fixture.document(), {1_line, 3_line}, output) && output.Close());
   EXPECT_EQ(fixture.dir().Read("out.txt"), short_lines + accented + "\r\n" + wide_end + "\r\n");
 }
 

@@ -54,7 +54,7 @@ TEST_F(FindMenuTest, ShowsFourItemsWithTheLastTextAndLeavesWithEsc) {
   EXPECT_EQ(Item(0, 4), "Search DOWN    ");
   EXPECT_FALSE(close_);
   EXPECT_FALSE(highlight_);
-  EXPECT_EQ(current_, 1u);
+  EXPECT_EQ(current_, 1_line);
   EXPECT_EQ(console_.screen(), page);
 }
 
@@ -87,19 +87,19 @@ TEST_F(FindMenuTest, FindTextAsksSearchesAndClosesTheBar) {
   Run();
   EXPECT_EQ(Box(1), "Enter text to search for:");
   EXPECT_EQ(choices_.last_search_text, "heart");
-  EXPECT_EQ(current_, 2u);
+  EXPECT_EQ(current_, 2_line);
   EXPECT_TRUE(close_);
   ASSERT_TRUE(highlight_);
-  EXPECT_EQ(highlight_->line, 2u);
+  EXPECT_EQ(highlight_->line, 2_line);
   EXPECT_EQ(highlight_->text, "heart");
 }
 
 TEST_F(FindMenuTest, LastFindRepeatsTheTextFromTheCurrentLine) {
   choices_.last_search_text = "HEART";
-  current_ = 2;
+  current_ = 2_line;
   terminal_.Type("L");
   Run();
-  EXPECT_EQ(current_, 6u);
+  EXPECT_EQ(current_, 6_line);
   EXPECT_TRUE(close_);
   EXPECT_TRUE(highlight_);
 }
@@ -114,7 +114,7 @@ TEST_F(FindMenuTest, AFailedFindKeepsTheMenuAndTheOldItemText) {
   EXPECT_EQ(terminal_.bells(), 1);
   EXPECT_EQ(Item(8, 2), "Last Find:  F6 ");
   EXPECT_EQ(Item(9, 4), "Search GLOBAL  ");
-  EXPECT_EQ(current_, 4u);
+  EXPECT_EQ(current_, 4_line);
   EXPECT_TRUE(close_);
 }
 
@@ -138,12 +138,14 @@ TEST_F(FindMenuTest, TextsAtTheEdges) {
     LineNumber found;  // 0: "Text not found"
   };
   const Case cases[] = {
-      {"only on the last line", SearchMode::Global, 1, "zinc", 0},
-      {"Down from the line before the last", SearchMode::Down, 6, "zinc", 0},
-      {"Up from line 1", SearchMode::Up, 1, "Introduction", 0},
-      {"empty: the next line that is not empty", SearchMode::Down, 2, "", 4},
-      {"50 characters: the first 40 count", SearchMode::Global, 1, kForty + "0123456789", 5},
-      {"the case of the letters does not count", SearchMode::Global, 1, "heart FAILURE", 6},
+      {"only on the last line", SearchMode::Global, 1_line, "zinc", 0_line},
+      {"Down from the line before the last", SearchMode::Down, 6_line, "zinc", 0_line},
+      {"Up from line 1", SearchMode::Up, 1_line, "Introduction", 0_line},
+      {"empty: the next line that is not empty", SearchMode::Down, 2_line, "", 4_line},
+      {"50 characters: the first 40 count", SearchMode::Global, 1_line, kForty + "0123456789",
+       5_line},
+      {"the case of the letters does not count", SearchMode::Global, 1_line, "heart FAILURE",
+       6_line},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,14 +154,14 @@ TEST_F(FindMenuTest, TextsAtTheEdges) {
     close_ = false;
     const std::size_t frames = terminal_.frames().size();
     terminal_.Type("F").Type(c.typed + "\r");
-    if (c.found == 0) {
+    if (c.found == 0_line) {
       terminal_.Type(" \x1b");
     }
     Run();
     EXPECT_EQ(choices_.last_search_text, c.typed.substr(0, 80));
-    EXPECT_EQ(current_, c.found == 0 ? c.from : c.found);
-    EXPECT_EQ(close_, c.found != 0);
-    if (c.found == 0) {
+    EXPECT_EQ(current_, c.found == 0_line ? c.from : c.found);
+    EXPECT_EQ(close_, c.found != 0_line);
+    if (c.found == 0_line) {
       EXPECT_EQ(Box(frames + 2 + c.typed.size()), "Text not found");
     }
   }
@@ -170,7 +172,7 @@ TEST_F(FindMenuTest, AKeyTypedDuringTheScanStopsItAsNotFound) {
   terminal_.Type("L").TypeWhileBusy("x").Type(" \x1b");
   Run();
   EXPECT_EQ(Box(2), "Text not found");  // frame 1 read the key that stopped the scan
-  EXPECT_EQ(current_, 1u);
+  EXPECT_EQ(current_, 1_line);
   EXPECT_FALSE(close_);
   EXPECT_FALSE(highlight_);
   EXPECT_EQ(terminal_.keys_left(), 0u);
@@ -178,12 +180,12 @@ TEST_F(FindMenuTest, AKeyTypedDuringTheScanStopsItAsNotFound) {
 
 TEST_F(FindMenuTest, RunFindLeavesLineAndFlagsAloneWhenNothingIsFound) {
   choices_.last_search_text = "kidneys";
-  current_ = 5;
+  current_ = 5_line;
   close_ = false;
   highlight_.reset();
   terminal_.Type(" ");
   close_ = RunFind(ui_, choices_, fixture_.document(), view_);
-  EXPECT_EQ(current_, 5u);
+  EXPECT_EQ(current_, 5_line);
   EXPECT_FALSE(close_);
   EXPECT_FALSE(highlight_);
   EXPECT_EQ(Box(0), "Text not found");

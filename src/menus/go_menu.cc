@@ -19,7 +19,8 @@ constexpr int kSeparatorLength = 13;
 // The line that puts the page near the given line; a document too short for that starts at
 // its first line.
 LineNumber ScreenBefore(const ReaderView& view, std::int64_t line) {
-  return static_cast<LineNumber>(std::max<std::int64_t>(line - view.layout.text_rows - 1, 1));
+  return LineNumber{
+      static_cast<std::uint32_t>(std::max<std::int64_t>(line - view.layout.text_rows - 1, 1))};
 }
 
 // The line the reader typed, when the document has it.
@@ -30,7 +31,7 @@ std::optional<LineNumber> AskLineNumber(UiKit& ui, const Document& document) {
     ReportError(ui, "No such line!");
     return std::nullopt;
   }
-  return line;
+  return LineNumber{line};
 }
 
 MenuStep GoTo(ReaderView& view, LineNumber line) {
@@ -42,9 +43,9 @@ MenuStep GoTo(ReaderView& view, LineNumber line) {
 
 std::vector<PullDownItem> GoMenuItems(UiKit& ui, ReaderView& view, ReaderChoices& choices,
                                       Annotations& notes, const Document& document) {
-  const LineNumber lines = document.line_count();
+  const LineCount lines = document.line_count();
   return {
-      {"Top    ^Home", [&view] { return GoTo(view, 1); }},
+      {"Top    ^Home", [&view] { return GoTo(view, kFirstLine); }},
       {"Middle   - ", [&view, lines] { return GoTo(view, ScreenBefore(view, lines / 2)); }},
       {"End    ^End", [&view, lines] { return GoTo(view, ScreenBefore(view, lines)); }},
       Separator(kSeparatorLength),

@@ -43,7 +43,7 @@ std::string SampleDocument() {
 class GoMenuTest : public testing::MenuTest {
  protected:
   explicit GoMenuTest(const std::string& text = NumberedLines(100)) : MenuTest(text, 13) {
-    current_ = 40;
+    current_ = 40_line;
     console_.Write("the page under the menu");
   }
   // Runs the menu over keys; the script must be used up.
@@ -84,37 +84,37 @@ TEST_F(GoMenuTest, ShowsTenItemsUnderTheBarEntryAndRestoresThePage) {
     EXPECT_EQ(TrimmedRow(terminal_.frames().at(0).screen, 3 + i, 13), "│ " + padded + " │") << i;
   }
   EXPECT_FALSE(close_);
-  EXPECT_EQ(current_, 40u);
+  EXPECT_EQ(current_, 40_line);
   EXPECT_EQ(console_.screen(), page);
 }
 
 TEST_F(GoMenuTest, TopMiddleAndEndMoveAndCloseTheBar) {
   struct Case {
-    LineNumber lines;
+    LineCount lines;
     int text_rows;
     char key;
     LineNumber expected;
   };
   const Case cases[] = {
-      {100, 23, 'T', 1},
-      {100, 23, 'M', 26},
-      {100, 23, 'E', 76},
-      {100, 38, 'M', 11},
-      {100, 38, 'E', 61},
+      {100, 23, 'T', 1_line},
+      {100, 23, 'M', 26_line},
+      {100, 23, 'E', 76_line},
+      {100, 38, 'M', 11_line},
+      {100, 38, 'E', 61_line},
       // A document of about one or two screens starts at its first line.
-      {30, 23, 'M', 1},
-      {30, 23, 'E', 6},
-      {24, 23, 'E', 1},
-      {25, 23, 'E', 1},
-      {10, 23, 'E', 1},
-      {0, 23, 'M', 1},
+      {30, 23, 'M', 1_line},
+      {30, 23, 'E', 6_line},
+      {24, 23, 'E', 1_line},
+      {25, 23, 'E', 1_line},
+      {10, 23, 'E', 1_line},
+      {0, 23, 'M', 1_line},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.key) + " on " + std::to_string(c.lines) + " lines, " +
                  std::to_string(c.text_rows) + " rows");
     const FixtureDocument document(NumberedLines(c.lines));
     view_.layout.text_rows = c.text_rows;
-    current_ = 40;
+    current_ = 40_line;
     close_ = false;
     Run(std::string(1, c.key), document.document());
     EXPECT_EQ(current_, c.expected);
@@ -131,13 +131,14 @@ TEST_F(GoMenuTest, LineNumberTakesLinesOfTheDocumentOnly) {
                         {"101", false}, {"-1", false}, {"abc", false}, {"", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
-    current_ = 40;
+    current_ = 40_line;
     const int bells = terminal_.bells();
     const int shown = TimesShown("No such line!");
     // A refused number leaves the menu open: Esc then leaves it.
     Run(std::string("L") + c.typed + "\r" + (c.taken ? "" : " \x1b"));
     const std::string typed = c.typed;
-    EXPECT_EQ(current_, c.taken ? static_cast<LineNumber>(std::stoul(typed)) : 40u);
+    EXPECT_EQ(current_,
+              c.taken ? LineNumber{static_cast<std::uint32_t>(std::stoul(typed))} : 40_line);
     EXPECT_EQ(close_, c.taken);
     EXPECT_EQ(terminal_.bells() - bells, c.taken ? 0 : 1);
     EXPECT_EQ(TimesShown("No such line!") - shown, c.taken ? 0 : 1);
@@ -156,9 +157,9 @@ class LongGoMenuTest : public GoMenuTest {
 
 TEST_F(LongGoMenuTest, LineNumbersAreNotCutTo16Bits) {
   Run("L70000\r");
-  EXPECT_EQ(current_, 70000u);
+  EXPECT_EQ(current_, 70000_line);
   Run("L70001\r \x1b");
-  EXPECT_EQ(current_, 70000u);
+  EXPECT_EQ(current_, 70000_line);
   EXPECT_FALSE(close_);
 }
 
@@ -166,7 +167,7 @@ TEST_F(GoMenuTest, SeparatorsAndTheSearchModeKeepTheMenuOpen) {
   Run("-S\x1b");
   EXPECT_EQ(choices_.search_mode, SearchMode::Up);
   EXPECT_FALSE(close_);
-  EXPECT_EQ(current_, 40u);
+  EXPECT_EQ(current_, 40_line);
   // The item shows the new mode at the next selection.
   EXPECT_EQ(terminal_.frames().at(2).screen.RowUtf8(12, 15, 27), "Search UP    ");
   Run("SS\x1b");
@@ -193,7 +194,7 @@ class PageGoMenuTest : public GoMenuTest {
 };
 
 TEST_F(PageGoMenuTest, OddPageSetSetsBothAndEvenPageSetOnlyTheEven) {
-  current_ = 1;
+  current_ = 1_line;
   Run("O1\r\x1b");
   // The left side, trimmed at its ends only, cut to 12.
   EXPECT_EQ(notes_.odd_page_find.marker_text, "ODD HEAD    ");
@@ -201,7 +202,7 @@ TEST_F(PageGoMenuTest, OddPageSetSetsBothAndEvenPageSetOnlyTheEven) {
   EXPECT_EQ(notes_.even_page_find.marker_text, "ODD HEAD    ");
   EXPECT_EQ(notes_.even_page_find.column, 76);
   EXPECT_FALSE(close_);
-  current_ = 3;
+  current_ = 3_line;
   ChooseEvenPageSet();
   Run("2\r\x1b");
   EXPECT_EQ(notes_.odd_page_find.marker_text, "ODD HEAD    ");
@@ -211,44 +212,44 @@ TEST_F(PageGoMenuTest, OddPageSetSetsBothAndEvenPageSetOnlyTheEven) {
 }
 
 TEST_F(PageGoMenuTest, AfterOnlyOddPageSetEvenPagesAreFoundWithTheOddSetting) {
-  current_ = 1;
+  current_ = 1_line;
   Run("O1\r\x1b");
   Run("P6\r ");  // printed as an even page
-  EXPECT_EQ(current_, 1u);
+  EXPECT_EQ(current_, 1_line);
   EXPECT_EQ(TimesShown("Could not find page 6"), 1);
   EXPECT_TRUE(close_);
   Run("P8\r");
-  EXPECT_EQ(current_, 9u);
+  EXPECT_EQ(current_, 9_line);
   // With the even setting made, even pages are found where they are printed as such.
-  current_ = 3;
+  current_ = 3_line;
   ChooseEvenPageSet();
   Run("2\r\x1b");
-  current_ = 1;
+  current_ = 1_line;
   Run("P6\r");
-  EXPECT_EQ(current_, 8u);
-  current_ = 1;
+  EXPECT_EQ(current_, 8_line);
+  current_ = 1_line;
   Run("P8\r ");
-  EXPECT_EQ(current_, 1u);
+  EXPECT_EQ(current_, 1_line);
 }
 
 TEST_F(PageGoMenuTest, APageEndingInALetterUsesTheOddSetting) {
-  current_ = 5;
+  current_ = 5_line;
   Run("O3\r\x1b");
-  current_ = 3;
+  current_ = 3_line;
   ChooseEvenPageSet();
   Run("2\r\x1b");
-  current_ = 1;
+  current_ = 1_line;
   Run("P4a\r");
-  EXPECT_EQ(current_, 7u);
-  current_ = 1;
+  EXPECT_EQ(current_, 7_line);
+  current_ = 1_line;
   Run("P4\r");
-  EXPECT_EQ(current_, 6u);
+  EXPECT_EQ(current_, 6_line);
 }
 
 TEST_F(PageGoMenuTest, PageNumberWithoutASettingClosesTheBar) {
   Run("P3\r ");
   EXPECT_EQ(TimesShown("Page find data not set!"), 1);
-  EXPECT_EQ(current_, 40u);
+  EXPECT_EQ(current_, 40_line);
   EXPECT_TRUE(close_);
 }
 
@@ -263,13 +264,13 @@ class WindowGoMenuTest : public GoMenuTest {
 };
 
 TEST_F(WindowGoMenuTest, WithoutAMarkerThePageStartsWithinThreeColumns) {
-  current_ = 1;
+  current_ = 1_line;
   Run("P7\r");
-  EXPECT_EQ(current_, 3u);  // not line 2, column 46
+  EXPECT_EQ(current_, 3_line);  // not line 2, column 46
   Run("P7\r");
-  EXPECT_EQ(current_, 4u);
+  EXPECT_EQ(current_, 4_line);
   Run("P7\r ");  // line 5, column 54, is not the page
-  EXPECT_EQ(current_, 4u);
+  EXPECT_EQ(current_, 4_line);
   EXPECT_EQ(TimesShown("Could not find page 7"), 1);
 }
 
@@ -280,7 +281,7 @@ class SampleGoMenuTest : public GoMenuTest {
 
 TEST_F(SampleGoMenuTest, FindsPrintedPagesOfTheSampleDocument) {
   ASSERT_GT(fixture_.document().line_count(), 700u);
-  current_ = 1;
+  current_ = 1_line;
   Run("O1\rL61\r");
   EXPECT_EQ(notes_.odd_page_find.marker_text, "VELMORAX HEA");
   EXPECT_EQ(notes_.odd_page_find.column, 79);
@@ -288,12 +289,12 @@ TEST_F(SampleGoMenuTest, FindsPrintedPagesOfTheSampleDocument) {
   Run("2\rP7\r");
   EXPECT_EQ(notes_.even_page_find.marker_text, "VELMORAX HEA");
   EXPECT_EQ(notes_.even_page_find.column, 6);
-  EXPECT_EQ(current_, 361u);
+  EXPECT_EQ(current_, 361_line);
   Run("P12\r");
-  EXPECT_EQ(current_, 661u);
+  EXPECT_EQ(current_, 661_line);
   choices_.search_mode = SearchMode::Up;
   Run("P7\r");
-  EXPECT_EQ(current_, 361u);
+  EXPECT_EQ(current_, 361_line);
 }
 
 }  // namespace

@@ -81,11 +81,11 @@ TEST_F(KeywordMenuTest, FindSearchesTheChosenKeywordInTheSearchMode) {
     LineNumber found;
   };
   // Global finds the first occurrence every time.
-  const Case cases[] = {{SearchMode::Global, 4, 2},
-                        {SearchMode::Global, 2, 2},
-                        {SearchMode::Down, 2, 5},
-                        {SearchMode::Down, 5, 6},
-                        {SearchMode::Up, 5, 2}};
+  const Case cases[] = {{SearchMode::Global, 4_line, 2_line},
+                        {SearchMode::Global, 2_line, 2_line},
+                        {SearchMode::Down, 2_line, 5_line},
+                        {SearchMode::Down, 5_line, 6_line},
+                        {SearchMode::Up, 5_line, 2_line}};
   for (const Case& c : cases) {
     choices_.search_mode = c.mode;
     choices_.last_search_text = "F6";
@@ -123,7 +123,7 @@ TEST_F(KeywordMenuTest, EveryFailedFindSaysKeywordNotFoundAndKeepsTheMenu) {
     SCOPED_TRACE(c.name);
     Keep(c.keywords);
     choices_.search_mode = SearchMode::Global;
-    current_ = 4;
+    current_ = 4_line;
     highlight_.reset();
     terminal_.Type("F").Type(c.keys);
     if (c.busy_key) {
@@ -133,7 +133,7 @@ TEST_F(KeywordMenuTest, EveryFailedFindSaysKeywordNotFoundAndKeepsTheMenu) {
     terminal_.Type(" \x1b");
     Run();
     EXPECT_EQ(Box(message), "Keyword not found!");
-    EXPECT_EQ(current_, 4u);
+    EXPECT_EQ(current_, 4_line);
     EXPECT_FALSE(close_);
     EXPECT_FALSE(highlight_);
     EXPECT_EQ(choices_.last_search_text, "F6");
@@ -200,13 +200,13 @@ TEST_F(KeywordMenuTest, TheF3FindReportsInTheSameWords) {
   Keep({"kidneys"});
   terminal_.Type("\r");
   EXPECT_TRUE(FindKeyword(ui_, view_, choices_, notes_, fixture_.document(), nullptr));
-  EXPECT_EQ(current_, 4u);
+  EXPECT_EQ(current_, 4_line);
   EXPECT_TRUE(highlight_);
   highlight_.reset();
   terminal_.Type("\r ");
   EXPECT_FALSE(FindKeyword(ui_, view_, choices_, notes_, fixture_.document(), nullptr));
   EXPECT_EQ(Box(2), "Keyword not found!");
-  EXPECT_EQ(current_, 4u);
+  EXPECT_EQ(current_, 4_line);
   EXPECT_FALSE(highlight_);
 }
 

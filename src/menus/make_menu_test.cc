@@ -60,12 +60,13 @@ TEST_F(ChapterMakingTest, ProceduralNumbersGiveHyphensForDepth) {
   const FixtureDocument fixture(
       JoinLines({"1. Introduction", "text", "  1.1. Scope  ", "1.1.1 Terms", "2 Methods",
                  "A. Anatomy", "B.1. Heart", "a. note", "9. never examined"}));
-  const Stops numeric = {{"1. INTRODUCTION", 1}, {"- 1.1. SCOPE", 3}, {"- 1.1.1 TERMS", 4}};
+  const Stops numeric = {
+      {"1. INTRODUCTION", 1_line}, {"- 1.1. SCOPE", 3_line}, {"- 1.1.1 TERMS", 4_line}};
   EXPECT_EQ(Run(fixture, "MPN"), numeric);
   notes_.chapter_count = 0;
   EXPECT_EQ(Run(fixture, "MP\x1b"), numeric);  // Esc at the question too
   notes_.chapter_count = 0;
-  EXPECT_EQ(Run(fixture, "MPa"), (Stops{{"A. ANATOMY", 6}, {"- B.1. HEART", 7}}));
+  EXPECT_EQ(Run(fixture, "MPa"), (Stops{{"A. ANATOMY", 6_line}, {"- B.1. HEART", 7_line}}));
   const std::string question =
       TrimmedRow(terminal_.frames().at(terminal_.frames().size() - 2).screen, 13);
   EXPECT_NE(question.find("│ Numeric or Alphabetic section numbering?  N/A: "), std::string::npos);
@@ -75,9 +76,9 @@ TEST_F(ChapterMakingTest, UpperCaseTakesTheFirstAndTheLast) {
   const std::string long_heading(45, 'H');
   const FixtureDocument fixture(JoinLines(
       {"INTRODUCTION", "Introduction", "SECTION 2", "  NOTES:  ", long_heading, "APPENDIX"}));
-  EXPECT_EQ(
-      Run(fixture, "MU"),
-      (Stops{{"INTRODUCTION", 1}, {"NOTES:", 4}, {std::string(40, 'H'), 5}}));  // cut to 40, not 39
+  EXPECT_EQ(Run(fixture, "MU"), (Stops{{"INTRODUCTION", 1_line},
+                                       {"NOTES:", 4_line},
+                                       {std::string(40, 'H'), 5_line}}));  // cut to 40, not 39
 }
 
 TEST_F(ChapterMakingTest, UpperCaseFindsAccentedHeadingsOfUtf8Documents) {
@@ -89,8 +90,9 @@ TEST_F(ChapterMakingTest, UpperCaseFindsAccentedHeadingsOfUtf8Documents) {
   const FixtureDocument fixture(
       JoinLines({"x", "ÉTAT DES LIEUX", "État des lieux", "RÉSUMÉ", long_heading, "y"}));
   ASSERT_EQ(fixture.document().encoding(), TextEncoding::kUtf8);
-  EXPECT_EQ(Run(fixture, "MU"),
-            (Stops{{"ÉTAT DES LIEUX", 2}, {"RÉSUMÉ", 4}, {long_heading.substr(0, 40), 5}}));
+  EXPECT_EQ(Run(fixture, "MU"), (Stops{{"ÉTAT DES LIEUX", 2_line},
+                                       {"RÉSUMÉ", 4_line},
+                                       {long_heading.substr(0, 40), 5_line}}));
 }
 
 TEST_F(ChapterMakingTest, MadeTitlesAreCapitalsCutOnACharacterBoundary) {
@@ -104,7 +106,7 @@ TEST_F(ChapterMakingTest, MadeTitlesAreCapitalsCutOnACharacterBoundary) {
   for (int i = 0; i < 18; ++i) {
     title += "É";
   }
-  EXPECT_EQ(Run(fixture, "MPN"), (Stops{{title, 1}}));
+  EXPECT_EQ(Run(fixture, "MPN"), (Stops{{title, 1_line}}));
 }
 
 // Line 1 and lines 10 and 50 hold the marker, 11 and 51 titles; 20 is empty; 60 lines.
@@ -129,17 +131,17 @@ TEST_F(ChapterMakingTest, TextualStopsAtAnOffsetFromTheMarker) {
     Stops stops;
   };
   const Case cases[] = {
-      {"CHAPTER\r1\r\r", {{"HEART", 11}, {"LIVER DISEASE", 51}}},
+      {"CHAPTER\r1\r\r", {{"HEART", 11_line}, {"LIVER DISEASE", 51_line}}},
       {"Chapter\r1\r\r", {}},
-      {"CHAPTER\r-1\r\r", {{"LINE 9", 9}, {"LINE 49", 49}}},
-      {"CHAPTER\r0\r\r", {{"CHAPTER", 10}, {"CHAPTER", 50}}},
-      {"CHAPTER\rone\r\r", {{"CHAPTER", 10}, {"CHAPTER", 50}}},
-      {"CHAPTER\r1\rPart \r", {{"PART HEART", 11}, {"PART LIVER DISEASE", 51}}},
-      {"CHAPTER\r-20\r\r", {{"LINE 30", 30}}},           // line -10 is no line of the document
-      {"CHAPTER\r10\r\r", {{"", 20}, {"LINE 60", 60}}},  // the empty line and the last
-      {"CHAPTER\r11\r\r", {{"LINE 21", 21}}},            // line 61 is past the end
-      {"TITLE\r0\r\r", {}},                              // line 1 is never examined
-      {std::string(40, 'x') + "zzz\r0\r\r", {{std::string(39, 'X'), 40}}},
+      {"CHAPTER\r-1\r\r", {{"LINE 9", 9_line}, {"LINE 49", 49_line}}},
+      {"CHAPTER\r0\r\r", {{"CHAPTER", 10_line}, {"CHAPTER", 50_line}}},
+      {"CHAPTER\rone\r\r", {{"CHAPTER", 10_line}, {"CHAPTER", 50_line}}},
+      {"CHAPTER\r1\rPart \r", {{"PART HEART", 11_line}, {"PART LIVER DISEASE", 51_line}}},
+      {"CHAPTER\r-20\r\r", {{"LINE 30", 30_line}}},  // line -10 is no line of the document
+      {"CHAPTER\r10\r\r", {{"", 20_line}, {"LINE 60", 60_line}}},  // the empty line and the last
+      {"CHAPTER\r11\r\r", {{"LINE 21", 21_line}}},                 // line 61 is past the end
+      {"TITLE\r0\r\r", {}},                                        // line 1 is never examined
+      {std::string(40, 'x') + "zzz\r0\r\r", {{std::string(39, 'X'), 40_line}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);
@@ -176,10 +178,10 @@ TEST_F(ChapterMakingTest, AnEmptyMarkerStopsAtEveryNonEmptyLineUpTo500) {
 TEST_F(ChapterMakingTest, TheMakersAddToTheStopsAndSortInTheCurrentOrder) {
   const FixtureDocument fixture(JoinLines({"x", "ZEBRA", "APPLE", "y"}));
   choices_.chapter_sort_mode = ChapterSortMode::ByTitle;
-  AddChapter(notes_, 4, "MANGO");
-  EXPECT_EQ(Run(fixture, "MU"), (Stops{{"APPLE", 3}, {"MANGO", 4}, {"ZEBRA", 2}}));
+  AddChapter(notes_, 4_line, "MANGO");
+  EXPECT_EQ(Run(fixture, "MU"), (Stops{{"APPLE", 3_line}, {"MANGO", 4_line}, {"ZEBRA", 2_line}}));
   EXPECT_EQ(Run(fixture, "MU").size(), 5u);  // twice doubles every stop
-  EXPECT_EQ(Run(fixture, "R"), (Stops{{"ZEBRA", 2}, {"APPLE", 3}, {"MANGO", 4}}));
+  EXPECT_EQ(Run(fixture, "R"), (Stops{{"ZEBRA", 2_line}, {"APPLE", 3_line}, {"MANGO", 4_line}}));
 }
 
 TEST_F(ChapterMakingTest, EscInTheMakeMenuMakesNothing) {
@@ -212,13 +214,13 @@ TEST(ChapterMakingKeyTest, AKeyEndsTheScanAndKeepsTheStopsFoundSoFar) {
   ReaderChoices choices;
   InitDefaults(choices);
   Annotations notes;
-  AddChapter(notes, 20'000, "LAST");
+  AddChapter(notes, 20'000_line, "LAST");
   MenuBox bar;
   bar.kind = MenuKind::kBar;
   terminal.Type("MU");
   ChapterMenu(ui, view, choices, notes, fixture.document(), bar);
   ASSERT_EQ(notes.chapter_count, 1 + 299);
-  EXPECT_EQ(notes.chapters[299].line, 299u);
+  EXPECT_EQ(notes.chapters[299].line, 299_line);
   EXPECT_EQ(notes.chapters[300].title, "LAST");  // sorted after the scan
   EXPECT_EQ(terminal.keys_left(), 0u);           // x was dropped, Esc left the menu
 }
@@ -244,12 +246,12 @@ TEST_F(ChapterMakingTest, TheSampleDocumentGetsItsChaptersSectionsAndCapitals) {
   };
   using Titles = std::vector<std::string>;
   const std::string heart = "1. THE HEART AND CIRCULATION";
-  EXPECT_EQ(titles_at(184), (Titles{heart, heart, heart}));
-  EXPECT_EQ(titles_at(192), Titles{"- 1.1. HOW THE HEART WORKS"});
-  EXPECT_EQ(titles_at(123), Titles{"CONTENTS"});
-  EXPECT_EQ(titles_at(1343), Titles{"- A.1. GLOSSARY"});
-  EXPECT_EQ(titles_at(1503), Titles{"CLOSING CAUTION"});
-  EXPECT_EQ(titles_at(183), Titles{});  // the marker line CHAPTER 1 itself
+  EXPECT_EQ(titles_at(184_line), (Titles{heart, heart, heart}));
+  EXPECT_EQ(titles_at(192_line), Titles{"- 1.1. HOW THE HEART WORKS"});
+  EXPECT_EQ(titles_at(123_line), Titles{"CONTENTS"});
+  EXPECT_EQ(titles_at(1343_line), Titles{"- A.1. GLOSSARY"});
+  EXPECT_EQ(titles_at(1503_line), Titles{"CLOSING CAUTION"});
+  EXPECT_EQ(titles_at(183_line), Titles{});  // the marker line CHAPTER 1 itself
 
   EXPECT_EQ(Run(fixture, "R").size(), 98u);
 }

@@ -27,7 +27,7 @@ void EnterBookmark(UiKit& ui, BookmarkTable& bookmarks, const Document& document
     ReportError(ui, "No such line!");
     return;
   }
-  AskSlotFor(ui, bookmarks, line);
+  AskSlotFor(ui, bookmarks, LineNumber{line});
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ std::vector<PullDownItem> MarkMenuItems(UiKit& ui, ReaderView& view, BookmarkTab
   return {
       {"Find    F4",
        [&] {
-         if (const int k = PickBookmark(ui, bookmarks, &menu); k > 0 && bookmarks[k] != 0) {
+         if (const int k = PickBookmark(ui, bookmarks, &menu); k > 0 && bookmarks[k] != kNoLine) {
            view.current_line = bookmarks[k];
            return MenuStep::kCloseBar;
          }
@@ -45,7 +45,7 @@ std::vector<PullDownItem> MarkMenuItems(UiKit& ui, ReaderView& view, BookmarkTab
        }},
       {"Add Current", AndThen([&] {
          const LineNumber current = view.current_line;
-         if (AskYes(ui, "Add line " + WordToText(current).str() + " as bookmark? Y/N")) {
+         if (AskYes(ui, "Add line " + WordToText(current.value()).str() + " as bookmark? Y/N")) {
            AskSlotFor(ui, bookmarks, current);
          }
        })},
@@ -76,18 +76,18 @@ ShortString<40> FormatBookmarkItem(const BookmarkTable& bookmarks, int k) {
     return {};
   }
   ShortString<40> text(IntToText(k));
-  if (bookmarks[k] == 0) {
+  if (bookmarks[k] == kNoLine) {
     text += ": Not Set";
   } else {
     text += ": Line ";
-    text += WordToText(bookmarks[k]);
+    text += WordToText(bookmarks[k].value());
   }
   return text;
 }
 
 void DeleteBookmark(UiKit& ui, BookmarkTable& bookmarks, int k) {
   if (AskYes(ui, "Delete bookmark " + IntToText(k).str() + "?")) {
-    bookmarks[k] = 0;
+    bookmarks[k] = kNoLine;
   }
 }
 

@@ -21,7 +21,7 @@ using testing::NumberedLines;
 class MarkMenuTest : public testing::MenuTest {
  protected:
   MarkMenuTest() : MenuTest(NumberedLines(300), 33) {
-    current_ = 250;
+    current_ = 250_line;
     console_.Write("the page under the menu");
   }
   void Run() { close_ = MarkMenu(ui_, view_, bookmarks_, fixture_.document(), bar_); }
@@ -36,7 +36,7 @@ class MarkMenuTest : public testing::MenuTest {
   std::string AllSlots() const {
     std::string slots;
     for (int k = 1; k <= kBookmarkCount; ++k) {
-      slots += std::to_string(bookmarks_[k]) + " ";
+      slots += std::to_string(bookmarks_[k].value()) + " ";
     }
     return slots;
   }
@@ -60,10 +60,10 @@ TEST_F(MarkMenuTest, ShowsFourItemsAndRestoresThePage) {
 }
 
 TEST_F(MarkMenuTest, FindJumpsToASetSlotAndClosesTheBar) {
-  bookmarks_[3] = 1450;
+  bookmarks_[3] = 1450_line;
   terminal_.Type("F").Press(scan::kDown).Press(scan::kDown).Type("\r");
   Run();
-  EXPECT_EQ(current_, 1450u);
+  EXPECT_EQ(current_, 1450_line);
   EXPECT_TRUE(close_);
   EXPECT_EQ(Text(1, 40, 4, 19), "┌" + testing::Repeated("─", 17) + "┐");
   EXPECT_EQ(Text(1, 42, 5, 12), "1: Not Set  ");
@@ -75,7 +75,7 @@ TEST_F(MarkMenuTest, FindJumpsToASetSlotAndClosesTheBar) {
 TEST_F(MarkMenuTest, FindWithoutASetSlotLeavesTheMenuOpen) {
   terminal_.Type("F\r").Type("F\x1b").Type("\x1b");  // slot 1 is not set; then no choice
   Run();
-  EXPECT_EQ(current_, 250u);
+  EXPECT_EQ(current_, 250_line);
   EXPECT_FALSE(close_);
   EXPECT_EQ(terminal_.keys_left(), 0u);
 }
@@ -86,7 +86,7 @@ TEST_F(MarkMenuTest, AddCurrentSetsTheNamedSlot) {
   EXPECT_EQ(Prompt(1), "Add line 250 as bookmark? Y/N:");
   EXPECT_EQ(Prompt(2), "Bookmark number:");
   EXPECT_EQ(Text(5, 42, 7, 12), "3: Line 250 ");
-  EXPECT_EQ(bookmarks_[3], 250u);
+  EXPECT_EQ(bookmarks_[3], 250_line);
   EXPECT_FALSE(close_);
 }
 
@@ -125,14 +125,14 @@ TEST_F(MarkMenuTest, EnterTakesLinesOfTheDocumentOnly) {
                         {"", false},   {"abc", false}, {"12 ", false}, {"-1", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    bookmarks_[2] = 0;
+    bookmarks_[2] = 0_line;
     const int bells = terminal_.bells();
     const std::size_t frame = terminal_.frames().size() + 1;
     terminal_.Type("E").Type(c.typed).Type("\r");
     terminal_.Type(c.taken ? "2\r" : "x");  // the number question, or the key for the error box
     terminal_.Type("\x1b");
     Run();
-    EXPECT_EQ(bookmarks_[2] != 0, c.taken);
+    EXPECT_EQ(bookmarks_[2] != 0_line, c.taken);
     EXPECT_EQ(terminal_.bells() - bells, c.taken ? 0 : 1);
     const std::size_t question = frame + std::string(c.typed).size() + 1;
     EXPECT_EQ(Prompt(question), c.taken ? "Bookmark number:" : "No such line!");
@@ -141,8 +141,8 @@ TEST_F(MarkMenuTest, EnterTakesLinesOfTheDocumentOnly) {
 }
 
 TEST_F(MarkMenuTest, DeleteAsksAlsoForASlotThatIsNotSet) {
-  bookmarks_[7] = 99;
-  bookmarks_[8] = 98;
+  bookmarks_[7] = 99_line;
+  bookmarks_[8] = 98_line;
   terminal_.Type("D");
   for (int i = 0; i < 6; ++i) {
     terminal_.Press(scan::kDown);
@@ -159,7 +159,7 @@ TEST_F(MarkMenuTest, DeleteAsksAlsoForASlotThatIsNotSet) {
 }
 
 TEST_F(MarkMenuTest, TheF4ListStandsAtColumn60Row2) {
-  bookmarks_[10] = 7;
+  bookmarks_[10] = 7_line;
   terminal_.Press(scan::kUp).Press(scan::kDown).Type("\r");
   EXPECT_EQ(PickBookmark(ui_, bookmarks_, nullptr), 2);
   EXPECT_EQ(Text(0, 60, 2, 19), "┌" + testing::Repeated("─", 17) + "┐");
@@ -178,14 +178,14 @@ TEST_F(MarkMenuTest, LongLineNumbersAreListedAndChosenOnTheirRows) {
     int left_border;  // the list at column 60 moves left when it widens past column 80
     int right_border;
   } cases[] = {
-      {100000, 100000, 60, 79},
-      {4000000000u, 4294967295u, 57, 80},
+      {100000_line, 100000_line, 60, 79},
+      {4000000000_line, 4294967295_line, 57, 80},
   };
   for (const Case& c : cases) {
     bookmarks_[9] = c.ninth;
     bookmarks_[10] = c.tenth;
     for (const int slot : {9, 10}) {
-      SCOPED_TRACE(std::to_string(c.tenth) + " slot " + std::to_string(slot));
+      SCOPED_TRACE(std::to_string(c.tenth.value()) + " slot " + std::to_string(slot));
       terminal_ = ScriptedTerminal();
       for (int i = 1; i < slot; ++i) {
         terminal_.Press(scan::kDown);
@@ -212,12 +212,12 @@ TEST_F(MarkMenuTest, LongLineNumbersAreListedAndChosenOnTheirRows) {
   }
   terminal_.Type("\r");
   Run();
-  EXPECT_EQ(current_, 4294967295u);
+  EXPECT_EQ(current_, 4294967295_line);
 }
 
 TEST(FormatBookmarkItemTest, OnlySlotsOneToTen) {
   BookmarkTable bookmarks;
-  bookmarks[1] = 4000000000u;
+  bookmarks[1] = 4000000000_line;
   EXPECT_EQ(FormatBookmarkItem(bookmarks, 1), "1: Line 4000000000");
   EXPECT_EQ(FormatBookmarkItem(bookmarks, 10), "10: Not Set");
   EXPECT_EQ(FormatBookmarkItem(bookmarks, 0), "");

@@ -52,13 +52,13 @@ TEST_F(SetPageFindTest, TakesTheColumnAndTheLongerSide) {
     const char* marker;
     int column;
   } cases[] = {
-      {1, "12", "GUIDE  -  Pa", 16},
-      {2, "12", "Page", 6},
-      {3, "12", "LONGER", 3},
-      {4, "12", " ", 38},
-      {5, "12", "", 1},
-      {2, "Foot", "Page 12", 9},
-      {8, "44", "............", 107},
+      {1_line, "12", "GUIDE  -  Pa", 16},
+      {2_line, "12", "Page", 6},
+      {3_line, "12", "LONGER", 3},
+      {4_line, "12", " ", 38},
+      {5_line, "12", "", 1},
+      {2_line, "Foot", "Page 12", 9},
+      {8_line, "44", "............", 107},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -77,7 +77,7 @@ TEST_F(SetPageFindTest, APageNumberNotInTheLineLeavesColumnZero) {
     SCOPED_TRACE(typed);
     PageFindSetting setting{"OLD", 5};
     terminal_.Type(typed).Type("\r ");
-    SetPageFind(ui_, fixture_.document(), 6, setting);
+    SetPageFind(ui_, fixture_.document(), 6_line, setting);
     EXPECT_EQ(setting.marker_text, "");
     EXPECT_EQ(setting.column, 0);
     EXPECT_FALSE(setting.unset());
@@ -117,11 +117,12 @@ TEST_F(FindPageTest, EachSearchModeGoesOnPastARejectedHit) {
     SearchMode mode;
     LineNumber from;
     LineNumber found;
-  } cases[] = {{SearchMode::Global, 6, 4}, {SearchMode::Global, 9, 4}, {SearchMode::Down, 1, 4},
-               {SearchMode::Down, 4, 8},   {SearchMode::Up, 9, 8},     {SearchMode::Up, 8, 4},
-               {SearchMode::Up, 7, 4}};
+  } cases[] = {{SearchMode::Global, 6_line, 4_line}, {SearchMode::Global, 9_line, 4_line},
+               {SearchMode::Down, 1_line, 4_line},   {SearchMode::Down, 4_line, 8_line},
+               {SearchMode::Up, 9_line, 8_line},     {SearchMode::Up, 8_line, 4_line},
+               {SearchMode::Up, 7_line, 4_line}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(NameIndex(c.mode)) + " from " + std::to_string(c.from));
+    SCOPED_TRACE(std::to_string(NameIndex(c.mode)) + " from " + std::to_string(c.from.value()));
     search_mode_ = c.mode;
     LineNumber current = c.from;
     Find("5\r", current);
@@ -132,9 +133,9 @@ TEST_F(FindPageTest, EachSearchModeGoesOnPastARejectedHit) {
 
 TEST_F(FindPageTest, APageNumberPastThe80thColumnIsFound) {
   notes_.odd_page_find = {"FOOT", 97};
-  LineNumber current = 1;
+  LineNumber current = kFirstLine;
   Find("7\r", current);
-  EXPECT_EQ(current, 10u);
+  EXPECT_EQ(current, 10_line);
 }
 
 TEST_F(FindPageTest, NotFoundOrStoppedByAKeyLeavesTheLine) {
@@ -143,10 +144,10 @@ TEST_F(FindPageTest, NotFoundOrStoppedByAKeyLeavesTheLine) {
     SearchMode mode;
     LineNumber from;
     bool key;
-  } cases[] = {{"no line shows the page below", SearchMode::Down, 8, false},
-               {"no line shows the page above", SearchMode::Up, 4, false},
-               {"a key stops the scan", SearchMode::Down, 1, true},
-               {"a key stops a global scan", SearchMode::Global, 1, true}};
+  } cases[] = {{"no line shows the page below", SearchMode::Down, 8_line, false},
+               {"no line shows the page above", SearchMode::Up, 4_line, false},
+               {"a key stops the scan", SearchMode::Down, 1_line, true},
+               {"a key stops a global scan", SearchMode::Global, 1_line, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     search_mode_ = c.mode;
@@ -163,9 +164,9 @@ TEST_F(FindPageTest, NotFoundOrStoppedByAKeyLeavesTheLine) {
 
 TEST_F(FindPageTest, AnUnsetSettingIsReported) {
   notes_.even_page_find = {};
-  LineNumber current = 3;
+  LineNumber current{3};
   Find("6\r ", current);
-  EXPECT_EQ(current, 3u);
+  EXPECT_EQ(current, 3_line);
   EXPECT_THAT(PromptRow(2), HasSubstr("Page find data not set!"));
   EXPECT_EQ(terminal_.bells(), 1);
 }

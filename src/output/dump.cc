@@ -63,7 +63,7 @@ bool OpenDump(const DumpDestination& destination, const DocumentFiles& own, Outp
 }
 
 std::optional<LineRange> ChapterRange(Annotations& notes, ChapterSortMode& mode, LineNumber current,
-                                      LineNumber line_count) {
+                                      LineCount line_count) {
   // Sorted by line already unless by title: sorting again could reorder stops of one line.
   if (mode == ChapterSortMode::ByTitle) {
     mode = ChapterSortMode::ByLine;
@@ -76,7 +76,8 @@ std::optional<LineRange> ChapterRange(Annotations& notes, ChapterSortMode& mode,
   if (k == 0) {
     return std::nullopt;
   }
-  const LineNumber last = k == notes.chapter_count ? line_count : notes.chapters[k + 1].line - 1;
+  const LineNumber last =
+      k == notes.chapter_count ? LastLine(line_count) : notes.chapters[k + 1].line - 1;
   return LineRange{notes.chapters[k].line, last};
 }
 
@@ -101,10 +102,12 @@ bool WriteLines(WorkControl& work, const Document& document, LineRange range, Ou
     return written;
   };
   // The lines of the document in one sequential pass; those past its end are empty.
-  const std::uint64_t in_document = std::min<std::uint64_t>(range.last, document.line_count() + 1);
+  const std::uint64_t in_document =
+      std::min<std::uint64_t>(range.last.value(), document.line_count() + 1);
+  const std::uint64_t past_document = std::max<std::uint64_t>(range.first.value(), in_document + 1);
   ScanRequest request;
   request.first = range.first;
-  request.limit = static_cast<LineNumber>(std::max<std::uint64_t>(range.first, in_document + 1));
+  request.limit = LineNumber{static_cast<std::uint32_t>(past_document)};
   request.progress_text = "Writing line ";
   const ScanResult scan =
       ScanLinesWithProgress(work, document, request, [&](LineNumber, std::string_view) {
@@ -115,8 +118,7 @@ bool WriteLines(WorkControl& work, const Document& document, LineRange range, Ou
     output.Stop();
     return true;
   }
-  for (std::uint64_t n = std::max<std::uint64_t>(range.first, in_document + 1);
-       written && n <= range.last; ++n) {
+  for (std::uint64_t n = past_document; written && n <= range.last.value(); ++n) {
     put("\r\n");
   }
   return written && output.Write(block);

@@ -25,8 +25,8 @@ struct DumpDestination {
 
 // Inclusive.
 struct LineRange {
-  LineNumber first = 1;
-  LineNumber last = 1;
+  LineNumber first = kFirstLine;
+  LineNumber last = kFirstLine;
   friend bool operator==(const LineRange&, const LineRange&) = default;
 };
 
@@ -45,7 +45,7 @@ bool OpenDump(const DumpDestination& destination, const DocumentFiles& own, Outp
 // later, or to line_count. Stops sorted by title are sorted by line first, and stay so.
 // Nothing when no stop starts at or before current.
 std::optional<LineRange> ChapterRange(Annotations& notes, ChapterSortMode& mode, LineNumber current,
-                                      LineNumber line_count);
+                                      LineCount line_count);
 
 // Each line of the range whole (WholeLines), followed by CR LF, under work ("Writing line
 // n"); stopping the work or the output (its should_stop, while the print spooler does not read)

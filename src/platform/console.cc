@@ -202,14 +202,6 @@ void Console::FollowTerminalSize() {
   cursor_column_ = std::clamp(cursor_column_, window.left, window.right);
 }
 
-DosKey Console::ReadKey() {
-  for (;;) {
-    if (const Event event = ReadEvent(); event.is_key()) {
-      return event.key;
-    }
-  }
-}
-
 bool Console::PresentDue() {
   present_due_ = terminal_.NowMs() - last_present_ms_ >= kPresentIntervalMs;
   present_due_known_ = true;
@@ -229,84 +221,6 @@ bool Console::KeyWaiting() {
 void Console::Delay(int ms) {
   Present();
   terminal_.Delay(ms);
-}
-
-std::string Console::ReadLine() {
-  std::string line;
-  while (!TakeLineKey(ReadKey(), line)) {
-  }
-  return line;
-}
-
-bool Console::TakeLineKey(DosKey key, std::string& line) {
-  const std::uint8_t c = key.ch;
-  if (key.typed != 0) {
-    std::string bytes;
-    AppendUtf8(key.typed, bytes);
-    if (line.size() + bytes.size() <= kLineInputLimit) {
-      line += bytes;
-      // A typed C1 control (U+009B is CSI) would act on the terminal: it shows as a row shows
-      // it, U+FFFD, and is kept as typed.
-      WriteGlyph(ShownCodePoint(key.typed));
-    }
-    return false;
-  }
-  if (c == 0) {
-    return false;  // function and cursor keys mean nothing here
-  }
-  // The last character goes whole, and the columns it took.
-  auto erase_last = [&] {
-    if (line.empty()) {
-      return;
-    }
-    const std::size_t start = typing_utf8_ ? PreviousCharStart(line, line.size()) : line.size() - 1;
-    const Utf8Char last = DecodeUtf8At(line, start);
-    const int columns =
-        typing_utf8_ && last.valid ? std::max(CodePointWidth(last.code_point), 1) : 1;
-    line.erase(start);
-    for (int i = 0; i < columns; ++i) {
-      Write("\b \b");
-    }
-  };
-  // Characters of the previous line from where this one ends, whole while typing is UTF-8.
-  auto recall = [&](std::size_t count) {
-    while (count-- > 0 && line.size() < previous_line_.size()) {
-      const std::string_view rest = std::string_view(previous_line_).substr(line.size());
-      const Utf8Char next = DecodeUtf8At(rest, 0);
-      const std::size_t length = typing_utf8_ ? next.length : 1;
-      if (line.size() + length > kLineInputLimit) {
-        return;
-      }
-      line += rest.substr(0, length);
-      if (typing_utf8_ && next.valid) {
-        WriteGlyph(ShownCodePoint(next.code_point));
-      } else {
-        WriteChar(rest[0]);
-      }
-    }
-  };
-  if (c == key::kEnter) {
-    Write("\r\n");
-    previous_line_ = line;
-    return true;
-  }
-  if (c >= 32) {
-    if (line.size() < kLineInputLimit) {
-      line.push_back(static_cast<char>(c));
-      WriteChar(static_cast<char>(c));
-    }
-  } else if (c == key::kBackspace || c == key::Ctrl('S')) {
-    erase_last();
-  } else if (c == key::kEsc || c == key::Ctrl('A')) {
-    while (!line.empty()) {
-      erase_last();
-    }
-  } else if (c == key::Ctrl('D')) {
-    recall(1);
-  } else if (c == key::Ctrl('F')) {
-    recall(kLineInputLimit);
-  }
-  return false;
 }
 
 }  // namespace velmorax

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,8 +30,6 @@ class Console {
   static constexpr Attr kStartupAttr = 0x07;
   // How often a long scan lets the terminal show the screen, in milliseconds.
   static constexpr int kPresentIntervalMs = 30;
-  // The standard line input takes at most this many characters.
-  static constexpr std::size_t kLineInputLimit = 126;
 
   explicit Console(Terminal& terminal);
 
@@ -89,18 +86,10 @@ class Console {
   // screen takes the terminal's rows first, keeping what fits, and the window and the cursor
   // stay on it.
   Event ReadEvent();
-  // The next key, whole; other events pass by.
-  DosKey ReadKey();
   bool KeyWaiting();
   // True when the next KeyWaiting will show the screen: long scans update their progress text
   // only then.
   bool PresentDue();
-  // The standard line input: echoes at the cursor until Enter; the typed text, up to 126 bytes.
-  // While typing is UTF-8 the text is UTF-8, and Backspace takes a whole character.
-  std::string ReadLine();
-  // The same input one key at a time, for whoever reads the keys: key edits line and echoes it;
-  // true once Enter has ended the line.
-  bool TakeLineKey(DosKey key, std::string& line);
   // Typing for the text of a UTF-8 document: characters beyond ASCII come whole, and the texts
   // of the document that prompts and lists show (titles, keywords, search texts) are UTF-8.
   void set_typing_utf8(bool on) {
@@ -130,7 +119,6 @@ class Console {
   int cursor_column_ = 1;
   int cursor_row_ = 1;
   bool cursor_visible_ = true;
-  std::string previous_line_;
   bool typing_utf8_ = false;
   std::int64_t last_present_ms_ = 0;
   bool present_due_ = false;        // what the last PresentDue found,

@@ -91,51 +91,10 @@ TEST_F(ConsoleTest, ColourSetters) {
   EXPECT_EQ(console_.attr(), 0x07);
 }
 
-TEST_F(ConsoleTest, KeysAreReadWholeAndOtherEventsPassByAKeyReader) {
-  terminal_.Press(0x3B).Send(Event::Mouse({MouseEvent::Action::kWheelDown, 3, 4})).Type("x");
-  terminal_.Send(Event::Resize());
-  EXPECT_EQ(console_.ReadKey(), Extended(0x3B));
-  EXPECT_EQ(console_.ReadKey(), Plain('x'));  // the mouse report was no key
-  EXPECT_EQ(console_.ReadEvent(), Event::Resize());
-}
-
-TEST_F(ConsoleTest, LineInputTakesTypedUtf8WholeWhileTypingIsUtf8) {
-  console_.set_typing_utf8(true);
-  // é and 中 come whole; Backspace takes 中 (two columns) at once; Ctrl-D brings back "é".
-  terminal_.TypeUtf8("Café\r").TypeUtf8("中\b").Type("a\r").TypeUtf8("x\x04\r");
-  EXPECT_EQ(console_.ReadLine(), "Caf\xC3\xA9");
-  EXPECT_EQ(console_.ReadLine(), "a");
-  EXPECT_EQ(console_.ReadLine(), "x");
-  console_.GotoXY(1, 20);
-  terminal_.TypeUtf8("Café\r").Type("Caf\x04\r");
-  EXPECT_EQ(console_.ReadLine(), "Caf\xC3\xA9");
-  EXPECT_EQ(console_.ReadLine(), "Caf\xC3\xA9");
-  EXPECT_EQ(console_.screen().RowUtf8(20).substr(0, 5), "Café");
-}
-
-// A typed C1 control (CSI, c2 9b) never reaches the terminal: in UTF-8 it shows as U+FFFD and is
-// kept as typed, recalled too; code page 437 has no glyph for it and ignores it.
-TEST_F(ConsoleTest, ATypedC1ControlShowsAsTheReplacementCharacter) {
-  const std::string typed = std::string("a") + "\xc2\x9b" + "b";  // CSI between a and b
-  const std::string shown = std::string("a") + "\xef\xbf\xbd" + "b";
-  console_.set_typing_utf8(true);
-  terminal_.TypeUtf8(typed + "\r").Type("\x04\x04\x04\r");
-  for (const int row : {1, 2}) {  // typed, then recalled
-    console_.GotoXY(1, row);
-    EXPECT_EQ(console_.ReadLine(), typed);
-    EXPECT_EQ(Row(row, 1, 3), shown);
-  }
-  console_.set_typing_utf8(false);
-  terminal_.TypeUtf8(typed + "\r");
-  console_.GotoXY(1, 3);
-  EXPECT_EQ(console_.ReadLine(), "ab");
-  EXPECT_EQ(Row(3, 1, 3), "ab ");
-}
-
 TEST_F(ConsoleTest, CtrlBreakEndsTheProgram) {
   terminal_.Type("\x03");
   try {
-    console_.ReadKey();
+    console_.ReadEvent();
     FAIL();
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.code, kInterruptedExitCode);
@@ -145,7 +104,7 @@ TEST_F(ConsoleTest, CtrlBreakEndsTheProgram) {
 TEST_F(ConsoleTest, KeyWaitingSeesOnlyKeysTypedWhileBusy) {
   terminal_.Type("a").TypeWhileBusy("b");
   EXPECT_FALSE(console_.KeyWaiting());
-  console_.ReadKey();
+  console_.ReadEvent();
   EXPECT_TRUE(console_.KeyWaiting());
 }
 
@@ -159,29 +118,6 @@ TEST_F(ConsoleTest, KeyWaitingPresentsOnlyEveryInterval) {
   EXPECT_TRUE(console_.PresentDue());
   console_.KeyWaiting();
   EXPECT_EQ(terminal_.presents(), before + 1);
-}
-
-TEST_F(ConsoleTest, LineInputEditsAndRecalls) {
-  // Backspace and Ctrl-S erase, Esc and Ctrl-A clear, function keys are ignored.
-  terminal_.Type("abc\b\x13xy\x1bq\x01hello").Press(0x3B).Type("\r");
-  EXPECT_EQ(console_.ReadLine(), "hello");
-  // Ctrl-D brings back one character of the previous line, Ctrl-F the rest.
-  terminal_.Type("\x04\x04\x06!\r");
-  EXPECT_EQ(console_.ReadLine(), "hello!");
-  terminal_.Type("ab\x06\r");
-  EXPECT_EQ(console_.ReadLine(), "abllo!");
-}
-
-TEST_F(ConsoleTest, LineInputStopsAt126Characters) {
-  terminal_.Type(std::string(130, 'k') + "\r");
-  EXPECT_EQ(console_.ReadLine().size(), 126u);
-}
-
-TEST_F(ConsoleTest, EnterScrollsAOneRowWindow) {
-  console_.SetWindow(5, 10, 30, 10);
-  terminal_.Type("12\r");
-  console_.ReadLine();
-  EXPECT_EQ(Row(10, 5, 8), "    ");
 }
 
 }  // namespace

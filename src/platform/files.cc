@@ -101,18 +101,9 @@ bool NoError(int error, std::string& failure) {
 
 // Where a write of a name lands once its links are followed, and whether it may.
 struct Destination {
-  Destination() = default;
-  ~Destination() {
-    if (dir >= 0) {
-      close(dir);
-    }
-  }
-  Destination(const Destination&) = delete;
-  Destination& operator=(const Destination&) = delete;
-
   TargetKind kind = TargetKind::kRefused;
   std::string failure;  // why it is refused
-  int dir = -1;         // the directory holding the file, opened as a path only
+  Descriptor dir;       // the directory holding the file, opened as a path only
   std::string base;     // the file's name in dir
   std::string path;     // dir and base as one name, relative when the target was
   bool exists = false;
@@ -132,14 +123,14 @@ void Refuse(Destination& destination, int error) {
 // the file st describes when it exists: in a sticky folder (/tmp) only its owner, the folder's
 // owner and root may.
 void RefuseUnlessDirectoryWritable(Destination& destination, const struct stat* existing) {
-  if (faccessat(destination.dir, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+  if (faccessat(destination.dir.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
     Refuse(destination, errno);
     return;
   }
   struct stat folder {};
   const uid_t reader = geteuid();
   if (existing != nullptr && reader != 0 && existing->st_uid != reader &&
-      fstat(destination.dir, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+      fstat(destination.dir.get(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
       folder.st_uid != reader) {
     Refuse(destination, EPERM);
     return;
@@ -174,20 +165,17 @@ void Resolve(const std::string& target, Destination& destination) {
     prefix = name.front() == '/' ? dir_part : prefix + dir_part;
     destination.path = prefix + destination.base;
     // A link's relative text starts from the directory the link is in.
-    const int from = destination.dir >= 0 ? destination.dir : AT_FDCWD;
-    const int dir =
-        openat(from, dir_part.empty() ? "." : dir_part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int from = destination.dir.valid() ? destination.dir.get() : AT_FDCWD;
+    Descriptor dir(
+        openat(from, dir_part.empty() ? "." : dir_part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     const int open_error = errno;
-    if (destination.dir >= 0) {
-      close(destination.dir);
-    }
-    destination.dir = dir;
-    if (dir < 0) {
+    destination.dir = std::move(dir);
+    if (!destination.dir.valid()) {
       Refuse(destination, open_error);
       return;
     }
     struct stat st {};
-    if (fstatat(dir, destination.base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fstatat(destination.dir.get(), destination.base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       // A new file, unless a link led here.
       if (errno != ENOENT || links > 0) {
         Refuse(destination, errno);
@@ -207,7 +195,7 @@ void Resolve(const std::string& target, Destination& destination) {
         Refuse(destination, ELOOP);
         return;
       }
-      name = ReadLink(dir, destination.base);
+      name = ReadLink(destination.dir.get(), destination.base);
       if (name.empty()) {
         Refuse(destination, errno);
         return;
@@ -347,8 +335,8 @@ std::optional<struct stat> TrustedStatus(const std::string& name) {
   Destination destination;
   Resolve(name, destination);
   struct stat st {};
-  if (destination.failure == kForeignLink || destination.dir < 0 ||
-      fstatat(destination.dir, destination.base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (destination.failure == kForeignLink || !destination.dir.valid() ||
+      fstatat(destination.dir.get(), destination.base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return std::nullopt;
   }
   return st;
@@ -405,14 +393,12 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 void RemoveFilesOfGoneProcesses(int dir, std::string_view prefix) {
-  const int listing = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* stream = listing < 0 ? nullptr : fdopendir(listing);
+  Descriptor listing(openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  DIR* stream = listing.valid() ? fdopendir(listing.get()) : nullptr;
   if (stream == nullptr) {
-    if (listing >= 0) {
-      close(listing);
-    }
     return;
   }
+  listing.Release();  // the stream's now, closed with it
   while (const dirent* entry = readdir(stream)) {
     std::string_view rest = entry->d_name;
     if (!rest.starts_with(prefix)) {
@@ -454,18 +440,19 @@ bool AtomicFile::Create() {
   if (!TemporaryFits(destination.base)) {
     return NoError(ENAMETOOLONG, failure_);
   }
-  dir_fd_ = std::exchange(destination.dir, -1);
+  dir_fd_ = std::move(destination.dir);
   base_ = destination.base;
-  RemoveFilesOfGoneProcesses(dir_fd_, "." + base_ + ".tmp");
+  RemoveFilesOfGoneProcesses(dir_fd_.get(), "." + base_ + ".tmp");
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = TemporaryName(base_, attempt);
     // A new file gets 0666 less the umask, as any file the user creates; a replaced one starts
     // no more open than it was, and then gets its bits exactly.
-    fd_ = openat(dir_fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                 destination.exists ? destination.mode : 0666);
-    if (fd_ >= 0) {
+    fd_.Reset(openat(dir_fd_.get(), name.c_str(),
+                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                     destination.exists ? destination.mode : 0666));
+    if (fd_.valid()) {
       temporary_ = std::move(name);
-      if (destination.exists && fchmod(fd_, destination.mode) != 0) {
+      if (destination.exists && fchmod(fd_.get(), destination.mode) != 0) {
         const int error = errno;
         Abandon();
         return NoError(error, failure_);
@@ -483,23 +470,23 @@ bool AtomicFile::Write(std::string_view bytes) {
   if (discard_) {
     return true;
   }
-  return fd_ >= 0 && NoError(WriteUpToLimit(fd_, bytes, faults_, written_), failure_);
+  return fd_.valid() && NoError(WriteUpToLimit(fd_.get(), bytes, faults_, written_), failure_);
 }
 
 bool AtomicFile::Commit() {
   if (discard_) {
     return true;
   }
-  if (fd_ < 0) {
+  if (!fd_.valid()) {
     return false;
   }
-  int error = faults_.fail_at == FileFaults::Point::kSync    ? EIO
-              : flush_ == Flush::kToCache || fsync(fd_) == 0 ? 0
-                                                             : errno;
-  if (close(fd_) != 0 && error == 0) {
-    error = errno;
+  int error = faults_.fail_at == FileFaults::Point::kSync          ? EIO
+              : flush_ == Flush::kToCache || fsync(fd_.get()) == 0 ? 0
+                                                                   : errno;
+  const int close_error = fd_.Close();
+  if (error == 0) {
+    error = close_error;
   }
-  fd_ = -1;
   if (error == 0 && faults_.fail_at == FileFaults::Point::kRename) {
     error = EIO;
   }
@@ -517,56 +504,52 @@ bool AtomicFile::Replace() {
   // always holds a whole file; the old one, now under the temporary name, is then removed. The
   // name may have changed hands since Create, so what was swapped away is swapped back unless
   // it is a regular file.
-  if (flush_ == Flush::kToCache &&
-      renameat2(dir_fd_, temporary_.c_str(), dir_fd_, base_.c_str(), RENAME_EXCHANGE) == 0) {
+  if (flush_ == Flush::kToCache && renameat2(dir_fd_.get(), temporary_.c_str(), dir_fd_.get(),
+                                             base_.c_str(), RENAME_EXCHANGE) == 0) {
     struct stat old_file {};
-    if (fstatat(dir_fd_, temporary_.c_str(), &old_file, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (fstatat(dir_fd_.get(), temporary_.c_str(), &old_file, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(old_file.st_mode)) {
-      unlinkat(dir_fd_, temporary_.c_str(), 0);
+      unlinkat(dir_fd_.get(), temporary_.c_str(), 0);
       return true;
     }
-    if (renameat2(dir_fd_, temporary_.c_str(), dir_fd_, base_.c_str(), RENAME_EXCHANGE) != 0) {
+    if (renameat2(dir_fd_.get(), temporary_.c_str(), dir_fd_.get(), base_.c_str(),
+                  RENAME_EXCHANGE) != 0) {
       temporary_.clear();  // it holds what was swapped away, which is not ours to remove
     }
     failure_ = kNotRegular;
     return false;
   }
   struct stat old_file {};
-  if (fstatat(dir_fd_, base_.c_str(), &old_file, AT_SYMLINK_NOFOLLOW) == 0 &&
+  if (fstatat(dir_fd_.get(), base_.c_str(), &old_file, AT_SYMLINK_NOFOLLOW) == 0 &&
       !S_ISREG(old_file.st_mode)) {
     failure_ = kNotRegular;
     return false;
   }
-  return NoError(renameat(dir_fd_, temporary_.c_str(), dir_fd_, base_.c_str()) == 0 ? 0 : errno,
-                 failure_);
+  return NoError(
+      renameat(dir_fd_.get(), temporary_.c_str(), dir_fd_.get(), base_.c_str()) == 0 ? 0 : errno,
+      failure_);
 }
 
 void AtomicFile::Abandon() {
-  if (fd_ >= 0) {
-    close(fd_);
-    fd_ = -1;
-  }
+  fd_.Reset();
   if (!temporary_.empty()) {
-    unlinkat(dir_fd_, temporary_.c_str(), 0);
+    unlinkat(dir_fd_.get(), temporary_.c_str(), 0);
     temporary_.clear();
   }
-  if (dir_fd_ >= 0) {
-    close(dir_fd_);
-    dir_fd_ = -1;
-  }
+  dir_fd_.Reset();
 }
 
 OutputFile::OutputFile(const FileFaults& faults) : faults_(faults) {}
 
 OutputFile::~OutputFile() {
-  if (fd_ >= 0) {
+  if (fd_.valid()) {
     stopped_ = true;  // left without a Close (a signal ends the program): nothing is waited for
   }
   Close();
 }
 
 bool OutputFile::Open(const std::string& name, Mode mode) {
-  if (fd_ >= 0) {
+  if (fd_.valid()) {
     return false;
   }
   if (faults_.fail_at == FileFaults::Point::kCreate) {
@@ -575,7 +558,7 @@ bool OutputFile::Open(const std::string& name, Mode mode) {
   Destination destination;
   Resolve(name, destination);
   if (destination.kind == TargetKind::kDiscard) {
-    return OpenDevice(destination.dir, destination.base);
+    return OpenDevice(destination.dir.get(), destination.base);
   }
   if (destination.kind != TargetKind::kWritable) {
     failure_ = destination.failure;
@@ -584,23 +567,23 @@ bool OutputFile::Open(const std::string& name, Mode mode) {
   // Appending reads the end of the file for its mark. Nothing is emptied before it is seen to
   // be a regular file, and what took the name meanwhile is not waited for.
   const int flags = mode == Mode::kAppend ? O_RDWR | O_APPEND : O_WRONLY;
-  fd_ = openat(destination.dir, destination.base.c_str(),
-               flags | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
+  fd_.Reset(openat(destination.dir.get(), destination.base.c_str(),
+                   flags | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!fd_.valid()) {
     return NoError(errno, failure_);
   }
   written_ = 0;
   struct stat st {};
-  int error = fstat(fd_, &st) != 0 ? errno : 0;
+  int error = fstat(fd_.get(), &st) != 0 ? errno : 0;
   if (error == 0 && !S_ISREG(st.st_mode)) {
     Close();
     failure_ = kNotRegular;
     return false;
   }
   if (error == 0) {
-    error = mode == Mode::kAppend    ? CutAtEndOfFileMark(fd_, st.st_size)
-            : ftruncate(fd_, 0) == 0 ? 0
-                                     : errno;
+    error = mode == Mode::kAppend          ? CutAtEndOfFileMark(fd_.get(), st.st_size)
+            : ftruncate(fd_.get(), 0) == 0 ? 0
+                                           : errno;
   }
   if (error != 0) {
     Close();
@@ -610,15 +593,14 @@ bool OutputFile::Open(const std::string& name, Mode mode) {
 
 bool OutputFile::OpenDevice(int dir, const std::string& base) {
   // Without blocking, so that a printer that is not ready is waited for where a stop is seen.
-  fd_ = openat(dir, base.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) {
+  fd_.Reset(openat(dir, base.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd_.valid()) {
     return NoError(errno, failure_);
   }
   written_ = 0;
   stopped_ = false;
-  if (IsOwnTerminal(fd_)) {
-    close(fd_);
-    fd_ = -1;
+  if (IsOwnTerminal(fd_.get())) {
+    fd_.Reset();
     failure_ = kOwnTerminal;
     return false;
   }
@@ -626,7 +608,7 @@ bool OutputFile::OpenDevice(int dir, const std::string& base) {
 }
 
 bool OutputFile::OpenPipe(const std::vector<std::string>& command) {
-  if (fd_ >= 0 || command.empty()) {
+  if (fd_.valid() || command.empty()) {
     return false;
   }
   if (faults_.fail_at == FileFaults::Point::kCreate) {
@@ -636,13 +618,15 @@ bool OutputFile::OpenPipe(const std::vector<std::string>& command) {
   if (pipe2(ends, O_CLOEXEC) != 0) {
     return NoError(errno, failure_);
   }
+  Descriptor read_end(ends[0]);
+  Descriptor write_end(ends[1]);
   pid_t pid = -1;
-  const int spawn_error = SpawnReading(command, ends[0], pid);
-  close(ends[0]);
+  const int spawn_error = SpawnReading(command, read_end.get(), pid);
+  read_end.Reset();
   // A program that does not read must not hold a write, so that a stop is seen.
-  if (spawn_error != 0 || fcntl(ends[1], F_SETFL, O_NONBLOCK) != 0) {
+  if (spawn_error != 0 || fcntl(write_end.get(), F_SETFL, O_NONBLOCK) != 0) {
     const int error = spawn_error != 0 ? spawn_error : errno;
-    close(ends[1]);
+    write_end.Reset();
     if (spawn_error == 0) {
       child_ = pid;
       stopped_ = true;
@@ -650,7 +634,7 @@ bool OutputFile::OpenPipe(const std::vector<std::string>& command) {
     }
     return NoError(error, failure_);
   }
-  fd_ = ends[1];
+  fd_ = std::move(write_end);
   child_ = pid;
   written_ = 0;
   stopped_ = false;
@@ -663,7 +647,7 @@ bool OutputFile::WaitForReader() {
       stopped_ = true;
       return false;
     }
-    pollfd ready{fd_, POLLOUT, 0};
+    pollfd ready{fd_.get(), POLLOUT, 0};
     if (poll(&ready, 1, kStopPollMs) > 0) {
       return true;  // room, or an error that the next write reports
     }
@@ -671,12 +655,13 @@ bool OutputFile::WaitForReader() {
 }
 
 bool OutputFile::Write(std::string_view bytes) {
-  if (fd_ < 0 || stopped_) {
+  if (!fd_.valid() || stopped_) {
     return false;
   }
   const SigpipeHeld held;
-  return NoError(WriteUpToLimit(fd_, bytes, faults_, written_, [this] { return WaitForReader(); }),
-                 failure_);
+  return NoError(
+      WriteUpToLimit(fd_.get(), bytes, faults_, written_, [this] { return WaitForReader(); }),
+      failure_);
 }
 
 int OutputFile::ReapChild() {
@@ -711,16 +696,15 @@ int OutputFile::ReapChild() {
 }
 
 bool OutputFile::Close() {
-  if (fd_ < 0) {
+  if (!fd_.valid()) {
     return false;
   }
   bool ok = true;
   if (stopped_ && child_ < 0) {
-    CloseWithoutWaiting(fd_);
+    CloseWithoutWaiting(std::move(fd_));
   } else {
-    ok = NoError(close(fd_) == 0 ? 0 : errno, failure_);
+    ok = NoError(fd_.Close(), failure_);
   }
-  fd_ = -1;
   if (child_ > 0) {
     const int status = ReapChild();
     if (!stopped_ && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/descriptor.h"
+
 namespace velmorax {
 
 // Asked while long work goes on (an index build, a dump, a wait for the print spooler): true ends
@@ -129,10 +131,10 @@ class AtomicFile {
   std::string failure_;
   std::int64_t written_ = 0;
   bool discard_ = false;
-  int dir_fd_ = -1;        // the target's directory, opened as a path only
+  Descriptor dir_fd_;      // the target's directory, opened as a path only
   std::string base_;       // the target's name in it
   std::string temporary_;  // the temporary file's name in it
-  int fd_ = -1;
+  Descriptor fd_;
 };
 
 // Writes in sequence and in place, for output that is not replaced atomically (dumps): a file
@@ -188,7 +190,7 @@ class OutputFile {
   std::string failure_;
   std::int64_t written_ = 0;
   bool stopped_ = false;
-  int fd_ = -1;
+  Descriptor fd_;
   int child_ = -1;  // the program's process id
 };
 

@@ -1,30 +1,22 @@
 #include "platform/threads.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <system_error>
-#include <utility>
 
 namespace velmorax {
 
-std::jthread StartQuietThread(std::function<void()> body) {
+SignalsBlocked::SignalsBlocked() {
   sigset_t all;
-  sigset_t previous;
   sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  struct Restore {
-    ~Restore() { pthread_sigmask(SIG_SETMASK, previous, nullptr); }
-    const sigset_t* previous;
-  } restore{&previous};
-  return std::jthread(std::move(body));
+  pthread_sigmask(SIG_SETMASK, &all, &previous_);
 }
 
-void CloseWithoutWaiting(int fd) {
+SignalsBlocked::~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+void CloseWithoutWaiting(Descriptor fd) {
   try {
-    StartQuietThread([fd] { close(fd); }).detach();
+    StartQuietThread([fd = std::move(fd)]() mutable { fd.Reset(); }).detach();
   } catch (const std::system_error&) {
-    close(fd);
+    // fd went with the body that could not start, and closed here.
   }
 }
 

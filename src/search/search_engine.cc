@@ -15,16 +15,16 @@ constexpr int kProgressWidth = 22;
 std::optional<LineNumber> SearchLines(WorkControl& work, const Document& document, SearchMode mode,
                                       std::string_view text, bool exact_case, LineNumber line_no) {
   const TextMatcher matcher(text, exact_case, document.encoding());
-  const LineNumber end = document.line_count();
+  const LineNumber end = LastLine(document.line_count());
   ScanRequest request{.box_width = kProgressWidth, .threads = 0};
   switch (mode) {
     case SearchMode::Global:
-      request.first = 1;
+      request.first = kFirstLine;
       request.limit = end;
       break;
     case SearchMode::Up:
-      request.first = line_no > 0 ? line_no - 1 : 0;
-      request.limit = 0;
+      request.first = line_no > kNoLine ? line_no - 1 : kNoLine;
+      request.limit = kNoLine;
       request.direction = ScanDirection::kBackward;
       break;
     default:

@@ -53,62 +53,64 @@ TEST_F(SearchEngineTest, DirectionsBoundsAndFolding) {
     bool exact = false;
   };
   const Case cases[] = {
-      {SearchMode::Global, "heart", 6, 2},
-      {SearchMode::Global, "heart", 2, 2},  // a repeated Global search finds the same line
-      {SearchMode::Down, "heart", 2, 4},
-      {SearchMode::Down, "heart", 4, 6},
-      {SearchMode::Down, "heart", 6, 0},
-      {SearchMode::Up, "heart", 6, 4},
-      {SearchMode::Up, "heart", 2, 0},
-      {SearchMode::Up, "intro", 2, 1},
-      {SearchMode::Up, "intro", 1, 0},  // Up from line 1 examines nothing
-      {SearchMode::Up, "intro", 0, 0},
+      {SearchMode::Global, "heart", 6_line, 2_line},
+      {SearchMode::Global, "heart", 2_line,
+       2_line},  // a repeated Global search finds the same line
+      {SearchMode::Down, "heart", 2_line, 4_line},
+      {SearchMode::Down, "heart", 4_line, 6_line},
+      {SearchMode::Down, "heart", 6_line, 0_line},
+      {SearchMode::Up, "heart", 6_line, 4_line},
+      {SearchMode::Up, "heart", 2_line, 0_line},
+      {SearchMode::Up, "intro", 2_line, 1_line},
+      {SearchMode::Up, "intro", 1_line, 0_line},  // Up from line 1 examines nothing
+      {SearchMode::Up, "intro", 0_line, 0_line},
       // The forward scans stop before line_count.
-      {SearchMode::Global, "zinc", 1, 0},
-      {SearchMode::Down, "zinc", 5, 0},
-      {SearchMode::Down, "zinc", 7, 0},
-      {SearchMode::Up, "zinc", 9, 8},
-      {SearchMode::Global, "copper", 1, 0},
-      {SearchMode::Up, "copper", 10, 9},
-      {SearchMode::Down, "heart", 4'000'000'000u, 0},
+      {SearchMode::Global, "zinc", 1_line, 0_line},
+      {SearchMode::Down, "zinc", 5_line, 0_line},
+      {SearchMode::Down, "zinc", 7_line, 0_line},
+      {SearchMode::Up, "zinc", 9_line, 8_line},
+      {SearchMode::Global, "copper", 1_line, 0_line},
+      {SearchMode::Up, "copper", 10_line, 9_line},
+      {SearchMode::Down, "heart", 4'000'000'000_line, 0_line},
       // Only a..z fold; the search text takes part with its first 40 characters.
-      {SearchMode::Global, "hEaRt", 1, 2},
-      {SearchMode::Global, "Heart", 1, 6, true},
-      {SearchMode::Global, "HEART", 1, 4, true},
-      {SearchMode::Global, "{NOTE}", 1, 0},
-      {SearchMode::Global, "[NOTE]", 1, 4},
-      {SearchMode::Global, "CAF\x90", 1, 0},  // E acute is not folded
-      {SearchMode::Global, "caf\x82", 1, 5},
-      {SearchMode::Global, kForty + "0123456789", 1, 7},
-      {SearchMode::Global, kForty.substr(0, 39) + "X" + "0123456789", 1, 0},
+      {SearchMode::Global, "hEaRt", 1_line, 2_line},
+      {SearchMode::Global, "Heart", 1_line, 6_line, true},
+      {SearchMode::Global, "HEART", 1_line, 4_line, true},
+      {SearchMode::Global, "{NOTE}", 1_line, 0_line},
+      {SearchMode::Global, "[NOTE]", 1_line, 4_line},
+      {SearchMode::Global, "CAF\x90", 1_line, 0_line},  // E acute is not folded
+      {SearchMode::Global, "caf\x82", 1_line, 5_line},
+      {SearchMode::Global, kForty + "0123456789", 1_line, 7_line},
+      {SearchMode::Global, kForty.substr(0, 39) + "X" + "0123456789", 1_line, 0_line},
       // An empty text is in every line but the empty ones.
-      {SearchMode::Down, "", 2, 4},
-      {SearchMode::Global, "", 5, 1},
+      {SearchMode::Down, "", 2_line, 4_line},
+      {SearchMode::Global, "", 5_line, 1_line},
   };
   for (const Case& c : cases) {
     LineNumber line = c.from;
     const bool found = Search(c.mode, c.text, line, c.exact);
-    EXPECT_EQ(found, c.found != 0) << c.text << " from " << c.from << " mode " << NameIndex(c.mode);
+    EXPECT_EQ(found, c.found != 0_line)
+        << c.text << " from " << c.from << " mode " << NameIndex(c.mode);
     EXPECT_EQ(line, found ? c.found : c.from) << c.text << " from " << c.from;
   }
 }
 
 TEST_F(SearchEngineTest, AKeyStopsTheScanAsNotFoundAndIsConsumed) {
   terminal_.TypeWhileBusy("x").Type("y");
-  LineNumber line = 5;
+  LineNumber line{5};
   EXPECT_FALSE(Search(SearchMode::Global, "heart", line));
-  EXPECT_EQ(line, 5u);
+  EXPECT_EQ(line, 5_line);
   EXPECT_EQ(terminal_.keys_left(), 1u);
   EXPECT_TRUE(Search(SearchMode::Global, "heart", line));
-  EXPECT_EQ(line, 2u);
+  EXPECT_EQ(line, 2_line);
 }
 
 TEST_F(SearchEngineTest, TheScreenIsLeftAsItWas) {
   console_.Write("page");
   const Screen before = console_.screen();
-  LineNumber line = 1;
+  LineNumber line = kFirstLine;
   Search(SearchMode::Down, "rate", line);
-  EXPECT_EQ(line, 6u);
+  EXPECT_EQ(line, 6_line);
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(console_.screen().RowUtf8(row), before.RowUtf8(row)) << "row " << row;
   }
@@ -117,9 +119,9 @@ TEST_F(SearchEngineTest, TheScreenIsLeftAsItWas) {
 TEST_F(SearchEngineTest, AnEmptiedDocumentHasTheTextNowhere) {
   fixture_.Overwrite("");
   for (SearchMode mode : {SearchMode::Global, SearchMode::Down, SearchMode::Up}) {
-    LineNumber line = 5;
+    LineNumber line{5};
     EXPECT_FALSE(Search(mode, "heart", line)) << NameIndex(mode);
-    EXPECT_EQ(line, 5u);
+    EXPECT_EQ(line, 5_line);
   }
 }
 

@@ -56,7 +56,7 @@ void TypeTour(ScriptedTerminal& terminal, const std::string& dump_name) {
 // What the dump of lines 1 to 24 holds: each line whole as its record names it, with CR LF.
 std::string ExpectedDump(const IndexCase& c) {
   std::string dump;
-  for (LineNumber n = 1; n <= 24; ++n) {
+  for (LineNumber n = kFirstLine; n <= 24_line; ++n) {
     dump += ExpectedLine(c, n, std::string::npos) + "\r\n";
   }
   return dump;
@@ -143,13 +143,14 @@ TEST_F(BadDocumentTest, DocumentOf2GiBOrMoreIsRefusedClearly) {
 // The file layer fails every file it creates, as a full or broken disk would.
 class FailingDiskTest : public BadDocumentTest {
  protected:
-  FileFaults faults_{FileFaults::Point::kCreate, -1};
+  const FileFaults faults_{FileFaults::Point::kCreate, -1};
 };
 
 TEST_F(FailingDiskTest, WithoutAnIndexTheRunEnds) {
   run_.WriteDocument(testing::NumberedLines(50));
   run_.keys().Type("ab");
-  const Outcome outcome = run_.RunGuarded({run_.document()}, faults_);
+  run_.set_faults(faults_);
+  const Outcome outcome = run_.RunGuarded({run_.document()});
   ASSERT_FALSE(outcome.hung);
   EXPECT_EQ(outcome.code, 1);
   const std::size_t create = outcome.shown.find("Could not create index!");
@@ -168,7 +169,8 @@ TEST_F(FailingDiskTest, WithAnIndexReadingWorksAndTheFailedSaveIsSaidAfterwards)
   ASSERT_EQ(run_.RunDocument().exit_code, 0);
   const std::string saved = run_.Read("GUIDE.ARD");
   run_.keys().Press(scan::kDown).Press(scan::kDown).Press(kAltX).Type("k");
-  const Outcome outcome = run_.RunGuarded({run_.document()}, faults_);
+  run_.set_faults(faults_);
+  const Outcome outcome = run_.RunGuarded({run_.document()});
   ASSERT_FALSE(outcome.hung);
   EXPECT_EQ(outcome.code, 1);
   EXPECT_EQ(outcome.bells, 0);
@@ -215,7 +217,8 @@ TEST_F(BadDocumentTest, DocumentCutShortWhileReadShowsEmptyLinesPastTheNewEnd) {
           "dsf")
       .Type(Path("DUMP.TXT") + "\r");
   terminal.Press(kAltX).Type("k");
-  const Outcome outcome = testing::RunGuarded(terminal, {Path("GUIDE.TXT")});
+  Program program(terminal, {Path("GUIDE.TXT")});
+  const Outcome outcome = testing::RunGuarded(terminal, program);
   ASSERT_FALSE(outcome.hung);
   EXPECT_EQ(outcome.code, 0);
   EXPECT_TRUE(outcome.Shows("Text not found"));
@@ -232,8 +235,8 @@ TEST(DocumentChangedUnderTheReaderTest, LinesAreReadAsTheFileNowHoldsThem) {
   const Document& document = fixture.document();
   const std::string index = IndexOfText(text);
   std::vector<IndexCase> versions = {{text, index}};
-  LineScanner running(document, 1, ScanDirection::kForward);
-  LineNumber n = 0;
+  LineScanner running(document, kFirstLine, ScanDirection::kForward);
+  LineNumber n = kNoLine;
   std::string_view line;
   for (int k = 0; k < 100; ++k) {
     ASSERT_TRUE(running.Next(n, line));
@@ -244,13 +247,14 @@ TEST(DocumentChangedUnderTheReaderTest, LinesAreReadAsTheFileNowHoldsThem) {
     fixture.Overwrite(now);
     versions.push_back({now, index});
     const IndexCase& c = versions.back();
-    for (LineNumber k = 0; k <= document.line_count() + 2; ++k) {
+    for (LineNumber k = kNoLine; k <= LastLine(document.line_count()) + 2; ++k) {
       ASSERT_EQ(FetchLine(document, k).view(), ExpectedLine(c, k)) << k;
     }
     // A scan started now reads the file as it is; one that ran before reads each line as one of
     // the versions of the file held it.
     for (ScanDirection direction : {ScanDirection::kForward, ScanDirection::kBackward}) {
-      LineScanner scan(document, direction == ScanDirection::kForward ? 1 : 3001, direction);
+      LineScanner scan(document, direction == ScanDirection::kForward ? 1_line : 3001_line,
+                       direction);
       while (scan.Next(n, line)) {
         ASSERT_EQ(line, ExpectedLine(c, n)) << n;
       }

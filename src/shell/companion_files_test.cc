@@ -82,7 +82,7 @@ class CompanionFilesTest : public ::testing::Test {
     run_.keys().Press(scan::kDown).Press(scan::kDown).Press(scan::F(7)).Press(kAltX).Type("k");
     std::vector<std::string> args = {run_.document()};
     args.insert(args.end(), extra.begin(), extra.end());
-    return run_.RunGuarded(args, {}, as);
+    return run_.RunGuarded(args, as);
   }
 
   testing::ScriptedRun run_;
@@ -107,7 +107,7 @@ TEST_F(CompanionFilesTest, AReadOnlyFolderKeepsItsCompanionsInTheStoreAcrossRuns
   }
   // The next run starts where this one ended, with the index it left.
   run_.keys().Press(kAltX).Type("k");
-  const Outcome second = run_.RunGuarded({run_.document()}, {}, RunAs::kOtherUser);
+  const Outcome second = run_.RunGuarded({run_.document()}, RunAs::kOtherUser);
   EXPECT_EQ(second.code, 0);
   EXPECT_FALSE(second.Shows("Please wait... indexing"));
   EXPECT_EQ(Read(Stored(StorePlace::kState, ".ARD")).substr(0, 8), "1/0/3/15");
@@ -263,7 +263,7 @@ TEST_F(CompanionFilesTest, AnIndexSharedWithAnotherDocumentIsBuiltAgain) {
 TEST_F(CompanionFilesTest, AnUnreadableDocumentIsSaidToBeUnreadable) {
   fs::permissions(Path("GUIDE.TXT"), fs::perms::owner_write);
   run_.keys().Type("x");
-  const Outcome outcome = run_.RunGuarded({run_.document()}, {}, RunAs::kOtherUser);
+  const Outcome outcome = run_.RunGuarded({run_.document()}, RunAs::kOtherUser);
   EXPECT_EQ(outcome.code, 1);
   EXPECT_TRUE(outcome.Shows("Could not open text file!"));
   EXPECT_EQ(outcome.message,
@@ -297,11 +297,11 @@ TEST_F(CompanionFilesTest, ADocumentReachedThroughALinkedFolderFindsItsAnnotatio
   fs::permissions(elsewhere.path(), fs::perms(0755));
   fs::create_directory_symlink(run_.dir().path(), elsewhere.path() / "linked");
   run_.keys().Press(scan::kDown).Press(scan::kDown).Press(scan::F(7)).Press(kAltX).Type("k");
-  const Outcome first = run_.RunGuarded({(elsewhere.path() / "linked" / "GUIDE.TXT").string()}, {},
-                                        RunAs::kOtherUser);
+  const Outcome first =
+      run_.RunGuarded({(elsewhere.path() / "linked" / "GUIDE.TXT").string()}, RunAs::kOtherUser);
   EXPECT_EQ(first.code, 0) << first.message;
   run_.keys().Press(kAltX).Type("k");
-  const Outcome second = run_.RunGuarded({run_.document()}, {}, RunAs::kOtherUser);
+  const Outcome second = run_.RunGuarded({run_.document()}, RunAs::kOtherUser);
   EXPECT_EQ(second.code, 0) << second.message;
   EXPECT_TRUE(second.Shows("LINE = 3"));
   EXPECT_FALSE(second.Shows("Please wait... indexing"));
@@ -346,12 +346,12 @@ TEST_F(CompanionFilesTest, EntriesOfGoneOrLongUnusedDocumentsAreRemovedAtStartUp
     }
   }
   run_.keys().Press(kAltX).Type("k");
-  const Outcome outcome = run_.RunGuarded({run_.document()}, {}, RunAs::kOtherUser);
+  const Outcome outcome = run_.RunGuarded({run_.document()}, RunAs::kOtherUser);
   EXPECT_EQ(outcome.code, 0) << outcome.message;
   EXPECT_TRUE(outcome.Shows("LINE = 20"));
   for (const char* name : {"FRESH-0000000000000003.ARD", "FRESH-0000000000000003.path",
-                           "FRESH-0000000000000003.anchors",
-                           "UNRECORDED-0000000000000004.ARD", "UNRECORDED-0000000000000004.ARI"}) {
+                           "FRESH-0000000000000003.anchors", "UNRECORDED-0000000000000004.ARD",
+                           "UNRECORDED-0000000000000004.ARI"}) {
     EXPECT_TRUE(fs::exists(state / name) || fs::exists(cache / name)) << name;
   }
   for (const fs::path& store : {cache, state}) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "document/document_names.h"
@@ -70,8 +71,7 @@ void ReportCannotOpen(UiKit& ui, const std::string& name) {
 
 }  // namespace
 
-std::string PrepareDocument(UiKit& ui, OpenDocument& open, Document& document,
-                            const FileFaults& faults) {
+std::string PrepareDocument(UiKit& ui, OpenDocument& open, Document& document) {
   DocumentFiles& files = open.files;
   struct stat st {};
   if (stat(files.document_name.c_str(), &st) == 0 && st.st_size > kMaxDocumentSize) {
@@ -92,7 +92,7 @@ std::string PrepareDocument(UiKit& ui, OpenDocument& open, Document& document,
     WorkRunner work(ui);
     work.Begin({std::move(text), width, false});
     const StopTest should_stop = [&work] { return work.ShouldStop(); };
-    build = BuildIndexAt(files.document_name, place, faults, should_stop);
+    build = BuildIndexAt(files, place, should_stop);
     if (!build.unopened.empty()) {
       ReportCannotOpen(ui, build.unopened);
     }
@@ -109,7 +109,7 @@ std::string PrepareDocument(UiKit& ui, OpenDocument& open, Document& document,
     return "could not create index " + (place.name.empty() ? "in memory" : place.name) + ": " +
            build.failure;
   }
-  return OpenIndexedDocument(open, document, place, build);
+  return OpenIndexedDocument(open, document, place, std::move(build));
 }
 
 void CopyStandardInput(UiKit& ui, StandardInputCopy& copy, int input) {

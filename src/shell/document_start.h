@@ -6,7 +6,6 @@
 #include "document/line_access.h"
 #include "document/open_document.h"
 #include "document/standard_input.h"
-#include "platform/files.h"
 #include "ui/ui_kit.h"
 
 namespace velmorax {
@@ -25,8 +24,7 @@ void LocateDocument(UiKit& ui, const std::vector<std::string>& args, DocumentFil
 // rebuilt behind a progress box when it must be. Returns what went wrong, for standard error,
 // when the document is not ready. A document of 2 GiB or more is reported and ends the program
 // (1).
-std::string PrepareDocument(UiKit& ui, OpenDocument& open, Document& document,
-                            const FileFaults& faults = {});
+std::string PrepareDocument(UiKit& ui, OpenDocument& open, Document& document);
 
 // Copies everything that input gives into copy, behind a progress box. A key stops the copy
 // early, and what came until then is the document; Ctrl-C and a hangup end the program as

@@ -222,10 +222,10 @@ class PrepareDocumentTest : public ::testing::Test {
     files_.index_file_name = (dir_.path() / "guide.ARI").string();
   }
 
-  OpenDocument Prepare(Document& document, const FileFaults& faults = {}) {
+  OpenDocument Prepare(Document& document) {
     OpenDocument state;
     state.files = files_;
-    PrepareDocument(ui_, state, document, faults);
+    PrepareDocument(ui_, state, document);
     return state;
   }
 
@@ -258,7 +258,8 @@ TEST_F(PrepareDocumentTest, FailedBuildReportsAndKeepsTheOldIndex) {
     int bells = terminal_.bells();
     terminal_.Type(" ");
     Document document;
-    OpenDocument state = Prepare(document, c.faults);
+    files_.faults = c.faults;
+    OpenDocument state = Prepare(document);
     EXPECT_FALSE(state.document_ready);
     EXPECT_FALSE(document.is_open());
     EXPECT_NE(Shown().find("Could not create index!"), std::string::npos);

@@ -93,7 +93,8 @@ TEST_F(FaultInjectionTest, IndexBuildKeepsTheOldIndexOrWritesItWhole) {
       } else {
         run_.keys().Press(kAltX).Type("k");
       }
-      const int code = run_.RunDocument({}, f.faults).exit_code;
+      run_.set_faults(f.faults);
+      const int code = run_.RunDocument().exit_code;
       const std::string shown = run_.Shown();
       const std::size_t cannot_create = shown.find("Could not create index!");
       if (f.fails) {
@@ -143,7 +144,8 @@ TEST_F(FaultInjectionTest, FailedSaveKeepsTheOldAnnotationsAndSaysSoOnlyAfterwar
         } else {
           run_.keys().Press(kAltX).Type("k");
         }
-        const RunResult result = run_.RunDocument({}, f.faults);
+        run_.set_faults(f.faults);
+        const RunResult result = run_.RunDocument();
         EXPECT_EQ(result.exit_code, hangup ? 128 + SIGHUP : (f.fails ? 1 : 0));
         EXPECT_EQ(result.message.empty(), !f.fails);
         EXPECT_EQ(run_.terminal().bells(), 0);
@@ -202,7 +204,8 @@ TEST_F(FaultInjectionTest, FailedDumpKeepsWhatWasThereAndWrittenAndSaysSo) {
         keys.Type("x\x1b\x1b");  // the error box, then out of the pull-down and the bar
       }
       keys.Type("\x10Yk");
-      EXPECT_EQ(run_.RunDocument({}, f.faults).exit_code, 0);
+      run_.set_faults(f.faults);
+      EXPECT_EQ(run_.RunDocument().exit_code, 0);
       EXPECT_EQ(run_.terminal().keys_left(), 0u);
       const std::string shown = run_.Shown();
       EXPECT_EQ(shown.find("Could not open file!") != std::string::npos, !opens);

@@ -29,7 +29,7 @@ void ApplyOption(const std::vector<std::string>& args, std::size_t n, ProgramSta
       break;
     case 'L':
       if (number >= 1 && number < static_cast<std::int64_t>(state.open.line_count)) {
-        state.view.current_line = static_cast<LineNumber>(number);
+        state.view.current_line = LineNumber{static_cast<std::uint32_t>(number)};
       }
       break;
     case 'W':

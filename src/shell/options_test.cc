@@ -18,7 +18,7 @@ Outcome Apply(std::vector<std::string> args) {
   Console console(terminal);
   UiKit ui(console);
   ProgramState state;
-  state.view.current_line = 7;  // as the annotation file left it
+  state.view.current_line = 7_line;  // as the annotation file left it
   state.open.line_count = 500;
   ApplyOptions(args, state, ui);
   bool mono = state.choices.colors.viewer_foreground == 7 &&
@@ -35,24 +35,24 @@ TEST(OptionsTest, TableOfParameters) {
     bool no_save;
     bool mono;
   } cases[] = {
-      {{"GUIDE", "-L100"}, 100, false, false},
-      {{"GUIDE", "-L500"}, 7, false, false},  // not below LineCount
-      {{"GUIDE", "-L499"}, 499, false, false},
-      {{"GUIDE", "-L0"}, 7, false, false},
-      {{"GUIDE", "-L-3"}, 7, false, false},
-      {{"GUIDE", "-Lx"}, 7, false, false},
-      {{"GUIDE", "-L12a"}, 7, false, false},
-      {{"GUIDE", "-L$10"}, 16, false, false},
-      {{"GUIDE", "-L+25"}, 25, false, false},
-      {{"GUIDE", "-L40000"}, 7, false, false},  // fits 32 bits but not the document
-      {{"GUIDE", "-L9999999999"}, 7, false, false},
-      {{"GUIDE", "-l25", "-q", "-b"}, 25, true, true},
-      {{"GUIDE", "-L20", "-L30"}, 30, false, false},  // a later -L wins
-      {{"GUIDE", "-Q5"}, 7, true, false},
-      {{"GUIDE", "-Bx"}, 7, false, false},  // x is not a number: ignored
-      {{"GUIDE", "-B", "-X", "L5", "-"}, 7, false, true},
-      {{"-Q", "GUIDE"}, 7, true, false},  // the first parameter counts when it begins with -
-      {{"GUIDE", "-L" + std::string(100, '1')}, 7, false, false},
+      {{"GUIDE", "-L100"}, 100_line, false, false},
+      {{"GUIDE", "-L500"}, 7_line, false, false},  // not below LineCount
+      {{"GUIDE", "-L499"}, 499_line, false, false},
+      {{"GUIDE", "-L0"}, 7_line, false, false},
+      {{"GUIDE", "-L-3"}, 7_line, false, false},
+      {{"GUIDE", "-Lx"}, 7_line, false, false},
+      {{"GUIDE", "-L12a"}, 7_line, false, false},
+      {{"GUIDE", "-L$10"}, 16_line, false, false},
+      {{"GUIDE", "-L+25"}, 25_line, false, false},
+      {{"GUIDE", "-L40000"}, 7_line, false, false},  // fits 32 bits but not the document
+      {{"GUIDE", "-L9999999999"}, 7_line, false, false},
+      {{"GUIDE", "-l25", "-q", "-b"}, 25_line, true, true},
+      {{"GUIDE", "-L20", "-L30"}, 30_line, false, false},  // a later -L wins
+      {{"GUIDE", "-Q5"}, 7_line, true, false},
+      {{"GUIDE", "-Bx"}, 7_line, false, false},  // x is not a number: ignored
+      {{"GUIDE", "-B", "-X", "L5", "-"}, 7_line, false, true},
+      {{"-Q", "GUIDE"}, 7_line, true, false},  // the first parameter counts when it begins with -
+      {{"GUIDE", "-L" + std::string(100, '1')}, 7_line, false, false},
   };
   for (const Case& c : cases) {
     Outcome o = Apply(c.args);

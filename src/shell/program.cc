@@ -44,7 +44,7 @@ void StartUp(Program& p) {
     RemoveStaleStoreEntries(state.open.files);
   }
   const DocumentFiles& files = state.open.files;
-  const std::string failure = PrepareDocument(p.ui, state.open, p.document, p.file_faults);
+  const std::string failure = PrepareDocument(p.ui, state.open, p.document);
   if (files.index_file_name == files.stored_index_file_name) {
     RecordStoreUse(files.stored_index_file_name, files.document_name);
   }
@@ -94,8 +94,7 @@ class MainCommands : public ViewerCommandKeys {
       : ViewerCommandKeys(p.ui, p.state.choices, p.annotations, p.document), p_(p) {}
 
   bool RunMenu(ReaderView& view) const override {
-    RunMenuBar(p_.ui, view, p_.state.choices, p_.annotations, p_.document, p_.state.open.files,
-               p_.file_faults);
+    RunMenuBar(p_.ui, view, p_.state.choices, p_.annotations, p_.document, p_.state.open.files);
     return true;
   }
 
@@ -107,8 +106,8 @@ void MainLoop(Program& p) {
   ProgramState& state = p.state;
   const MainCommands commands(p);
   const DocumentFollower follower(p);
-  if (ViewerKeyLoop(p.ui, state.view, state.choices, state.open, p.document, commands,
-                    follower) == ViewerExit::kQuitWithoutSave) {
+  if (ViewerKeyLoop(p.ui, state.view, state.choices, state.open, p.document, commands, follower) ==
+      ViewerExit::kQuitWithoutSave) {
     ForgoSave(state);
   }
 }
@@ -121,8 +120,8 @@ std::string KeepOrDiscard(Program& p) {
   if (!state.choices.no_save) {
     if (const std::optional<std::string> target = AnnotationFileToWrite(state.open.files)) {
       const WriteResult saved = SaveAnnotations(
-          *target, p.document.encoding(), p.annotations, state.view.current_line,
-          state.choices.colors, state.choices.chapter_sort_mode, p.annotation_base, p.file_faults);
+          state.open.files, *target, p.document.encoding(), p.annotations, state.view.current_line,
+          state.choices.colors, state.choices.chapter_sort_mode, p.annotation_base);
       if (!saved) {
         return "could not save annotations to " + *target + ": " + saved.failure;
       }
@@ -151,17 +150,15 @@ std::string ShutDown(Program& p) {
 
 }  // namespace
 
-Program::Program(Terminal& terminal, std::vector<std::string> arguments, const FileFaults& faults,
-                 int input)
-    : args(std::move(arguments)),
-      document_input(input),
-      file_faults(faults),
-      console(terminal),
-      ui(console) {}
+Program::Program(Terminal& terminal, std::vector<std::string> arguments, int input)
+    : args(std::move(arguments)), document_input(input), console(terminal), ui(console) {}
 
-RunResult RunProgram(Terminal& terminal, std::vector<std::string> arguments,
-                     const FileFaults& faults, int document_input) {
-  Program program(terminal, std::move(arguments), faults, document_input);
+RunResult RunProgram(Terminal& terminal, std::vector<std::string> arguments, int document_input) {
+  Program program(terminal, std::move(arguments), document_input);
+  return RunProgram(program);
+}
+
+RunResult RunProgram(Program& program) {
   bool viewing = false;
   RunResult result;
   try {

@@ -21,12 +21,10 @@ inline constexpr int kNamedDocument = -1;
 
 // Everything one run of the reader owns.
 struct Program {
-  Program(Terminal& terminal, std::vector<std::string> arguments, const FileFaults& faults,
-          int input);
+  Program(Terminal& terminal, std::vector<std::string> arguments, int input = kNamedDocument);
 
   std::vector<std::string> args;  // the parameters after the program name
   int document_input;             // what gives the document's text, or kNamedDocument
-  FileFaults file_faults;         // set by tests to make the files written fail
   Console console;
   UiKit ui;
   ProgramState state;
@@ -52,7 +50,9 @@ struct RunResult {
 // Ctrl-C; 128 + the signal after a hangup (which saves what a normal quit saves). With a
 // document_input, the document is what that descriptor gives (standard input): viewed from a
 // copy that is gone again once the document is open, with nothing kept at exit.
+RunResult RunProgram(Program& program);
+// The run of a program made for terminal, arguments and document_input.
 RunResult RunProgram(Terminal& terminal, std::vector<std::string> arguments,
-                     const FileFaults& faults = {}, int document_input = kNamedDocument);
+                     int document_input = kNamedDocument);
 
 }  // namespace velmorax

@@ -127,7 +127,8 @@ TEST_F(ProgramTest, AnnotationFileThatCannotBeWrittenKeepsTheOldOne) {
        {FileFaults{FileFaults::Point::kCreate, -1}, FileFaults{FileFaults::Point::kWrite, -1},
         FileFaults{FileFaults::Point::kNone, 7}}) {
     run_.keys().Press(0x50).Press(kAltX).Type("k");
-    const RunResult result = run_.RunDocument({}, faults);
+    run_.set_faults(faults);
+    const RunResult result = run_.RunDocument();
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(
         result.message.rfind("could not save annotations to " + run_.dir().path().string(), 0), 0u);
@@ -166,7 +167,8 @@ TEST_F(ProgramTest, LineNumbersCountPast65535) {
 
 TEST_F(ProgramTest, IndexThatCannotBeCreatedEndsTheRun) {
   run_.keys().Type("a").Type("b").Type("c");
-  EXPECT_EQ(run_.RunDocument({}, {FileFaults::Point::kCreate, -1}).exit_code, 1);
+  run_.set_faults({FileFaults::Point::kCreate, -1});
+  EXPECT_EQ(run_.RunDocument().exit_code, 1);
   const auto& frames = run_.terminal().frames();
   ASSERT_GE(frames.size(), 2u);
   EXPECT_NE(frames[frames.size() - 2].screen.RowUtf8(13).find("Could not create index!"),

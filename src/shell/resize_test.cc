@@ -55,6 +55,9 @@ TEST_F(ResizeTest, WhatIsOpenIsDrawnWholeOverThePageOfTheNewSizeAndClosesOntoIt)
        [](ScriptedTerminal& k) { k.Type("\x1b\x1b"); }, 3, "Top    ^Home"},
       {"pick list", [](ScriptedTerminal& k) { k.Press(scan::F(7)).Press(scan::F(2)); },
        [](ScriptedTerminal& k) { k.Type("\x1b"); }, 3, "LINE 1"},
+      // What was typed stays in the question: Esc clears it, and an empty line is no line.
+      {"line input", [](ScriptedTerminal& k) { k.Type("\x1b" "gl12"); },
+       [](ScriptedTerminal& k) { k.Type("\x1b\rx\x1b\x1b"); }, 18, "Line Number: 12"},
       {"line editor", [](ScriptedTerminal& k) { k.Type("\x1b" "cay"); },
        [](ScriptedTerminal& k) { k.Type("\x1b\x1b\x1b"); }, 18, "Text for chapter stop: LINE 1"},
   };

@@ -47,7 +47,7 @@ bool ReadAgain(Program& p) {
   }
   Document fresh;
   OpenDocument reopened{p.located, 0, false, false};
-  PrepareDocument(p.ui, reopened, fresh, p.file_faults);
+  PrepareDocument(p.ui, reopened, fresh);
   if (!reopened.document_ready) {
     return false;  // the box said so
   }
@@ -119,7 +119,7 @@ void TakeLastLook(Program& p) {
   const bool index_dropped = p.state.choices.no_save && open.index_rebuilt;
   if (p.document.grown() && !open.files.index_file_name.empty() && !index_dropped) {
     // A failure keeps the old index, which the next start builds again.
-    WriteGrownIndex(p.document, open.files.index_file_name, p.file_faults);
+    WriteGrownIndex(p.document, open.files);
   }
 }
 

@@ -166,7 +166,8 @@ TEST_F(RevisedTextTest, APipeInTheDocumentsPlaceLeavesTheTextAsRead) {
     ASSERT_EQ(mkfifo(run_.document().c_str(), 0600), 0);
   });
   terminal.Type("\x12").Press(scan::kEnd).Press(kAltX).Type("k");
-  const testing::Outcome outcome = testing::RunGuarded(terminal, {run_.document()});
+  Program program(terminal, {run_.document()});
+  const testing::Outcome outcome = testing::RunGuarded(terminal, program);
   ASSERT_FALSE(outcome.hung);
   EXPECT_EQ(outcome.code, 0);
   EXPECT_TRUE(outcome.Shows("LINE = 77"));

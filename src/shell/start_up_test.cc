@@ -39,7 +39,7 @@ class PipedTextTest : public ::testing::Test {
 
   RunResult RunPiped(const std::string& text, std::vector<std::string> args = {}) {
     const PipedText piped(text);
-    return run_.Run(std::move(args), {}, piped.read_end());
+    return run_.Run(std::move(args), piped.read_end());
   }
   // Every file left under the test's directory, which holds the cache, the state and the
   // temporary directory.
@@ -110,7 +110,7 @@ TEST_F(PipedTextTest, AKeyWhileCopyingShowsWhatCameUntilThen) {
   PipedText piped("early line\n", PipedText::End::kKeptOpen);
   piped.WaitUntilWritten();
   run_.keys().TypeWhileBusy(" ").Press(kAltX).Type("k");
-  EXPECT_EQ(run_.Run({}, {}, piped.read_end()).exit_code, 0);
+  EXPECT_EQ(run_.Run({}, piped.read_end()).exit_code, 0);
   EXPECT_EQ(testing::BoxText(run_.Frame(0), 13), "Please wait... reading standard input");
   EXPECT_EQ(Row(1, 2), "early line");
   EXPECT_EQ(Row(1, 3), "");
@@ -191,7 +191,8 @@ TEST(StartUpErrorTest, EveryErrorBoxIsFollowedByItsLineForStandardError) {
     for (std::size_t n = 0; n < error.boxes.size(); ++n) {
       run.keys().Type("x");
     }
-    const testing::Outcome outcome = run.RunGuarded(args, error.faults, error.as);
+    run.set_faults(error.faults);
+    const testing::Outcome outcome = run.RunGuarded(args, error.as);
     EXPECT_EQ(outcome.code, 1);
     std::string message = error.message;
     message.replace(message.find("DIR"), 3, run.dir().path().string());

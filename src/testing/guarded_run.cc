@@ -6,7 +6,6 @@
 
 #include <csignal>
 
-#include "shell/program.h"
 #include "testing/screen_text.h"
 
 namespace velmorax::testing {
@@ -44,8 +43,7 @@ bool AsOtherUser(const std::function<bool()>& act) {
          WEXITSTATUS(status) == 0;
 }
 
-Outcome RunGuarded(ScriptedTerminal& terminal, const std::vector<std::string>& args,
-                   const FileFaults& faults, RunAs as) {
+Outcome RunGuarded(ScriptedTerminal& terminal, Program& program, RunAs as) {
   int report[2];
   if (pipe(report) != 0) {
     return {};
@@ -59,7 +57,7 @@ Outcome RunGuarded(ScriptedTerminal& terminal, const std::vector<std::string>& a
     }
     RunResult result{kScriptRanOut, ""};
     try {
-      result = RunProgram(terminal, args, faults);
+      result = RunProgram(program);
     } catch (const ScriptExhausted&) {
     }
     // Bells, the message and the screens, each of the first two on a line of its own.

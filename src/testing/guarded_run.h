@@ -2,10 +2,9 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
-#include "platform/files.h"
 #include "platform/scripted_terminal.h"
+#include "shell/program.h"
 
 namespace velmorax::testing {
 
@@ -32,7 +31,7 @@ inline constexpr unsigned kOtherUserId = 65534;
 // Does act in a child process as kOtherUser, as a hostile user would; whether act returned true.
 bool AsOtherUser(const std::function<bool()>& act);
 
-Outcome RunGuarded(ScriptedTerminal& terminal, const std::vector<std::string>& args,
-                   const FileFaults& faults = {}, RunAs as = RunAs::kSelf);
+// Runs program, made over terminal, in a child process.
+Outcome RunGuarded(ScriptedTerminal& terminal, Program& program, RunAs as = RunAs::kSelf);
 
 }  // namespace velmorax::testing

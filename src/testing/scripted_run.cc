@@ -27,24 +27,24 @@ std::set<std::string> ScriptedRun::Files() const {
   return names;
 }
 
-ScriptedTerminal& ScriptedRun::StartRun() {
+std::unique_ptr<Program> ScriptedRun::StartRun(std::vector<std::string> args, int document_input) {
   last_ = std::exchange(next_, ScriptedTerminal(rows_, columns_));
-  return last_;
+  auto program = std::make_unique<Program>(last_, std::move(args), document_input);
+  program->state.open.files.faults = faults_;
+  return program;
 }
 
-RunResult ScriptedRun::Run(std::vector<std::string> args, const FileFaults& faults,
-                           int document_input) {
-  return RunProgram(StartRun(), std::move(args), faults, document_input);
+RunResult ScriptedRun::Run(std::vector<std::string> args, int document_input) {
+  return RunProgram(*StartRun(std::move(args), document_input));
 }
 
-RunResult ScriptedRun::RunDocument(std::vector<std::string> options, const FileFaults& faults) {
+RunResult ScriptedRun::RunDocument(std::vector<std::string> options) {
   options.insert(options.begin(), document_);
-  return Run(std::move(options), faults);
+  return Run(std::move(options));
 }
 
-Outcome ScriptedRun::RunGuarded(const std::vector<std::string>& args, const FileFaults& faults,
-                                RunAs as) {
-  return testing::RunGuarded(StartRun(), args, faults, as);
+Outcome ScriptedRun::RunGuarded(const std::vector<std::string>& args, RunAs as) {
+  return testing::RunGuarded(last_, *StartRun(args), as);
 }
 
 std::string ScriptedRun::Row(std::size_t frame, int row) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -36,15 +37,16 @@ class ScriptedRun {
 
   // The script of the next run.
   ScriptedTerminal& keys() { return next_; }
+  // Where the files that the next runs write fail, set on each program as it is made; none
+  // until set.
+  void set_faults(const FileFaults& faults) { faults_ = faults; }
   // Runs the program with these arguments (and, with a document_input, the document read from
   // that descriptor) over the script.
-  RunResult Run(std::vector<std::string> args, const FileFaults& faults = {},
-                int document_input = kNamedDocument);
+  RunResult Run(std::vector<std::string> args, int document_input = kNamedDocument);
   // Runs it on document() followed by these options.
-  RunResult RunDocument(std::vector<std::string> options = {}, const FileFaults& faults = {});
+  RunResult RunDocument(std::vector<std::string> options = {});
   // Runs it in a child process, so that a hang fails the test instead of stopping it.
-  Outcome RunGuarded(const std::vector<std::string>& args, const FileFaults& faults = {},
-                     RunAs as = RunAs::kSelf);
+  Outcome RunGuarded(const std::vector<std::string>& args, RunAs as = RunAs::kSelf);
 
   // What the last run showed and sounded.
   const ScriptedTerminal& terminal() const { return last_; }
@@ -58,8 +60,9 @@ class ScriptedRun {
   std::string Shown() const;
 
  private:
-  // Moves the script to the record of the run about to start.
-  ScriptedTerminal& StartRun();
+  // Moves the script to the record of the run about to start, and makes the program for it.
+  std::unique_ptr<Program> StartRun(std::vector<std::string> args,
+                                    int document_input = kNamedDocument);
 
   int rows_;
   int columns_;
@@ -67,6 +70,7 @@ class ScriptedRun {
   std::string document_;
   ScriptedTerminal next_;
   ScriptedTerminal last_;
+  FileFaults faults_;
 };
 
 }  // namespace velmorax::testing

@@ -1,6 +1,9 @@
 #include "ui/event_loop.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace velmorax {
 namespace {
@@ -17,6 +20,60 @@ bool TakeScreenEvent(UiKit& ui, const Event& event) {
 
 }  // namespace
 
+// What the loop keeps in a component: how its next run ends.
+class EventLoop {
+ public:
+  // How component's run ends before it reads anything: true closed, false ended from beneath.
+  static std::optional<bool> TakePending(Component& component) {
+    const Component::Pending pending = std::exchange(component.pending_, Component::Pending::kNone);
+    if (pending == Component::Pending::kNone) {
+      return std::nullopt;
+    }
+    return pending == Component::Pending::kClosed;
+  }
+
+  static void Forget(Component& component) { component.pending_ = Component::Pending::kNone; }
+
+  // Gives event to component, and what it does not take to those open beneath it, nearest first.
+  // Returns component's own answer, or kHandled once the event went down.
+  static Reply Give(UiKit& ui, Component& component, const Event& event) {
+    const Reply reply = component.OnEvent(ui, event);
+    const auto at = std::find(ui.open.begin(), ui.open.end(), &component);
+    if (reply != Reply::kNotMine || at == ui.open.end()) {
+      return reply;
+    }
+    // Those beneath outlive this run; what they open and close while they answer changes ui.open.
+    const std::vector<Component*> beneath(ui.open.begin(), at);
+    for (auto it = beneath.rbegin(); it != beneath.rend(); ++it) {
+      switch ((*it)->OnEvent(ui, event)) {
+        case Reply::kNotMine:
+          continue;
+        case Reply::kHandled:
+          DrawAll(ui);  // it may have drawn over what lies above it
+          return Reply::kHandled;
+        case Reply::kClosed:
+          EndAbove(ui, **it);
+          return Reply::kHandled;
+      }
+    }
+    return Reply::kHandled;
+  }
+
+ private:
+  // closed closed on an event passed down to it: its next run ends at once, and so does every run
+  // above it.
+  static void EndAbove(UiKit& ui, Component& closed) {
+    const auto at = std::find(ui.open.begin(), ui.open.end(), &closed);
+    if (at == ui.open.end()) {
+      return;  // it left what is open as it answered
+    }
+    closed.pending_ = Component::Pending::kClosed;
+    for (auto it = at + 1; it != ui.open.end(); ++it) {
+      (*it)->pending_ = Component::Pending::kEnded;
+    }
+  }
+};
+
 void OpenEntry::Open(UiKit& ui, Component& component) {
   if (ui_ == nullptr) {
     ui.open.push_back(&component);
@@ -29,27 +86,36 @@ void OpenEntry::Close() {
   if (ui_ != nullptr) {
     std::vector<Component*>& open = ui_->open;
     open.erase(std::remove(open.begin(), open.end(), component_), open.end());
+    EventLoop::Forget(*component_);
     ui_ = nullptr;
   }
 }
 
-void RunEvents(UiKit& ui, Component& component) {
+bool RunEvents(UiKit& ui, Component& component) {
   for (;;) {
+    if (const std::optional<bool> closed = EventLoop::TakePending(component)) {
+      return *closed;
+    }
     const Event event = ui.console.ReadEvent();
-    if (!TakeScreenEvent(ui, event) && component.OnEvent(ui, event) == Reply::kClosed) {
-      return;
+    if (!TakeScreenEvent(ui, event) && EventLoop::Give(ui, component, event) == Reply::kClosed) {
+      return true;
     }
   }
 }
 
 bool RunWaitingEvents(UiKit& ui, Component& component) {
-  while (ui.console.KeyWaiting()) {
+  for (;;) {
+    if (EventLoop::TakePending(component)) {
+      return true;
+    }
+    if (!ui.console.KeyWaiting()) {
+      return false;
+    }
     const Event event = ui.console.ReadEvent();
-    if (!TakeScreenEvent(ui, event) && component.OnEvent(ui, event) == Reply::kClosed) {
+    if (!TakeScreenEvent(ui, event) && EventLoop::Give(ui, component, event) == Reply::kClosed) {
       return true;
     }
   }
-  return false;
 }
 
 void DrawAll(UiKit& ui) {

@@ -10,7 +10,7 @@ namespace velmorax {
 // What a component answers to an event.
 enum class Reply : std::uint8_t {
   kHandled,  // taken, and what it changed is drawn
-  kNotMine,  // means nothing to it; nothing beneath an open component takes events, so it goes
+  kNotMine,  // means nothing to it: offered to those open beneath it, nearest first, or dropped
   kClosed,   // it is done; what it chose is in its state
 };
 
@@ -28,8 +28,17 @@ class Component {
   // Draws it after everything beneath was drawn anew, bottom-up: one that keeps the cells under
   // it takes them again first, where it now lies.
   virtual void Redraw(UiKit& ui) { Draw(ui); }
-  // A key or a mouse report; the loop keeps resizes and resumes.
+  // A key or a mouse report; the loop keeps resizes and resumes. It comes from the one above when
+  // that one answered kNotMine: a modal box answers kHandled to whatever it ignores, so that
+  // nothing beneath it acts while it is open.
   virtual Reply OnEvent(UiKit& ui, const Event& event) = 0;
+
+ private:
+  friend class EventLoop;
+  // How its next run ends at once: it closed on an event passed down to it, or one beneath it
+  // did, which ends it as Esc would.
+  enum class Pending : std::uint8_t { kNone, kClosed, kEnded };
+  Pending pending_ = Pending::kNone;
 };
 
 // A component's entry among those open, bottom-up in the order they opened: whatever draws the
@@ -59,10 +68,13 @@ class OpenComponent {
 };
 
 // Gives events to component until it answers kClosed: the one place the program waits for
-// events. A resize or a resume draws every open component again, bottom-up, first.
-void RunEvents(UiKit& ui, Component& component);
+// events. A resize or a resume draws every open component again, bottom-up, first. What component
+// does not take goes down what is open beneath it; when one there takes it, everything open is
+// drawn again, and when one there closes on it, the runs of all above that one end: each returns
+// false (nothing chosen) at once, and that one's next run returns true without an event.
+bool RunEvents(UiKit& ui, Component& component);
 // The same without waiting, for long work: the events already waiting, until none is left or
-// component closes. Returns whether it closed.
+// component closes (or is ended from beneath). Returns whether it closed.
 bool RunWaitingEvents(UiKit& ui, Component& component);
 // Draws every open component again, bottom-up.
 void DrawAll(UiKit& ui);

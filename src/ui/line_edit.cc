@@ -153,7 +153,7 @@ class FieldComponent : public Component {
   }
   Reply OnEvent(UiKit& ui, const Event& event) override {
     if (!event.is_key()) {
-      return Reply::kNotMine;
+      return Reply::kHandled;  // the edit goes on until a key ends it
     }
     ended = editor_.Take(ui.console, event.key);
     return ended ? Reply::kClosed : Reply::kHandled;

@@ -86,6 +86,12 @@ std::optional<DosKey> SelectionKey(const Event& event, MenuBox& box, std::uint8_
   return std::nullopt;
 }
 
+// A selection ended from beneath (a click on a box under it) as Esc ends it.
+void EndWithoutChoice(MenuBox& box) {
+  box.choice = 0;
+  box.last_key = Plain(key::kEsc);
+}
+
 // The item of a framed box at a cell: its rows inside the frame.
 int ItemInBox(const MenuBox& box, int column, int row) {
   const int item = row - box.window.y1;
@@ -195,6 +201,13 @@ void DrawBar(UiKit& ui, const BarSpacers& s, MenuBox& box) {
 }
 
 
+// The box's interior as the text window, cut at the screen's last row as a smaller screen cuts
+// the box.
+void UseInterior(Console& console, const MenuBox& box) {
+  console.SetWindow(box.window.x1 + 2, box.window.y1 + 1, box.window.x2 - 2,
+                    std::min(box.window.y2 - 1, console.rows()));
+}
+
 // Whether the box shows its first item: a box that a smaller screen cuts still shows its top, and
 // its interior is the text window.
 bool ItemsShow(const Console& console, const MenuBox& box) {
@@ -212,6 +225,12 @@ Reply BarStep(UiKit& ui, MenuBox& box, const Event& event) {
     return Reply::kNotMine;
   }
   box.last_key = *read;
+  // Under a pull-down (a click on the bar) it is drawn as its selection goes on.
+  const auto draw = [&] {
+    if (ui.open.empty() || ui.open.back() == &box) {
+      box.Draw(ui);
+    }
+  };
   const std::uint8_t key = read->ch;
   if (key == 0) {
     if (read->scan == scan::kLeft && box.selected > 1) {
@@ -219,7 +238,7 @@ Reply BarStep(UiKit& ui, MenuBox& box, const Event& event) {
     } else if (read->scan == scan::kRight && box.selected < box.count) {
       ++box.selected;
     }
-    box.Draw(ui);
+    draw();
     return Reply::kHandled;
   }
   if (IsHotKey(box, key)) {
@@ -228,11 +247,12 @@ Reply BarStep(UiKit& ui, MenuBox& box, const Event& event) {
       box.last_key = Plain(' ');
     }
     // Drawn with the choice highlighted, which its pull-down then hangs from.
-    box.Draw(ui);
+    draw();
     box.choice = box.selected;
     return Reply::kClosed;
   }
   if (key == key::kEsc) {
+    box.choice = 0;
     return Reply::kClosed;
   }
   ui.console.Bell();
@@ -244,6 +264,9 @@ Reply BarStep(UiKit& ui, MenuBox& box, const Event& event) {
 Reply PullDownStep(UiKit& ui, MenuBox& box, const Event& event) {
   Console& console = ui.console;
   const bool shown = ItemsShow(console, box);
+  if (shown) {
+    UseInterior(console, box);  // under a cascade, the cascade's is the text window
+  }
   const auto paint = [&](Attr attr) {
     if (shown) {
       SetRowAttribute(console, box.selected, attr);
@@ -282,7 +305,11 @@ Reply PullDownStep(UiKit& ui, MenuBox& box, const Event& event) {
       move_to(box.selected - 1);
       edge = false;
     }
-    return edge ? Reply::kClosed : Reply::kHandled;
+    if (edge) {
+      box.choice = 0;
+      return Reply::kClosed;
+    }
+    return Reply::kHandled;
   }
   if (IsHotKey(box, key)) {
     if (key != key::kEnter) {
@@ -295,6 +322,7 @@ Reply PullDownStep(UiKit& ui, MenuBox& box, const Event& event) {
     return Reply::kClosed;
   }
   if (key == key::kEsc) {
+    box.choice = 0;
     return Reply::kClosed;
   }
   console.Bell();
@@ -401,9 +429,10 @@ int SelectMenuBar(UiKit& ui, MenuBox& box) {
   Console& console = ui.console;
   ui.saved_text_attr = console.attr();
   HideCursor(console);
-  box.choice = 0;
   box.Draw(ui);
-  RunEvents(ui, box);
+  if (!RunEvents(ui, box)) {
+    EndWithoutChoice(box);
+  }
   console.SetAttr(ui.saved_text_attr);
   ShowCursor(console);
   return box.choice;
@@ -437,15 +466,14 @@ int SelectPullDown(UiKit& ui, MenuBox& box) {
   if (!box.drawn) {
     DrawBoxAndItems(ui, box);
   } else {
-    // Cut at the screen's last row, as a smaller screen cuts the box.
-    console.SetWindow(box.window.x1 + 2, box.window.y1 + 1, box.window.x2 - 2,
-                      std::min(box.window.y2 - 1, console.rows()));
+    UseInterior(console, box);
   }
   if (ItemsShow(console, box)) {
     SetRowAttribute(console, box.selected, ui.colors.highlight_color);
   }
-  box.choice = 0;
-  RunEvents(ui, box);
+  if (!RunEvents(ui, box)) {
+    EndWithoutChoice(box);
+  }
   console.SetAttr(ui.saved_text_attr);
   return box.choice;
 }
@@ -501,9 +529,9 @@ Reply MenuBox::OnEvent(UiKit& ui, const Event& event) {
     case MenuKind::kBar:
       return BarStep(ui, *this, event);
     case MenuKind::kTextBox:
-      // Any key closes it; what it was is the box's answer.
+      // Any key closes it; what it was is the box's answer. It waits for the key.
       if (!event.is_key()) {
-        return Reply::kNotMine;
+        return Reply::kHandled;
       }
       last_key = event.key;
       return Reply::kClosed;

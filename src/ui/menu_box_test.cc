@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/keys.h"
 #include "platform/scripted_terminal.h"
@@ -289,6 +290,52 @@ TEST_F(MenuBoxTest, CascadedPullDownStartsSevenColumnsLeftOfTheParentsRightBorde
   EXPECT_EQ(Rect(child).top, 6);
   CloseBox(ui_, child);
   CloseBox(ui_, parent);
+  EXPECT_EQ(console_.screen(), page_);
+}
+
+// A click outside a cascade is the boxes' beneath it: on an item of the pull-down it hangs from, it
+// chooses that item; on a bar entry, it ends both pull-downs and chooses the entry.
+TEST_F(MenuBoxTest, AClickBesideACascadeChoosesInTheBoxBeneath) {
+  MenuBox bar = Menu({"Go", "Dump"});  // "  Go    Dump": Dump from column 7
+  ASSERT_TRUE(OpenMenuBar(ui_, bar));
+  terminal_.Type("\r");
+  ASSERT_EQ(SelectMenuBar(ui_, bar), 1);
+  const Screen with_bar = console_.screen();
+  std::string acted;
+  MenuBox menu, cascade;
+  InitMenu(menu);
+  InitMenu(cascade);
+  const PullDownTable cascade_items = [&] {
+    return std::vector<PullDownItem>{{"x", AndThen([&] { acted += "x"; })}};
+  };
+  const PullDownTable items = [&] {
+    return std::vector<PullDownItem>{
+        {"Alpha", AndThen([&] { acted += "a"; })},
+        {"Beta", AndThen([&] { acted += "b"; })},
+        {"Cascade", AndThen([&] { RunPullDown(ui_, menu, cascade_items, cascade); })},
+    };
+  };
+  const auto press = [](int column, int row) {
+    return Event::Mouse({MouseEvent::Action::kPress, column, row});
+  };
+  // The pull-down: columns 1..12, items on rows 3..5; the cascade hangs below Cascade.
+  terminal_.Type("C").Send(press(3, 4)).Type("\x1b");
+  EXPECT_FALSE(RunPullDown(ui_, bar, items, menu));
+  EXPECT_EQ(acted, "b");
+  const Screen& back = terminal_.frames().back().screen;  // as Esc was read
+  EXPECT_EQ(back.at(3, 4).attr, ui_.colors.highlight_color);
+  EXPECT_EQ(back.at(3, 5).attr, ui_.colors.box_color);
+  EXPECT_EQ(back.RowUtf8(7), with_bar.RowUtf8(7));  // the cascade is gone
+  EXPECT_EQ(terminal_.keys_left(), 0u);
+
+  terminal_.Type("C").Send(press(9, 1));
+  EXPECT_FALSE(RunPullDown(ui_, bar, items, menu));
+  EXPECT_EQ(acted, "b");
+  EXPECT_EQ(console_.screen(), with_bar);
+  EXPECT_EQ(SelectMenuBar(ui_, bar), 2);  // without another event
+  EXPECT_EQ(terminal_.keys_left(), 0u);
+  EXPECT_EQ(AttrAt(7, 1), ui_.colors.highlight_color);
+  CloseBox(ui_, bar);
   EXPECT_EQ(console_.screen(), page_);
 }
 

@@ -13,6 +13,7 @@
 #include "ui/cursor.h"
 #include "ui/event_loop.h"
 #include "ui/line_edit.h"
+#include "ui/line_input.h"
 
 namespace velmorax {
 namespace {
@@ -72,7 +73,10 @@ class PromptBox : public Component {
     OpenCentredBox(ui, width_, 1, colour_, box_);
     write_(ui);
   }
-  Reply OnEvent(UiKit& ui, const Event& event) override { return on_event_(ui, event); }
+  // Without a handler (a field open over it takes the events) it passes nothing on either.
+  Reply OnEvent(UiKit& ui, const Event& event) override {
+    return on_event_ ? on_event_(ui, event) : Reply::kHandled;
+  }
 
  private:
   UiKit& ui_;
@@ -88,7 +92,7 @@ class PromptBox : public Component {
 PromptBox::Handler TakeKey(DosKey& key) {
   return [&key](UiKit&, const Event& event) {
     if (!event.is_key()) {
-      return Reply::kNotMine;
+      return Reply::kHandled;  // a question waits for its answer
     }
     key = event.key;
     return Reply::kClosed;
@@ -111,20 +115,18 @@ struct Question {
 ShortString<80> AskLine(UiKit& ui, std::string_view prompt, int extra) {
   Console& console = ui.console;
   const Question question(console, prompt);
-  std::string line;
+  std::optional<LineInput> input;
   PromptBox box(ui, question.length + extra, ui.colors.box_color, [&](UiKit& u) {
     question.Write(u.console);
-    u.console.WriteText(line);
-  });
-  ShowCursor(console);
-  box.Run([&line](UiKit& u, const Event& event) {
-    if (!event.is_key()) {
-      return Reply::kNotMine;
+    if (input) {
+      input->Draw(u);
     }
-    return u.console.TakeLineKey(event.key, line) ? Reply::kClosed : Reply::kHandled;
   });
+  input.emplace(ui);
+  ShowCursor(console);
+  box.Run([&input](UiKit& u, const Event& event) { return input->OnEvent(u, event); });
   HideCursor(console);
-  return Shown(console, line);
+  return Shown(console, input->line());
 }
 
 std::optional<std::int64_t> AskNumber(UiKit& ui, std::string_view prompt, std::int64_t max) {
@@ -135,10 +137,6 @@ std::optional<std::int64_t> AskNumber(UiKit& ui, std::string_view prompt, std::i
 
 void OpenPromptBox(UiKit& ui, int width, int height, SavedWindow& box) {
   OpenCentredBox(ui, width, height, ui.colors.box_color, box);
-}
-
-void OpenMessageBox(UiKit& ui, int width, int height, SavedWindow& box) {
-  OpenCentredBox(ui, width, height, ui.colors.message_color, box);
 }
 
 void ClosePromptBox(UiKit& ui, SavedWindow& box) {

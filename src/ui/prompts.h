@@ -10,11 +10,10 @@
 
 namespace velmorax {
 
-// A centred box of text width (at most 76) and height (at most rows - 2) in BoxColor, or in
-// MessageColor for the message box; afterwards its interior is the text window and the text
-// attribute that was current waits in saved_text_attr.
+// A centred box of text width (at most 76) and height (at most rows - 2) in BoxColor; afterwards
+// its interior is the text window and the text attribute that was current waits in
+// saved_text_attr.
 void OpenPromptBox(UiKit& ui, int width, int height, SavedWindow& box);
-void OpenMessageBox(UiKit& ui, int width, int height, SavedWindow& box);
 // Puts the screen back and then the saved text attribute.
 void ClosePromptBox(UiKit& ui, SavedWindow& box);
 

@@ -11,6 +11,7 @@
 #include "platform/keys.h"
 #include "platform/string_utils.h"
 #include "platform/terminal.h"
+#include "ui/line_input.h"
 #include "ui/prompts.h"
 #include "ui/ui_kit.h"
 
@@ -62,7 +63,7 @@ inline std::string TypedAnswer(std::string_view keys) {
   std::string line;
   for (char c : keys) {
     const auto b = static_cast<std::uint8_t>(c);
-    if (b >= 32 && line.size() < Console::kLineInputLimit) {
+    if (b >= 32 && line.size() < LineInput::kLimit) {
       line += c;
     } else if (b == key::kBackspace && !line.empty()) {
       line.pop_back();
@@ -112,7 +113,7 @@ inline std::string CheckNumberAnswers(std::string_view input) {
   // Only the keys with a plain meaning in the line input, no Enter, no Ctrl-Break; a few times
   // the line's limit of them reach every state of the line.
   std::string keys;
-  for (char c : input.substr(0, 4 * Console::kLineInputLimit)) {
+  for (char c : input.substr(0, 4 * LineInput::kLimit)) {
     const auto b = static_cast<std::uint8_t>(c);
     if (b >= 32 || b == key::kBackspace || b == key::kEsc) {
       keys += c;

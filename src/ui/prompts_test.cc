@@ -112,7 +112,7 @@ TEST_F(PromptsTest, EveryDialogueLeavesScreenWindowCursorAndAttributeAsTheyWere)
       terminal_.Type("7\r");
       c.run();
       if (terminal_.keys_left() > 0) {  // the one-key dialogues left the Enter
-        console_.ReadKey();
+        AskKey(ui_, "Next");
       }
       EXPECT_EQ(console_.screen(), screen);
       EXPECT_EQ(console_.window(), window);
@@ -228,7 +228,15 @@ TEST_F(PromptsTest, NoticeAndErrorDropTheWholeExtendedKey) {
   terminal_.Press(scan::kDown).Press(scan::kF1).Type("z");
   ShowNotice(ui_, "Saved");
   ReportError(ui_, "Text not found");
-  EXPECT_EQ(console_.ReadKey(), Plain('z'));
+  EXPECT_EQ(AskKey(ui_, "Next"), Plain('z'));
+}
+
+TEST_F(PromptsTest, KeysAreReadWholeAndOtherEventsPassByAQuestion) {
+  terminal_.Press(0x3B).Send(Event::Mouse({MouseEvent::Action::kWheelDown, 3, 4})).Type("x");
+  terminal_.Send(Event::Resize());
+  EXPECT_EQ(AskKey(ui_, "Sure"), Extended(0x3B));
+  EXPECT_EQ(AskKey(ui_, "Sure"), Plain('x'));  // the mouse report was no key
+  EXPECT_EQ(console_.ReadEvent(), Event::Resize());
 }
 
 // For a UTF-8 document the prompts show their texts as characters, boxes measured in columns,

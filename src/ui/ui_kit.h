@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/console.h"
@@ -27,6 +28,8 @@ struct UiKit {
   UiColors colors;
   Attr saved_text_attr = Console::kStartupAttr;
   std::vector<Component*> open;
+  // The line the standard line input took last, for Ctrl-D and Ctrl-F to bring back.
+  std::string previous_line;
 };
 
 void SetUiColors(UiKit& ui, Attr bar, Attr box, Attr message, Attr bar_title, Attr highlight);

@@ -84,7 +84,7 @@ void WorkRunner::ShowCount() {
 
 Reply WorkRunner::OnEvent(UiKit& /*ui*/, const Event& event) {
   if (!event.is_key()) {
-    return Reply::kNotMine;
+    return Reply::kHandled;  // ignored, and by nothing beneath either
   }
   if (!stop_key_) {
     stop_key_ = event.key;

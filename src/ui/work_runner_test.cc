@@ -15,8 +15,12 @@ namespace {
 struct Page : Component {
   void Draw(UiKit& /*ui*/) override {}
   void Redraw(UiKit& /*ui*/) override { ++redrawn; }
-  Reply OnEvent(UiKit& /*ui*/, const Event& /*event*/) override { return Reply::kNotMine; }
+  Reply OnEvent(UiKit& /*ui*/, const Event& /*event*/) override {
+    ++events;
+    return Reply::kNotMine;
+  }
   int redrawn = 0;
+  int events = 0;  // what came down to it
 };
 
 class WorkRunnerTest : public ::testing::Test {
@@ -58,6 +62,7 @@ TEST_F(WorkRunnerTest, AKeyStopsTheWorkAndIsKeptTheMouseAndAResizeDoNot) {
   EXPECT_EQ(work_.stop_key(), Extended(scan::kF1));
   EXPECT_TRUE(work_.ShouldStop());  // stopped, it stays stopped
   EXPECT_EQ(page.redrawn, 1);       // what is open beneath, drawn again at the resize
+  EXPECT_EQ(page.events, 0);        // the mouse report went no further than the work
   // The box drawn again centred on 35 rows, the count in it.
   EXPECT_EQ(testing::BoxText(console_.screen(), 18), "Working on 4");
   work_.End();

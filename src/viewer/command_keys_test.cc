@@ -92,42 +92,43 @@ class CommandKeysTest : public ::testing::Test {
 };
 
 TEST_F(CommandKeysTest, NextChapterGoesToTheFirstStopBelowTheLine) {
-  AddStops({{"A", 10}, {"B", 50}, {"C", 90}});
+  AddStops({{"A", 10_line}, {"B", 50_line}, {"C", 90_line}});
   terminal_.Press(scan::F(8));
-  EXPECT_EQ(Run(50), 90u);
+  EXPECT_EQ(Run(50_line), 90_line);
   EXPECT_EQ(StatusLine(1), "  LINE = 90");
   EXPECT_EQ(TrimmedRow(Frame(1), 2).substr(0, 7), "Line 90");
 
   // Below the last stop nothing happens at all: the page is not even read again.
   fixture_.Overwrite(testing::NumberedLines(100) + "changed");
   terminal_.Press(scan::F(8)).Type("$");
-  EXPECT_EQ(Run(90), 90u);
+  EXPECT_EQ(Run(90_line), 90_line);
   const auto& frames = terminal_.frames();
   EXPECT_EQ(frames[frames.size() - 1].screen, frames[frames.size() - 3].screen);
 }
 
 TEST_F(CommandKeysTest, NextChapterSortsByLineFirst) {
-  AddStops({{"A", 90}, {"B", 40}, {"C", 60}});
+  AddStops({{"A", 90_line}, {"B", 40_line}, {"C", 60_line}});
   state_.choices.chapter_sort_mode = ChapterSortMode::ByTitle;
   terminal_.Press(scan::F(8));
-  EXPECT_EQ(Run(50), 60u);
+  EXPECT_EQ(Run(50_line), 60_line);
   EXPECT_EQ(state_.choices.chapter_sort_mode, ChapterSortMode::ByLine);
-  EXPECT_EQ(Table(), (Stops{{"B", 40}, {"C", 60}, {"A", 90}}));
+  EXPECT_EQ(Table(), (Stops{{"B", 40_line}, {"C", 60_line}, {"A", 90_line}}));
 }
 
 TEST_F(CommandKeysTest, AddChapterTakesTheTrimmedLineInCapitalsWithoutRedrawing) {
-  AddStops({{"ZEBRA", 5}});
+  AddStops({{"ZEBRA", 5_line}});
   state_.choices.chapter_sort_mode = ChapterSortMode::ByTitle;
   terminal_.Press(scan::F(7)).Type("A");  // F7, then its plain twin on the same line
-  EXPECT_EQ(Run(30), 30u);
-  EXPECT_EQ(Table(), (Stops{{"HEART DISEASE", 30}, {"HEART DISEASE", 30}, {"ZEBRA", 5}}));
+  EXPECT_EQ(Run(30_line), 30_line);
+  EXPECT_EQ(Table(),
+            (Stops{{"HEART DISEASE", 30_line}, {"HEART DISEASE", 30_line}, {"ZEBRA", 5_line}}));
   EXPECT_EQ(terminal_.tones(), ConfirmSignals(2));
   EXPECT_EQ(Frame(2), Frame(0));
 
   terminal_.Press(scan::F(7));
-  Run(20);  // a line of blanks: trimmed to one blank
+  Run(20_line);  // a line of blanks: trimmed to one blank
   EXPECT_EQ(notes_.chapters[1].title.str(), " ");
-  EXPECT_EQ(notes_.chapters[1].line, 20u);
+  EXPECT_EQ(notes_.chapters[1].line, 20_line);
 }
 
 TEST_F(CommandKeysTest, AFullChapterTableTakesNothingSilently) {
@@ -135,23 +136,23 @@ TEST_F(CommandKeysTest, AFullChapterTableTakesNothingSilently) {
     AddStops({{"S", static_cast<LineNumber>(k % 100)}});
   }
   terminal_.Press(scan::F(7));
-  Run(30);
+  Run(30_line);
   EXPECT_EQ(notes_.chapter_count, kMaxChapters);
   EXPECT_TRUE(terminal_.tones().empty());
   EXPECT_EQ(terminal_.bells(), 0);
 }
 
 TEST_F(CommandKeysTest, BookmarksAreSetWithTonesAndJumpedTo) {
-  notes_.bookmarks[1] = 77;
+  notes_.bookmarks[1] = 77_line;
   terminal_.Type("X").Type("h");
-  EXPECT_EQ(Run(12), 77u);
-  EXPECT_EQ(notes_.bookmarks[5], 12u);
+  EXPECT_EQ(Run(12_line), 77_line);
+  EXPECT_EQ(notes_.bookmarks[5], 12_line);
   EXPECT_EQ(terminal_.tones(), ConfirmSignals(1));
   EXPECT_EQ(StatusLine(2), "  LINE = 77");
 
   terminal_.Press(scan::ShiftF(10)).Press(scan::AltF(3));
-  EXPECT_EQ(Run(40), 0u);  // bookmark 3 is not set
-  EXPECT_EQ(notes_.bookmarks[10], 40u);
+  EXPECT_EQ(Run(40_line), 0_line);  // bookmark 3 is not set
+  EXPECT_EQ(notes_.bookmarks[10], 40_line);
   const std::size_t last = terminal_.frames().size() - 1;
   EXPECT_EQ(StatusLine(last), "  LINE = 0");
   EXPECT_EQ(TrimmedRow(Frame(last), 2), std::string(79, ' ') + "◄");
@@ -159,34 +160,34 @@ TEST_F(CommandKeysTest, BookmarksAreSetWithTonesAndJumpedTo) {
 }
 
 TEST_F(CommandKeysTest, AltMOpensTheBookmarkListLikeF4) {
-  notes_.bookmarks[2] = 64;
+  notes_.bookmarks[2] = 64_line;
   for (std::uint8_t key : {kAltM, scan::F(4)}) {
     terminal_.Press(key).Press(scan::kDown).Type("\r");
-    EXPECT_EQ(Run(10), 64u);
+    EXPECT_EQ(Run(10_line), 64_line);
     const Screen& list = Frame(terminal_.frames().size() - 3);
     EXPECT_EQ(TrimmedRow(list, 3, 60), "│ 1: Not Set      │");
     EXPECT_EQ(TrimmedRow(list, 4, 60), "│ 2: Line 64      │");
   }
   terminal_.Press(scan::F(4)).Type("\x1b");  // left without a choice: the same page again
-  EXPECT_EQ(Run(10), 10u);
+  EXPECT_EQ(Run(10_line), 10_line);
   const auto& frames = terminal_.frames();
   EXPECT_EQ(frames[frames.size() - 1].screen, frames[frames.size() - 3].screen);
 }
 
 TEST_F(CommandKeysTest, ChapterListMovesToTheChosenStop) {
-  AddStops({{"ONE", 10}, {"TWO", 70}});
+  AddStops({{"ONE", 10_line}, {"TWO", 70_line}});
   terminal_.Press(scan::F(2)).Press(scan::kDown).Type("\r");
-  EXPECT_EQ(Run(5), 70u);
+  EXPECT_EQ(Run(5_line), 70_line);
   EXPECT_EQ(Frame(1).RowUtf8(3, 20, 25), "│ ONE ");
 
   terminal_.Type("<").Type("\x1b");
-  EXPECT_EQ(Run(5), 5u);
+  EXPECT_EQ(Run(5_line), 5_line);
 }
 
 TEST_F(CommandKeysTest, KeysInTheHelpBoxActAfterClosingIt) {
   // Down closes the box and moves down; F1 closes it and opens it again.
   terminal_.Press(scan::F(1)).Press(scan::kDown).Press(scan::F(1)).Press(scan::F(1)).Type("x");
-  EXPECT_EQ(Run(10), 11u);
+  EXPECT_EQ(Run(10_line), 11_line);
   EXPECT_EQ(TrimmedRow(Frame(1), 3, 20), "│          VELMORAX HELP" + std::string(19, ' ') + "│");
   EXPECT_EQ(StatusLine(2), "  LINE = 11");
   // The second F1 shows the box (3), its scan code shows it again (4), and x closes it.
@@ -209,7 +210,7 @@ std::string HighlightedColumns(const Screen& screen, int row, const ColorSetting
 
 TEST_F(CommandKeysTest, TextFindHighlightsTheFirstOccurrenceForOneDrawing) {
   terminal_.Press(scan::F(5)).Type("HEART\r").Press(scan::kDown);
-  EXPECT_EQ(Run(50), 61u);
+  EXPECT_EQ(Run(50_line), 61_line);
   EXPECT_EQ(state_.choices.last_search_text.str(), "HEART");
   const auto& frames = terminal_.frames();
   const Screen& found = frames[frames.size() - 2].screen;
@@ -223,13 +224,13 @@ TEST_F(CommandKeysTest, TextFindHighlightsTheFirstOccurrenceForOneDrawing) {
   EXPECT_FALSE(state_.view.hit);
 
   terminal_.Press(scan::F(6)).Press(scan::kUp);  // the other way
-  EXPECT_EQ(Run(59), 59u);
+  EXPECT_EQ(Run(59_line), 59_line);
   EXPECT_EQ(HighlightedColumns(terminal_.frames().back().screen, 3, state_.choices.colors), "");
 }
 
 TEST_F(CommandKeysTest, AHitStaysHighlightedThroughAResizeUntilTheViewMoves) {
   terminal_.Press(scan::F(5)).Type("HEART\r").ResizeTo(35).Press(scan::kDown).ResizeTo(25);
-  EXPECT_EQ(Run(50), 61u);
+  EXPECT_EQ(Run(50_line), 61_line);
   const auto& frames = terminal_.frames();
   ASSERT_GE(frames.size(), 4u);
   // The last frames: found, resized, moved down, resized back (waiting for Esc).
@@ -246,10 +247,10 @@ TEST_F(CommandKeysTest, AHitStaysHighlightedThroughAResizeUntilTheViewMoves) {
 TEST_F(CommandKeysTest, RepeatFindSearchesTheLastTextAgain) {
   state_.choices.last_search_text = "heart";
   terminal_.Press(scan::F(6)).Type("@");
-  EXPECT_EQ(Run(50), 62u);
+  EXPECT_EQ(Run(50_line), 62_line);
   state_.choices.search_mode = SearchMode::Global;  // from line 1 again: the same line every time
   terminal_.Press(scan::F(6)).Press(scan::F(6));
-  EXPECT_EQ(Run(50), 30u);
+  EXPECT_EQ(Run(50_line), 30_line);
 }
 
 TEST_F(CommandKeysTest, FailedFindsReportAndKeepThePage) {
@@ -272,7 +273,7 @@ TEST_F(CommandKeysTest, FailedFindsReportAndKeepThePage) {
     notes_.keyword_count = c.keywords;
     terminal_.Press(c.key).Type(c.typed);
     const std::size_t start = terminal_.frames().size();
-    EXPECT_EQ(Run(40), 40u);
+    EXPECT_EQ(Run(40_line), 40_line);
     const auto& frames = terminal_.frames();
     const Screen& error = frames[frames.size() - 2].screen;
     EXPECT_THAT(testing::TrimmedRows(error, 1, 25),
@@ -286,7 +287,7 @@ TEST_F(CommandKeysTest, KeywordFindMakesTheKeywordTheLastSearchText) {
   notes_.keywords[1] = "heart";
   notes_.keyword_count = 1;
   terminal_.Press(scan::F(3)).Type("\r");
-  EXPECT_EQ(Run(61), 62u);
+  EXPECT_EQ(Run(61_line), 62_line);
   EXPECT_EQ(state_.choices.last_search_text.str(), "heart");
   EXPECT_EQ(HighlightedColumns(terminal_.frames().back().screen, 2, state_.choices.colors),
             "5 6 7 8 9 ");

@@ -86,7 +86,7 @@ constexpr int kPauseStepMs = 450;
 // Line numbers are worked out in 64 bits, where the limits near a short document go negative;
 // the program's choice there is line 1.
 LineNumber AtLeastLineOne(std::int64_t n) {
-  return static_cast<LineNumber>(std::max<std::int64_t>(n, 1));
+  return LineNumber{static_cast<std::uint32_t>(std::max<std::int64_t>(n, 1))};
 }
 
 }  // namespace
@@ -142,7 +142,7 @@ std::optional<DosKey> AutoScroll(UiKit& ui, ReaderView& view, const ReaderChoice
   // position of End (the last line in the bottom row) the scrolling goes on once the document
   // has grown.
   const auto before_end = [&] {
-    return std::int64_t{view.current_line} + view.layout.text_rows <
+    return std::int64_t{view.current_line.value()} + view.layout.text_rows <
            std::int64_t{open.line_count} + ShownScreenOffset(view);
   };
   const auto more = [&] {
@@ -201,6 +201,9 @@ class Viewer : public Component {
   }
 
   Reply OnEvent(UiKit& ui, const Event& event) override {
+    if (event.kind == Event::Kind::kMouse && event.mouse.action == MouseEvent::Action::kPress) {
+      return Reply::kNotMine;  // a click means nothing on the page
+    }
     // A key that what the event opened read but does not own is acted on next.
     for (std::optional<Event> next = event; next && !exit_;) {
       next = Act(ui, *next);
@@ -226,7 +229,7 @@ class Viewer : public Component {
     if (MovedWrapped(ui, WrappedMove::kLineUp)) {
       return;
     }
-    if (view_.current_line > 1) {
+    if (view_.current_line > kFirstLine) {
       --view_.current_line;
       ScrollBack(ui.console, view_, choices_, open_.files.document_name, document_);
     }
@@ -243,7 +246,7 @@ class Viewer : public Component {
       return;
     }
     const auto before_end = [&] {
-      return view_.current_line <=
+      return view_.current_line.value() <=
              std::int64_t{open_.line_count} - view_.layout.text_rows + ShownScreenOffset(view_);
     };
     if (!before_end()) {
@@ -274,9 +277,8 @@ class Viewer : public Component {
 
 std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
   if (event.kind == Event::Kind::kMouse) {
-    const MouseEvent::Action wheel = event.mouse.action;
-    for (int i = 0; i < kWheelLines && wheel != MouseEvent::Action::kPress; ++i) {
-      wheel == MouseEvent::Action::kWheelUp ? LineUp(ui) : LineDown(ui);
+    for (int i = 0; i < kWheelLines; ++i) {
+      event.mouse.action == MouseEvent::Action::kWheelUp ? LineUp(ui) : LineDown(ui);
     }
     return std::nullopt;
   }
@@ -284,6 +286,7 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
   // Changes as the document grows or is read again.
   const auto lines = [this] { return std::int64_t{open_.line_count}; };
   const std::int64_t rows = view_.layout.text_rows;
+  const auto page = static_cast<LineCount>(rows);
   const std::int64_t offset = ShownScreenOffset(view_);
   const ViewerKey key = ClassifyViewerKey(event.key, choices_.keys);
   switch (key.action) {
@@ -299,15 +302,14 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
       if (MovedWrapped(ui, WrappedMove::kPageUp)) {
         break;
       }
-      c = c >= rows ? static_cast<LineNumber>(c - rows) : 0;
+      c = c.value() >= page ? c - page : kNoLine;
       Draw(ui);
       break;
     case KeyAction::PageDown:
       if (MovedWrapped(ui, WrappedMove::kPageDown)) {
         break;
       }
-      c = c <= lines() - 2 * rows + offset ? static_cast<LineNumber>(c + rows)
-                                           : AtLeastLineOne(lines() - rows);
+      c = c.value() <= lines() - 2 * rows + offset ? c + page : AtLeastLineOne(lines() - rows);
       Draw(ui);
       break;
     case KeyAction::LineUp:
@@ -320,7 +322,7 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
       if (MovedWrapped(ui, WrappedMove::kHome)) {
         break;
       }
-      c = 1;
+      c = kFirstLine;
       Draw(ui);
       break;
     case KeyAction::End:
@@ -358,7 +360,7 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
     case KeyAction::ToggleWrap:
       view_.wrapped = !view_.wrapped;
       view_.first_column = 0;
-      view_.row_line = 0;
+      view_.row_line = kNoLine;
       Draw(ui);
       break;
     case KeyAction::Menu:

@@ -143,7 +143,8 @@ class TimedTerminal : public ScriptedTerminal {
     ScriptedTerminal::Present(screen, cursor);
     const std::string status = TrimmedRow(screen, screen.rows());
     if (status.starts_with(kLinePrefix)) {
-      const auto line = static_cast<LineNumber>(std::stoul(status.substr(kLinePrefix.size())));
+      const LineNumber line{
+          static_cast<std::uint32_t>(std::stoul(status.substr(kLinePrefix.size())))};
       shown_at.try_emplace(line, NowMs());
     }
   }
@@ -202,7 +203,7 @@ class KeyLoopTest : public ::testing::Test {
 
 TEST_F(KeyLoopTest, PageUpBelowOnePageGoesToLineZero) {
   terminal_.Press(scan::kPgUp).Press(scan::kUp).Press(scan::kDown).Type("\x1b");
-  EXPECT_EQ(Run(10), 1u);
+  EXPECT_EQ(Run(10_line), 1_line);
   const auto& frames = terminal_.frames();
   ASSERT_EQ(frames.size(), 4u);
   EXPECT_EQ(TrimmedRow(frames[1].screen, 2), std::string(79, ' ') + "◄");
@@ -221,25 +222,26 @@ TEST_F(KeyLoopTest, MovesStopWhereTheLastLineReachesTheBottomRow) {
     LineNumber expected;
   };
   const Case cases[] = {
-      {0, 50, {scan::kEnd}, 77},
-      {0, 50, {scan::kEnd, scan::kDown}, 78},
-      {0, 50, {scan::kEnd, scan::kDown, scan::kDown}, 78},
-      {0, 10, {scan::kPgDn}, 33},
-      {0, 50, {scan::kPgDn}, 73},
-      {0, 54, {scan::kPgDn}, 77},
-      {0, 55, {scan::kPgDn}, 77},
-      {0, 90, {scan::kPgDn}, 77},
-      {0, 50, {scan::kCtrlEnd}, 77},
-      {0, 50, {scan::kHome}, 1},
-      {0, 50, {scan::kCtrlHome}, 1},
-      {0, 30, {scan::kPgUp}, 7},
-      {0, 23, {scan::kPgUp}, 0},
-      {5, 50, {scan::kEnd}, 82},
-      {5, 50, {scan::kEnd, scan::kDown}, 83},
-      {5, 50, {scan::kEnd, scan::kDown, scan::kDown}, 83},
+      {0, 50_line, {scan::kEnd}, 77_line},
+      {0, 50_line, {scan::kEnd, scan::kDown}, 78_line},
+      {0, 50_line, {scan::kEnd, scan::kDown, scan::kDown}, 78_line},
+      {0, 10_line, {scan::kPgDn}, 33_line},
+      {0, 50_line, {scan::kPgDn}, 73_line},
+      {0, 54_line, {scan::kPgDn}, 77_line},
+      {0, 55_line, {scan::kPgDn}, 77_line},
+      {0, 90_line, {scan::kPgDn}, 77_line},
+      {0, 50_line, {scan::kCtrlEnd}, 77_line},
+      {0, 50_line, {scan::kHome}, 1_line},
+      {0, 50_line, {scan::kCtrlHome}, 1_line},
+      {0, 30_line, {scan::kPgUp}, 7_line},
+      {0, 23_line, {scan::kPgUp}, 0_line},
+      {5, 50_line, {scan::kEnd}, 82_line},
+      {5, 50_line, {scan::kEnd, scan::kDown}, 83_line},
+      {5, 50_line, {scan::kEnd, scan::kDown, scan::kDown}, 83_line},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("offset " + std::to_string(c.offset) + ", from " + std::to_string(c.start));
+    SCOPED_TRACE("offset " + std::to_string(c.offset) + ", from " +
+                 std::to_string(c.start.value()));
     state_.view.screen_offset = c.offset;
     for (std::uint8_t s : c.scans) {
       terminal_.Press(s);
@@ -251,7 +253,7 @@ TEST_F(KeyLoopTest, MovesStopWhereTheLastLineReachesTheBottomRow) {
 
 TEST_F(KeyLoopTest, EndShowsAllButTheLastLineAndDownShowsIt) {
   terminal_.Press(scan::kEnd).Press(scan::kDown).Type("\x1b");
-  Run(1);
+  Run(1_line);
   EXPECT_EQ(TrimmedRow(terminal_.frames()[1].screen, 24), "Line 99");
   EXPECT_EQ(TrimmedRow(terminal_.frames()[2].screen, 24), "Line 100");
 }
@@ -259,7 +261,7 @@ TEST_F(KeyLoopTest, EndShowsAllButTheLastLineAndDownShowsIt) {
 TEST_F(KeyLoopTest, PlainCharactersWithATestedCode) {
   terminal_.Type("H");
   terminal_.Type("-");
-  EXPECT_EQ(Run(10), 9u);
+  EXPECT_EQ(Run(10_line), 9_line);
   EXPECT_EQ(exit_, ViewerExit::kQuit);
   EXPECT_EQ(terminal_.keys_left(), 0u);
 }
@@ -267,7 +269,7 @@ TEST_F(KeyLoopTest, PlainCharactersWithATestedCode) {
 TEST_F(KeyLoopTest, EntryHidesTheCursorAndDrawsInTheViewerColours) {
   state_.choices.colors = {7, 0, 15};
   terminal_.Type("\x1b");
-  Run(1);
+  Run(1_line);
   const ScriptedTerminal::Frame& frame = terminal_.frames()[0];
   EXPECT_FALSE(frame.cursor.visible);
   EXPECT_EQ(frame.screen.at(1, 2).attr, 0x07);
@@ -277,18 +279,18 @@ TEST_F(KeyLoopTest, EntryHidesTheCursorAndDrawsInTheViewerColours) {
 
 TEST_F(KeyLoopTest, SteadyScrollingPausesByTheRateAndStopsAtTheEnd) {
   terminal_.Type("5").Type("\x1b");
-  EXPECT_EQ(Run(1), 77u);
-  ASSERT_EQ(terminal_.shown_at.rbegin()->first, 77u);
-  for (LineNumber line = 2; line <= 77; ++line) {
-    EXPECT_EQ(terminal_.shown_at[line], (line - 2) * 2250) << "line " << line;
+  EXPECT_EQ(Run(1_line), 77_line);
+  ASSERT_EQ(terminal_.shown_at.rbegin()->first, 77_line);
+  for (LineNumber line{2}; line <= 77_line; ++line) {
+    EXPECT_EQ(terminal_.shown_at[line], (line - 2_line) * 2250) << "line " << line;
   }
 }
 
 TEST_F(KeyLoopTest, ADigitTypedWhileScrollingChangesTheRate) {
   terminal_.Type("5").TypeWhileBusy("9").Type("\x1b");
-  EXPECT_EQ(Run(1), 77u);
-  EXPECT_EQ(terminal_.shown_at[3], 2250);
-  for (LineNumber line = 4; line <= 77; ++line) {
+  EXPECT_EQ(Run(1_line), 77_line);
+  EXPECT_EQ(terminal_.shown_at[3_line], 2250);
+  for (LineNumber line{4}; line <= 77_line; ++line) {
     EXPECT_EQ(terminal_.shown_at[line] - terminal_.shown_at[line - 1], 450) << "line " << line;
   }
 }
@@ -298,7 +300,7 @@ TEST_F(KeyLoopTest, AResizeOrTheMouseWhileScrollingLaysThePageOutAnewAndScrollsO
       .ResizeTo(30, true)
       .Send(Event::Mouse({MouseEvent::Action::kWheelUp, 1, 5}), true)
       .Type("\x1b");
-  EXPECT_EQ(Run(1), 72u);  // the last line in the bottom text row of 30
+  EXPECT_EQ(Run(1_line), 72_line);  // the last line in the bottom text row of 30
   EXPECT_EQ(terminal_.keys_left(), 0u);
   const Screen& last = terminal_.frames().back().screen;
   EXPECT_THAT(TrimmedRow(last, 30), StartsWith("  LINE = 72"));
@@ -308,24 +310,24 @@ TEST_F(KeyLoopTest, AResizeOrTheMouseWhileScrollingLaysThePageOutAnewAndScrollsO
 TEST_F(KeyLoopTest, DigitTwoScrollsWhileAltMFindsABookmark) {
   RecordingCommandKeys commands;
   terminal_.Type("2").TypeWhileBusy("\x1b");
-  EXPECT_EQ(Run(10, commands), 11u);
+  EXPECT_EQ(Run(10_line, commands), 11_line);
   EXPECT_EQ(terminal_.NowMs(), 3600);
 
   terminal_.Press(0x32).Type("\x1b");
-  EXPECT_EQ(Run(10, commands), 10u);
+  EXPECT_EQ(Run(10_line, commands), 10_line);
   EXPECT_THAT(commands.runs, ElementsAre(std::pair(ViewerCommand::BookmarkFind, 0)));
 }
 
 TEST_F(KeyLoopTest, ScrollingFromTheEndDoesNothing) {
   terminal_.Type("9").Type("\x1b");
-  EXPECT_EQ(Run(77), 77u);
+  EXPECT_EQ(Run(77_line), 77_line);
   EXPECT_EQ(terminal_.NowMs(), 0);
 }
 
 TEST_F(KeyLoopTest, CommandKeysRedrawThePageWhenTheirCommandAsks) {
   RecordingCommandKeys commands;
   terminal_.Type("X").Type("h").Press(scan::AltF(10)).Type("\x1b");
-  EXPECT_EQ(Run(10, commands), 420u);
+  EXPECT_EQ(Run(10_line, commands), 420_line);
   EXPECT_THAT(commands.runs, ElementsAre(std::pair(ViewerCommand::SetBookmark, 5),
                                          std::pair(ViewerCommand::JumpToBookmark, 1),
                                          std::pair(ViewerCommand::JumpToBookmark, 10)));
@@ -334,7 +336,7 @@ TEST_F(KeyLoopTest, CommandKeysRedrawThePageWhenTheirCommandAsks) {
 
 TEST_F(KeyLoopTest, IgnoredKeysChangeNothing) {
   terminal_.Type("a").Press(0x30).Press(scan::F(1)).Type("\x1b");
-  EXPECT_EQ(Run(10), 10u);
+  EXPECT_EQ(Run(10_line), 10_line);
   EXPECT_EQ(terminal_.frames()[3].screen, terminal_.frames()[0].screen);
   EXPECT_EQ(terminal_.bells(), 0);
 }
@@ -342,7 +344,7 @@ TEST_F(KeyLoopTest, IgnoredKeysChangeNothing) {
 TEST_F(KeyLoopTest, ExitWithoutSaveAsksFirst) {
   state_.open.index_rebuilt = true;
   terminal_.Press(0x10).Type("n").Type("\x1b");
-  Run(10);
+  Run(10_line);
   EXPECT_EQ(exit_, ViewerExit::kMenu);
   EXPECT_FALSE(state_.choices.no_save);
   const auto& frames = terminal_.frames();
@@ -351,7 +353,7 @@ TEST_F(KeyLoopTest, ExitWithoutSaveAsksFirst) {
   EXPECT_EQ(frames[2].screen, frames[0].screen);  // the box gave the page back
 
   terminal_.Type("\x10").Type("Y");
-  Run(10);
+  Run(10_line);
   EXPECT_EQ(exit_, ViewerExit::kQuitWithoutSave);
   EXPECT_TRUE(state_.choices.no_save);
   EXPECT_FALSE(state_.open.index_rebuilt);  // the index built in this run stays on disk
@@ -359,15 +361,15 @@ TEST_F(KeyLoopTest, ExitWithoutSaveAsksFirst) {
   // Under -Q the index built in this run is still deleted at the end.
   state_.open.index_rebuilt = true;
   terminal_.Type("\x10").Type("y");
-  Run(10);
+  Run(10_line);
   EXPECT_EQ(exit_, ViewerExit::kQuitWithoutSave);
   EXPECT_TRUE(state_.open.index_rebuilt);
 }
 
 TEST_F(KeyLoopTest, AHangupKeepsThePositionReached) {
   terminal_.Press(scan::kDown).Press(scan::kDown).Hangup(1);
-  EXPECT_THROW(Run(10), TerminalHangup);
-  EXPECT_EQ(state_.view.current_line, 12u);
+  EXPECT_THROW(Run(10_line), TerminalHangup);
+  EXPECT_EQ(state_.view.current_line, 12_line);
 }
 
 class ShortDocumentTest : public KeyLoopTest {
@@ -382,19 +384,19 @@ TEST_F(ShortDocumentTest, PageDownAndEndShowLineOne) {
     LineNumber expected;
   };
   const Case cases[] = {
-      {0, scan::kPgDn, 1}, {0, scan::kEnd, 1},  {5, scan::kPgDn, 1},
-      {5, scan::kEnd, 1},  {13, scan::kEnd, 1},  // the end position is 0 here
-      {21, scan::kEnd, 8},
+      {0, scan::kPgDn, 1_line}, {0, scan::kEnd, 1_line},  {5, scan::kPgDn, 1_line},
+      {5, scan::kEnd, 1_line},  {13, scan::kEnd, 1_line},  // the end position is 0 here
+      {21, scan::kEnd, 8_line},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("offset " + std::to_string(c.offset) + ", scan " + std::to_string(c.scan));
     state_.view.screen_offset = c.offset;
     terminal_.Press(scan::kPgUp).Press(c.scan).Type("\x1b");
-    EXPECT_EQ(Run(5), c.expected);
+    EXPECT_EQ(Run(5_line), c.expected);
   }
   terminal_.Press(scan::kDown).Type("5").Type("\x1b");
   state_.view.screen_offset = 0;
-  EXPECT_EQ(Run(1), 1u);
+  EXPECT_EQ(Run(1_line), 1_line);
   EXPECT_EQ(terminal_.NowMs(), 0);
 }
 

@@ -19,7 +19,7 @@ namespace velmorax {
 // The bar's title, then one entry a pull-down; the first letter of each is its hot key. An entry
 // answers whether the bar closes after it, for the page to be drawn again.
 void RunMenuBar(UiKit& ui, ReaderView& view, ReaderChoices& choices, Annotations& notes,
-                const Document& document, const DocumentFiles& files, const FileFaults& faults) {
+                const Document& document, const DocumentFiles& files) {
   view.hit.reset();
   MenuBox bar;
   struct Entry {
@@ -34,9 +34,7 @@ void RunMenuBar(UiKit& ui, ReaderView& view, ReaderChoices& choices, Annotations
       {"Find", [&] { return FindMenu(ui, view, choices, document, bar); }},
       {"Screen", [&] { return ScreenMenu(ui, view, choices.colors, bar); }},
       {"Dump",
-       [&] {
-         return DumpMenu(ui, view, choices.chapter_sort_mode, notes, document, files, bar, faults);
-       }},
+       [&] { return DumpMenu(ui, view, choices.chapter_sort_mode, notes, document, files, bar); }},
       {"Inf",
        [&] {
          ShowCaution(ui);

@@ -27,8 +27,8 @@ class MenuBarTest : public ::testing::Test {
     console_.GotoXY(1, 2);
     console_.Write("the page");
     page_ = console_.screen();
-    state_.view.current_line = 42;
-    state_.view.hit = SearchHit{42, ShortString<80>("page"), 0, 0};
+    state_.view.current_line = 42_line;
+    state_.view.hit = SearchHit{42_line, ShortString<80>("page"), 0, 0};
   }
 
   void Run() {
@@ -54,7 +54,7 @@ TEST_F(MenuBarTest, EscLeavesTheLineAndPutsTheStatusLineBack) {
   EXPECT_EQ(bar.at(13, 1).attr, ui_.colors.highlight_color);
   EXPECT_EQ(bar.RowUtf8(2), page_.RowUtf8(2));
   EXPECT_EQ(console_.screen(), page_);
-  EXPECT_EQ(state_.view.current_line, 42u);
+  EXPECT_EQ(state_.view.current_line, 42_line);
   EXPECT_FALSE(state_.view.hit);
 }
 
@@ -101,18 +101,18 @@ TEST_F(MenuBarTest, APullDownLeftWithEscKeepsTheBarOpenExceptTheScreenMenu) {
 }
 
 TEST_F(MenuBarTest, AMoveInAPullDownClosesTheBar) {
-  notes_.chapters[1] = {"HEART", 30};
+  notes_.chapters[1] = {"HEART", 30_line};
   notes_.chapter_count = 1;
-  notes_.bookmarks[2] = 77;
+  notes_.bookmarks[2] = 77_line;
   terminal_.Type("cf\r");
   Run();
-  EXPECT_EQ(state_.view.current_line, 30u);
+  EXPECT_EQ(state_.view.current_line, 30_line);
   terminal_.Type("mf").Press(scan::kDown).Type("\r");
   Run();
-  EXPECT_EQ(state_.view.current_line, 77u);
+  EXPECT_EQ(state_.view.current_line, 77_line);
   terminal_.Type("gt");
   Run();
-  EXPECT_EQ(state_.view.current_line, 1u);
+  EXPECT_EQ(state_.view.current_line, 1_line);
   EXPECT_EQ(terminal_.keys_left(), 0u);
   EXPECT_EQ(console_.screen(), page_);
 }
@@ -133,6 +133,42 @@ TEST(MenuBarRunTest, EscOnTheBarGoesBackToTheSamePageAndTheEndShowsTheCaution) {
   EXPECT_EQ(TrimmedRow(caution, 2), "");
   EXPECT_EQ(caution.at(1, 2).attr, 0x07);
   EXPECT_EQ(run.Read("GUIDE.ARD").substr(0, 6), "0/0/2/");
+}
+
+// With a pull-down open, a click on another entry of the bar closes it and opens that entry's under
+// it; a click on the page beside it changes nothing.
+TEST(MenuBarRunTest, AClickOnTheBarBesideAnOpenPullDownOpensThatEntrys) {
+  testing::ScriptedRun run;
+  run.WriteDocument(testing::NumberedLines(500));
+  run.keys().Type("\x1bg").Send(Event::Mouse({MouseEvent::Action::kPress, 40, 20}));
+  run.keys().Send(Event::Mouse({MouseEvent::Action::kPress, 63, 1})).Type("\x1b\x1b");
+  run.keys().Press(0x2D).Type("k");
+  EXPECT_EQ(run.RunDocument().exit_code, 0);
+  ASSERT_EQ(run.terminal().frames().size(), 8u);
+  const Screen& go = run.Frame(2);
+  EXPECT_EQ(run.Frame(3), go);
+  EXPECT_NE(TrimmedRow(go, 3).find("Top    ^Home"), std::string::npos);
+  const Screen& dump = run.Frame(4);
+  const int at = static_cast<int>(TrimmedRow(dump, 1).find("Dump")) + 1;
+  const UiColors colors;
+  EXPECT_EQ(dump.at(at, 1).attr, colors.highlight_color);
+  EXPECT_EQ(dump.at(13, 1).attr, colors.bar_color);  // Go, highlighted before
+  EXPECT_EQ(dump.RowUtf8(3, at, at + 5), "Screen");
+  EXPECT_EQ(dump.RowUtf8(3, 13, 20), run.Frame(0).RowUtf8(3, 13, 20));  // Go's is gone
+  EXPECT_EQ(run.terminal().bells(), 0);
+  EXPECT_EQ(run.Frame(6), run.Frame(0));
+}
+
+// The help box waits for its key: the wheel under it scrolls nothing.
+TEST(MenuBarRunTest, TheWheelUnderTheHelpBoxLeavesThePage) {
+  testing::ScriptedRun run;
+  run.WriteDocument(testing::NumberedLines(500));
+  run.keys().Press(scan::F(1)).Send(Event::Mouse({MouseEvent::Action::kWheelDown, 40, 20}));
+  run.keys().Type("x").Press(0x2D).Type("k");
+  EXPECT_EQ(run.RunDocument().exit_code, 0);
+  ASSERT_EQ(run.terminal().frames().size(), 5u);
+  EXPECT_EQ(run.Frame(2), run.Frame(1));
+  EXPECT_EQ(run.Frame(3), run.Frame(0));
 }
 
 // Columns of a row in the default highlight colour.

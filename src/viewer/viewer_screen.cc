@@ -25,12 +25,14 @@ void ClearRow(Screen& screen, int row, Attr attr) {
 
 // The line a text row shows: rows above line 1 and past the last number show line 0 (empty).
 LineNumber ShownLine(std::int64_t n) {
-  return n < 1 || n > std::numeric_limits<LineNumber>::max() ? 0 : static_cast<LineNumber>(n);
+  return n < 1 || n > std::numeric_limits<std::uint32_t>::max()
+             ? kNoLine
+             : LineNumber{static_cast<std::uint32_t>(n)};
 }
 
 // The line in text row r (1-based).
 LineNumber LineInTextRow(const ReaderView& view, int r) {
-  return ShownLine(std::int64_t{view.current_line} + r - 1 - ShownScreenOffset(view));
+  return ShownLine(std::int64_t{view.current_line.value()} + r - 1 - ShownScreenOffset(view));
 }
 
 void SetTextWindow(Console& console, const ScreenLayout& layout) {
@@ -169,7 +171,7 @@ void DrawStatusLines(Console& console, const ReaderView& view, const ReaderChoic
   WriteCells(screen, 1, top, kTopStatusText, status, text_columns);
 
   std::string bottom_text = "  LINE = ";
-  bottom_text += WordToText(view.current_line).view();
+  bottom_text += WordToText(view.current_line.value()).view();
   if (view.first_column > 0) {
     bottom_text += "  COL = " + std::to_string(view.first_column + 1);
   }

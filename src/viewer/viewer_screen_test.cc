@@ -64,7 +64,7 @@ class ViewerScreenTest : public ::testing::Test {
 };
 
 TEST_F(ViewerScreenTest, PageShowsLinesFromTheCurrentLineWithStatusLinesAndMarker) {
-  Draw(5);
+  Draw(5_line);
   EXPECT_EQ(Row(1), " VELMORAX         ESC for Menu        F1 for help         Alt-X to quit");
   EXPECT_EQ(Row(2), std::string("Line 5") + std::string(73, ' ') + "◄");
   EXPECT_EQ(Row(3), "Line 6");
@@ -85,24 +85,24 @@ TEST_F(ViewerScreenTest, PageShowsLinesFromTheCurrentLineWithStatusLinesAndMarke
 
 TEST_F(ViewerScreenTest, RowsAboveLineOneAndBelowTheEndAreEmpty) {
   state_.view.screen_offset = 3;
-  Draw(2);
+  Draw(2_line);
   EXPECT_THAT(TrimmedRows(screen(), 2, 5),
               ElementsAre("", "", "Line 1", std::string("Line 2") + std::string(73, ' ') + "◄"));
 
   state_.view.screen_offset = 0;
-  Draw(0);
+  Draw(0_line);
   EXPECT_THAT(TrimmedRows(screen(), 2, 3), ElementsAre(std::string(79, ' ') + "◄", "Line 1"));
   EXPECT_EQ(Row(25).substr(0, 11), "  LINE = 0 ");
 
-  Draw(90);
+  Draw(90_line);
   EXPECT_EQ(Row(12), "Line 100");
   EXPECT_THAT(TrimmedRows(screen(), 13, 24), ::testing::Each(""));
 }
 
 TEST_F(ViewerScreenTest, ScrollingMovesTheTextAndReadsOnlyTheNewRow) {
   for (int offset : {0, 3}) {
-    for (LineNumber from : {1u, 2u, 3u, 4u, 50u}) {
-      SCOPED_TRACE("offset " + std::to_string(offset) + ", from " + std::to_string(from));
+    for (LineNumber from : {1_line, 2_line, 3_line, 4_line, 50_line}) {
+      SCOPED_TRACE("offset " + std::to_string(offset) + ", from " + std::to_string(from.value()));
       state_.view.screen_offset = offset;
       Draw(from);
       Scroll(from + 1);
@@ -117,13 +117,13 @@ TEST_F(ViewerScreenTest, ScrollingMovesTheTextAndReadsOnlyTheNewRow) {
   }
 
   state_.view.screen_offset = 0;
-  Draw(1);
+  Draw(1_line);
   fixture_.Overwrite(UpperCase(NumberedLines(100)));  // same offsets, other letters
-  Scroll(2);
+  Scroll(2_line);
   EXPECT_EQ(Row(2).substr(0, 6), "Line 2");
   EXPECT_EQ(Row(23), "Line 23");
   EXPECT_EQ(Row(24), "LINE 24");
-  Scroll(1);
+  Scroll(1_line);
   EXPECT_EQ(Row(2).substr(0, 6), "LINE 1");
   EXPECT_EQ(Row(24), "Line 23");
 }
@@ -134,7 +134,7 @@ class UnterminatedDocumentTest : public ViewerScreenTest {
 };
 
 TEST_F(UnterminatedDocumentTest, TheRowAfterTheLastLineShowsTheUnterminatedRest) {
-  Draw(1);
+  Draw(1_line);
   EXPECT_THAT(TrimmedRows(screen(), 3, 5), ElementsAre("B", "the rest", ""));
 }
 
@@ -144,7 +144,7 @@ class GlyphDocumentTest : public ViewerScreenTest {
 };
 
 TEST_F(GlyphDocumentTest, DocumentBytesAreGlyphsAndRowsStopAtColumn79) {
-  Draw(1);
+  Draw(1_line);
   EXPECT_EQ(screen().RowUtf8(2, 1, 6), "•◘○→█ ");
   EXPECT_EQ(terminal_.bells(), 0);
   EXPECT_EQ(Row(3), std::string(79, 'x'));
@@ -158,7 +158,7 @@ TEST_F(ViewerScreenTest, StatusLineKeepsTheFileNameOfAPathTooLong) {
        {std::pair{fits, fits}, std::pair{fits + "x", "…" + (fits + "x").substr(2)},
         std::pair{name, "…" + name.substr(name.size() - 36)}}) {
     state_.open.files.document_name = path;
-    state_.view.current_line = 1;
+    state_.view.current_line = 1_line;
     DrawStatusLines(console_, state_.view, state_.choices, state_.open.files.document_name);
     EXPECT_EQ(testing::TrimmedRow(console_.screen(), 25), start + shown) << path;
   }
@@ -183,8 +183,8 @@ class HighlightTest : public ViewerScreenTest {
 };
 
 TEST_F(HighlightTest, FirstOccurrenceInEachRowInTheDocumentsLetters) {
-  state_.view.hit = SearchHit{1, ShortString<80>("liver"), 0, 0};
-  Draw(1);
+  state_.view.hit = SearchHit{1_line, ShortString<80>("liver"), 0, 0};
+  Draw(1_line);
   EXPECT_TRUE(state_.view.hit);
   EXPECT_THAT(TrimmedRows(screen(), 2, 4),
               ElementsAre(std::string("LIVER and liver") + std::string(64, ' ') + "◄", "the Liver",
@@ -194,14 +194,14 @@ TEST_F(HighlightTest, FirstOccurrenceInEachRowInTheDocumentsLetters) {
   EXPECT_EQ(Attrs(3, 4, 10), (std::vector<Attr>{0x1F, 0x1E, 0x1E, 0x1E, 0x1E, 0x1E, 0x1F}));
   EXPECT_EQ(Attrs(4, 1, 6), std::vector<Attr>(6, 0x1F));
 
-  Draw(1);  // drawn again (a resize): the hit is still marked
+  Draw(1_line);  // drawn again (a resize): the hit is still marked
   EXPECT_EQ(Attrs(2, 1, 6), (std::vector<Attr>{0x1E, 0x1E, 0x1E, 0x1E, 0x1E, 0x1F}));
 
-  Draw(2);  // the view moved away from the hit: "the Liver" plain
+  Draw(2_line);  // the view moved away from the hit: "the Liver" plain
   EXPECT_EQ(Attrs(2, 4, 10), std::vector<Attr>(7, 0x1F));
 
-  state_.view.hit = SearchHit{1, ShortString<80>(""), 0, 0};
-  Draw(1);
+  state_.view.hit = SearchHit{1_line, ShortString<80>(""), 0, 0};
+  Draw(1_line);
   EXPECT_EQ(Attrs(2, 1, 5), std::vector<Attr>(5, 0x1F));
 }
 
@@ -238,7 +238,7 @@ class Utf8DocumentTest : public ForcedUtf8, public ViewerScreenTest {
 
 TEST_F(Utf8DocumentTest, RowsShowCharactersInTheirColumnsCutAt79) {
   ASSERT_EQ(fixture_.document().encoding(), TextEncoding::kUtf8);
-  Draw(1);
+  Draw(1_line);
   std::string accented;
   for (int i = 0; i < 79; ++i) {
     accented += "\xc3\xa9";
@@ -256,12 +256,13 @@ TEST_F(Utf8DocumentTest, RowsShowCharactersInTheirColumnsCutAt79) {
 }
 
 TEST_F(Utf8DocumentTest, TheHighlightCoversTheColumnsOfTheMatch) {
-  state_.view.hit = SearchHit{1, ShortString<80>("find"), 0, 0};
-  Draw(1);
+  state_.view.hit = SearchHit{1_line, ShortString<80>("find"), 0, 0};
+  Draw(1_line);
   // 中 and 文 take two columns each, 😀 two, é one: "find" is in columns 11..14.
   EXPECT_EQ(Attrs(4, 10, 15), (std::vector<Attr>{0x1F, 0x1E, 0x1E, 0x1E, 0x1E, 0x1F}));
-  state_.view.hit = SearchHit{1, ShortString<80>("\xe6\x96\x87"), 0, 0};  // 文, both its columns
-  Draw(1);
+  state_.view.hit =
+      SearchHit{1_line, ShortString<80>("\xe6\x96\x87"), 0, 0};  // 文, both its columns
+  Draw(1_line);
   EXPECT_EQ(Attrs(4, 2, 5), (std::vector<Attr>{0x1F, 0x1E, 0x1E, 0x1F}));
 }
 

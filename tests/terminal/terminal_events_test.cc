@@ -38,6 +38,8 @@ class TerminalEventsTest : public ::testing::Test {
   }
 
   std::vector<std::string> Viewer() const { return {VelmoraxBinary(), "GUIDE.TXT", "-Q"}; }
+  // A click on Dump in the bar, with Go's pull-down open or not.
+  void ClickOnDump(bool go_open);
 
   // Alt-X, and Enter for the caution box if the program shows it.
   static void Quit(TmuxSession& session) {
@@ -163,12 +165,24 @@ TEST_F(TerminalEventsTest, ABoxOpenThroughAResizeIsDrawnWholeAndClosesOntoThePag
   }
 }
 
-// A click on a bar entry opens its pull-down under that entry, the entry highlighted.
+// A click on a bar entry opens its pull-down under that entry, the entry highlighted: from the bar,
+// and with another entry's pull-down open, which closes.
 TEST_F(TerminalEventsTest, AClickOnABarEntryOpensItsPullDownUnderIt) {
+  for (const bool go_open : {false, true}) {
+    SCOPED_TRACE(go_open ? "Go open" : "the bar");
+    ClickOnDump(go_open);
+  }
+}
+
+void TerminalEventsTest::ClickOnDump(bool go_open) {
   TmuxSession session(dir_.path(), Viewer());
   ASSERT_TRUE(session.WaitForText(Status(1)));
   session.SendKeys({"Escape"});
   ASSERT_TRUE(session.WaitForText(" VELMORAX:"));
+  if (go_open) {
+    session.SendKeys({"g"});
+    ASSERT_TRUE(session.WaitForText("Top    ^Home"));
+  }
   session.SendBytes("\x1b[<0;63;1M\x1b[<0;63;1m");
   // The bar itself names Screen: wait for the pull-down's first item row.
   ASSERT_TRUE(session.WaitUntil([&] {
@@ -184,6 +198,7 @@ TEST_F(TerminalEventsTest, AClickOnABarEntryOpensItsPullDownUnderIt) {
   EXPECT_EQ(cells[2][dump].text, "S");
   EXPECT_EQ(cells[0][dump].bg, cells[2][dump].bg);  // Dump in the colour of the chosen item
   EXPECT_NE(cells[0][dump].bg, cells[0][1].bg);
+  EXPECT_THAT(rows[2], ::testing::Not(::testing::HasSubstr("Top")));
   session.SendKeys({"Escape", "Escape"});
   ASSERT_TRUE(session.WaitForText(" VELMORAX "));
   Quit(session);
