@@ -157,7 +157,7 @@ inline std::string CheckLineAccess(const IndexCase& c) {
   // Every line near the ends and a sample between, with numbers outside the document.
   std::vector<LineNumber> numbers = {kNoLine, last + 1, last + 2, LineNumber{UINT32_MAX}};
   for (LineNumber n = kFirstLine; n <= last;
-       n = n - kNoLine < 2000 || last - n < 2000 ? n + 1 : n + 97) {
+       n = n.value() < 2000 || last - n < 2000 ? n + 1 : n + 97) {
     numbers.push_back(n);
   }
   for (LineNumber n : numbers) {

@@ -30,16 +30,6 @@ class LineNumber {
     --n_;
     return *this;
   }
-  constexpr LineNumber operator++(int) {
-    const LineNumber was = *this;
-    ++n_;
-    return was;
-  }
-  constexpr LineNumber operator--(int) {
-    const LineNumber was = *this;
-    --n_;
-    return was;
-  }
   constexpr LineNumber& operator+=(LineCount k) {
     n_ += k;
     return *this;

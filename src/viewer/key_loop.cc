@@ -302,7 +302,7 @@ std::optional<Event> Viewer::Act(UiKit& ui, const Event& event) {
       if (MovedWrapped(ui, WrappedMove::kPageUp)) {
         break;
       }
-      c = c.value() >= page ? c - page : kNoLine;
+      c = c.value() >= rows ? c - page : kNoLine;
       Draw(ui);
       break;
     case KeyAction::PageDown:
