@@ -34,7 +34,7 @@ struct LineStarts {
 };
 
 // What an annotation is attached to: a hash of its line's text and of the two lines above and
-// the two below (lines outside the document hash as kNoLineHash), and their keys.
+// the two below (lines outside the document hash as kNoLineHash), and how each of them begins.
 struct LineAnchor {
   std::uint64_t text = 0;
   std::array<std::uint64_t, 4> neighbours{};  // lines n - 2, n - 1, n + 1, n + 2
@@ -86,7 +86,7 @@ std::optional<AnchorSet> TakeAnchors(const Document& document, const Annotations
 
 // The anchor file, kept in the per-user state store beside the document's entry: a first line
 // "VELMORAX ANCHORS 2", the fingerprint as size/seconds/nanoseconds/hash, then one line per
-// anchor: kind/line/text hash/four neighbour hashes/then the length and first bytes of its text
+// anchor: kind/line/text hash/four neighbour hashes, the length and first bytes of its text
 // and of each neighbour (ten fields, "-" each for an anchor without them), then for a chapter
 // stop "/" and its title. Hashes and first bytes in hexadecimal. Bookmarks are never written. A
 // file of the first version ("VELMORAX ANCHORS 1", its lines without the ten fields) is read as
