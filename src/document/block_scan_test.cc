@@ -14,7 +14,8 @@ namespace {
 
 using testing::FixtureDocument;
 
-// The text of each line of the document (its first MiB), line n at n - 1.
+// The text of each line of the document (its first MiB), line n at n - 1: read once for a test,
+// as a read of a line's first MiB for every scan made the tests slow under the sanitizers.
 std::vector<std::string> LinesOf(const Document& document) {
   std::vector<std::string> texts;
   for (LineNumber n = kFirstLine; n <= LastLine(document.line_count()) + 1; ++n) {
@@ -41,11 +42,6 @@ std::vector<LineNumber> LineByLine(const std::vector<std::string>& texts, LineNu
     }
   }
   return found;
-}
-
-std::vector<LineNumber> LineByLine(const Document& document, LineNumber first, LineNumber limit,
-                                   ScanDirection direction, const TextMatcher& matcher) {
-  return LineByLine(LinesOf(document), first, limit, direction, matcher);
 }
 
 struct Scanned {
@@ -150,11 +146,12 @@ TEST(HitScannerTest, AgreesWithTheLineByLineScanOnEveryHit) {
       {1_line, 0_line, ScanDirection::kBackward},
       {0_line, 0_line, ScanDirection::kBackward},
   };
+  const std::vector<std::string> lines = LinesOf(document);
   for (const Text& t : texts) {
     const TextMatcher matcher(t.text, t.exact, document.encoding());
     for (const Range& r : ranges) {
       const std::vector<LineNumber> expected =
-          LineByLine(document, r.first, r.limit, r.direction, matcher);
+          LineByLine(lines, r.first, r.limit, r.direction, matcher);
       for (const HitScanShape& shape : ShapesOf({1u, 5u, 64u, 300u, 4096u}, {5u, 300u})) {
         const Scanned scanned = InBlocks(document, r.first, r.limit, r.direction, matcher, shape);
         EXPECT_EQ(scanned.found, expected)
@@ -179,13 +176,14 @@ TEST(HitScannerTest, ADocumentThatNoLongerFitsItsIndexIsScannedLineByLine) {
   };
   for (const std::string& change : changes) {
     fixture.Overwrite(change);
+    const std::vector<std::string> lines = LinesOf(document);
     for (const auto& [first, limit, direction] :
          {std::tuple{1_line, 310_line, ScanDirection::kForward},
           std::tuple{311_line, 0_line, ScanDirection::kBackward}}) {
       const TextMatcher matcher("mark", false, document.encoding());
       for (const HitScanShape& shape : ShapesOf({64u}, {64u})) {
         const Scanned scanned = InBlocks(document, first, limit, direction, matcher, shape);
-        EXPECT_EQ(scanned.found, LineByLine(document, first, limit, direction, matcher))
+        EXPECT_EQ(scanned.found, LineByLine(lines, first, limit, direction, matcher))
             << change.size() << " bytes from " << first << ", " << ShapeName(shape);
         EXPECT_TRUE(scanned.by_lines) << change.size() << " bytes from " << first;
       }
@@ -340,8 +338,6 @@ TEST(HitScannerTest, Utf8FoldingAgreesWithTheLineByLineScanOnEveryHit) {
       {1_line, 211_line}, {3_line, 211_line}, {8_line, 9_line}, {1_line, 400_line}};
   const std::pair<LineNumber, LineNumber> backward[] = {
       {210_line, 0_line}, {212_line, 0_line}, {9_line, 2_line}};
-  // Read once: a read of a line's first MiB for every scan of every shape made the test slow
-  // under the sanitizers.
   const std::vector<std::string> lines = LinesOf(document);
   for (const Text& t : texts) {
     const TextMatcher matcher(t.text, false, document.encoding());
