@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -742,6 +743,181 @@ bool SearchSlice(const Document& document, std::int64_t size, const Wanted& want
   return true;
 }
 
+// The window pass. A line scores 4 against an anchor (its text and its four neighbours the
+// anchor's) only where the spans of lines n - 2..n + 2 in the index are those of the anchor's five
+// lines with a line end of none, one or two bytes each, or no line's (outside the document, or a
+// span a damaged index gives, which the search reads as kNoLineHash) where the anchor has
+// kNoLineHash. The index alone finds those windows; the lines of the few found are read, and the
+// nearest that scores 4 is the line the search would choose, 4 being the highest score.
+class WindowPass {
+ public:
+  // More candidates than this and the search is left to do it all.
+  static constexpr std::size_t kMostCandidates = std::size_t{1} << 21;
+  // Lines read for one anchor before it is left to the search.
+  static constexpr int kMostReads = 16;
+
+  // The anchors that may be found so: not found yet, with their starts and a text.
+  WindowPass(const std::vector<Anchor>& anchors,
+             const std::vector<std::optional<LineNumber>>& found)
+      : anchors_(anchors), filter_(std::size_t{1} << (64 - kFilterShift - 6)) {
+    for (std::size_t i = 0; i < anchors.size(); ++i) {
+      const LineAnchor& at = anchors[i].at;
+      if (found[i] || !at.starts || at.text == kNoLineHash) {
+        continue;
+      }
+      // The two values each line's span may key as, the text's at the middle.
+      std::array<std::array<std::uint64_t, 2>, 5> keyed{};
+      for (std::size_t k = 0; k < 5; ++k) {
+        const std::int64_t length = Length(at, k);
+        keyed[k] = {Keyed(length), Keyed(length == kOutside ? kOutside : length + 2)};
+      }
+      for (unsigned variant = 0; variant < 32; ++variant) {
+        std::uint64_t key = 0;
+        for (std::size_t k = 0; k < 5; ++k) {
+          key = (key + keyed[k][variant >> k & 1]) * kMultiplier;
+        }
+        filter_[key >> kFilterShift >> 6] |= std::uint64_t{1} << (key >> kFilterShift & 63);
+        by_key_.emplace_back(key, static_cast<std::uint32_t>(i));
+      }
+    }
+    std::sort(by_key_.begin(), by_key_.end());
+    by_key_.erase(std::unique(by_key_.begin(), by_key_.end()), by_key_.end());
+  }
+
+  bool empty() const { return by_key_.empty(); }
+
+  // Walks the index for the windows, then reads the lines of those found, nearest first, into
+  // found. False on a failed read, or when should_stop (asked between reads) answers true.
+  bool Find(const Document& document, std::int64_t size,
+            std::vector<std::optional<LineNumber>>& found, const StopTest& should_stop) {
+    LinePass pass(document, size);
+    const std::int64_t last = std::int64_t{document.line_count()} + 1;
+    // The spans of lines m - 4..m (kept apart, so that they stay in registers) and their key:
+    // the sum of each keyed span times kMultiplier to the power of its distance from m plus 1,
+    // which the next line's span updates.
+    std::int64_t s0 = kOutside;
+    std::int64_t s1 = kOutside;
+    std::int64_t s2 = kOutside;
+    std::int64_t s3 = kOutside;
+    std::int64_t s4 = kOutside;
+    std::uint64_t key = 0;
+    for (int k = 0; k < 5; ++k) {
+      key = (key + Keyed(kOutside)) * kMultiplier;
+    }
+    for (std::int64_t m = 1; m <= last + 2;) {
+      std::int64_t count = 2;  // the two lines past the last, outside
+      if (m <= last && !pass.ReadChunk(m, count)) {
+        return false;
+      }
+      if (should_stop && should_stop()) {
+        return false;
+      }
+      for (const std::int64_t until = m + count - 1; m <= until; ++m) {
+        std::int64_t span = kOutside;
+        if (m <= last) {
+          const std::int64_t start = pass.StartOf(m);
+          const std::int64_t end = pass.EndOf(m);
+          span = start < 0 || end < start || end > size ? kOutside : end - start;
+        }
+        key = (key - Keyed(s0) * kMultiplierTo5 + Keyed(span)) * kMultiplier;
+        s0 = s1;
+        s1 = s2;
+        s2 = s3;
+        s3 = s4;
+        s4 = span;
+        if ((filter_[key >> kFilterShift >> 6] >> (key >> kFilterShift & 63) & 1) != 0 && m >= 3 &&
+            !Offer(m - 2, key, {s0, s1, s2, s3, s4})) {
+          return true;  // too many: the search does it all
+        }
+      }
+    }
+    Confirm(document, found);
+    return true;
+  }
+
+ private:
+  // A span as a window is keyed by: over 4, so that those of a text of length L (L to L + 2) take
+  // at most two values; kOutside for no line's.
+  static constexpr std::int64_t kOutside = -1;
+  static constexpr int kFilterShift = 64 - 21;
+  static constexpr std::uint64_t kMultiplier = 0x9e3779b97f4a7c15;
+  static constexpr std::uint64_t kMultiplierTo5 =
+      kMultiplier * kMultiplier * kMultiplier * kMultiplier * kMultiplier;
+
+  // The length of the text of line k of an anchor's window (its neighbours, its own in the
+  // middle); kOutside for none.
+  static std::int64_t Length(const LineAnchor& at, std::size_t k) {
+    if (k == 2) {
+      return at.starts->text.length;
+    }
+    const std::size_t neighbour = k < 2 ? k : k - 1;
+    return at.neighbours[neighbour] == kNoLineHash ? kOutside
+                                                   : at.starts->neighbours[neighbour].length;
+  }
+  static std::uint64_t Keyed(std::int64_t span) {
+    return span == kOutside ? ~std::uint64_t{0} : static_cast<std::uint64_t>(span) >> 2;
+  }
+
+  // Line n's window passed the filter: it is a candidate for each anchor whose lines' lengths
+  // its spans have. False when there are too many.
+  bool Offer(std::int64_t n, std::uint64_t key, std::array<std::int64_t, 5> spans) {
+    auto match = std::lower_bound(by_key_.begin(), by_key_.end(), std::pair(key, std::uint32_t{0}));
+    for (; match != by_key_.end() && match->first == key; ++match) {
+      const LineAnchor& at = anchors_[match->second].at;
+      bool fits = true;
+      for (std::size_t k = 0; k < 5 && fits; ++k) {
+        const std::int64_t length = Length(at, k);
+        fits = length == kOutside ? spans[k] == kOutside
+                                  : spans[k] >= length && spans[k] <= length + 2;
+      }
+      if (fits) {
+        if (candidates_.size() == kMostCandidates) {
+          candidates_.clear();
+          return false;
+        }
+        candidates_.emplace_back(match->second, static_cast<std::uint32_t>(n));
+      }
+    }
+    return true;
+  }
+
+  // Reads the lines of each anchor's candidates, the nearest to its old line first (the earlier of
+  // two as near), until one scores 4.
+  void Confirm(const Document& document, std::vector<std::optional<LineNumber>>& found) const {
+    // The candidates by anchor, each anchor's in the order of their lines, as they were found.
+    std::vector<std::size_t> first(anchors_.size() + 1, 0);
+    for (const auto& [i, n] : candidates_) {
+      ++first[i + 1];
+    }
+    std::partial_sum(first.begin(), first.end(), first.begin());
+    std::vector<std::uint32_t> lines(candidates_.size());
+    std::vector<std::size_t> at(first.begin(), first.end() - 1);
+    for (const auto& [i, n] : candidates_) {
+      lines[at[i]++] = n;
+    }
+    for (std::size_t i = 0; i < anchors_.size(); ++i) {
+      const auto begin = lines.begin() + static_cast<std::ptrdiff_t>(first[i]);
+      const auto end = lines.begin() + static_cast<std::ptrdiff_t>(first[i + 1]);
+      const std::int64_t old = anchors_[i].line.value();
+      auto after = std::lower_bound(begin, end, old);
+      auto before = after;
+      for (int reads = 0; reads < kMostReads && !found[i] && (before != begin || after != end);
+           ++reads) {
+        const bool back = before != begin && (after == end || old - before[-1] <= *after - old);
+        const std::int64_t n = back ? *--before : *after++;
+        if (AnchorOf(document, PassLine(n)).SameLines(anchors_[i].at)) {
+          found[i] = PassLine(n);
+        }
+      }
+    }
+  }
+
+  const std::vector<Anchor>& anchors_;
+  std::vector<std::uint64_t> filter_;  // a bit for the top bits of each window's key
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> by_key_;      // window key, anchor; sorted
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates_;  // anchor, line
+};
+
 }  // namespace
 
 std::optional<std::vector<std::optional<LineNumber>>> FindAnchoredLines(
@@ -751,13 +927,21 @@ std::optional<std::vector<std::optional<LineNumber>>> FindAnchoredLines(
   if (size < 0) {
     return std::nullopt;
   }
-  // Those still in place need no search.
+  // Those still in place need no search, nor those that the window pass finds.
+  for (std::size_t i = 0; i < anchors.size(); ++i) {
+    if (AnchorOf(document, anchors[i].line).SameLines(anchors[i].at)) {
+      found[i] = anchors[i].line;
+    }
+  }
+  if (WindowPass windows(anchors, found);
+      !windows.empty() && !windows.Find(document, size, found, should_stop)) {
+    return std::nullopt;
+  }
   std::vector<TextGroup> groups;
   auto texts = std::make_unique<TextFilter>();
   auto lines = std::make_unique<LineFilter>();
   for (std::size_t i = 0; i < anchors.size(); ++i) {
-    if (AnchorOf(document, anchors[i].line).SameLines(anchors[i].at)) {
-      found[i] = anchors[i].line;
+    if (found[i]) {
       continue;
     }
     const std::uint64_t text = anchors[i].at.text;

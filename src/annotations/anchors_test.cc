@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "document/index_fixture.h"
+#include "document/index_record.h"
 #include "testing/fixture_document.h"
 
 namespace velmorax {
@@ -229,6 +231,150 @@ TEST(AnchorsTest, TheFilterFindsWhatHashingEveryLineFinds) {
   }
 }
 
+// The anchors without starts, as a file of the first version has them: only the search over
+// every line finds them.
+std::vector<Anchor> WithoutStarts(std::vector<Anchor> anchors) {
+  for (Anchor& anchor : anchors) {
+    anchor.at.starts.reset();
+  }
+  return anchors;
+}
+
+// The bytes of lines, each ended by the next of ends in turn; the last unterminated unless
+// terminated.
+std::string Ended(const std::vector<std::string>& lines, const std::vector<std::string>& ends,
+                  bool terminated) {
+  std::string bytes;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    bytes += lines[i] + (i + 1 < lines.size() || terminated ? ends[i % ends.size()] : "");
+  }
+  return bytes;
+}
+
+// An offset past the end of a damaged index's document.
+constexpr std::int64_t kPastTheEnd = -2;
+
+// The window pass, which the anchors of the second version take (and the search behind it for
+// those it does not find), finds what the search alone finds with the same anchors without starts:
+// revisions that move every line, or some of them, or give a window twice, over blank lines,
+// repeated headings, lines alike in their first 4 KiB, the first and last lines, every kind of
+// line end, and each with a damaged index too. The pass goes wrong only where it misses a nearer
+// line that scores 4 and finds one further off: the old text twice, the further copy in LF and
+// the nearer in other line ends, the anchors' first and last lines at the ends of the document and
+// beside damaged spans, the nearer of each pair where the pass could miss it.
+TEST(AnchorsTest, TheWindowPassFindsWhatTheSearchAloneFinds) {
+  const std::string long_line(5000, 'q');
+  std::vector<std::string> old_text;
+  for (int i = 1; i <= 60; ++i) {
+    const std::string kinds[] = {"", "SUMMARY", "line ", "ab", "line "};
+    const std::string& kind = kinds[i % 5];
+    old_text.push_back(kind == "line " ? kind + std::to_string(i) : kind);
+  }
+  old_text[5] = long_line + "x";
+  old_text[6] = long_line + "y";
+  old_text[40] = long_line + "x";
+  old_text[59] = "end";
+  const FixtureDocument before(Ended(old_text, {"\n"}, false));
+  std::vector<Anchor> taken;
+  for (LineNumber n = kFirstLine; n <= LastLine(static_cast<LineCount>(old_text.size())); ++n) {
+    taken.push_back({AnchorKind::kChapter, n, AnchorOf(before.document(), n), "T", 0});
+  }
+  const auto in_front = [&old_text](int count) {
+    std::vector<std::string> lines(static_cast<std::size_t>(count), "in front");
+    lines.insert(lines.end(), old_text.begin(), old_text.end());
+    return lines;
+  };
+  std::vector<std::string> edited = in_front(3);
+  edited[3 + 24] = "edited";  // anchors 23 to 27 lose a neighbour or their text
+  std::vector<std::string> shortened = old_text;
+  shortened.erase(shortened.begin() + 10, shortened.begin() + 14);  // the last lines move up
+  // Lines 30 to 34 taken out and put in again 8 lines above and 8 below the old line 32: two
+  // windows as near, the earlier wins.
+  std::vector<std::string> twice = old_text;
+  const std::vector<std::string> block(old_text.begin() + 29, old_text.begin() + 34);
+  twice.erase(twice.begin() + 29, twice.begin() + 34);
+  twice.insert(twice.begin() + 21, block.begin(), block.end());
+  twice.insert(twice.begin() + 37, block.begin(), block.end());
+  // The old text (lines 1 to 60), x, y, z (no lines in the damaged index), the old text again
+  // (64 to 123, unterminated), the anchors 64 lines down: the second copy is the nearer, its
+  // windows of spans the further copy's do not have.
+  std::vector<std::string> copies = old_text;
+  copies.insert(copies.end(), {"x", "y", "z"});
+  copies.insert(copies.end(), old_text.begin(), old_text.end());
+  // The further copy in one line end, the nearer in LF and CR LF both.
+  const auto copies_ended = [](const std::string& further) {
+    std::vector<std::string> ends(63, further);
+    for (int i = 0; i < 60; ++i) {
+      ends.push_back(i % 3 == 1 ? "\n" : "\r\n");
+    }
+    return ends;
+  };
+  struct Revision {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<std::string> ends;  // in turn
+    bool terminated = false;
+    std::int64_t anchors_moved = 0;  // the anchors' old lines so many further down
+    // Records of the damaged index, and the offsets put there: kPastTheEnd for one past the
+    // document's end.
+    std::vector<std::pair<std::size_t, std::int64_t>> damage = {
+        {8, -1}, {9, kPastTheEnd}, {20, -1}, {21, kPastTheEnd}};
+  };
+  const Revision revisions[] = {
+      {"37 in front, CR LF", in_front(37), {"\r\n"}},
+      {"in front, every line end", in_front(5), {"\n", "\r\n", "\r", "\r\r\n", "\n\r"}},
+      {"a line edited", edited, {"\n"}},
+      {"lines taken out", shortened, {"\r\n", "\n"}},
+      {"a window twice as near", twice, {"\n"}},
+      {"the last line ended", in_front(1), {"\n"}, true},
+      {"the same text, its last line ended", old_text, {"\r\n"}, true},
+      {"the text twice, the further in LF",
+       copies,
+       copies_ended("\n"),
+       false,
+       64,
+       {{61, 0}, {62, kPastTheEnd}}},
+      {"the text twice, the further in CR LF",
+       copies,
+       copies_ended("\r\n"),
+       false,
+       64,
+       {{61, 0}, {62, kPastTheEnd}}},
+  };
+  for (const Revision& revision : revisions) {
+    SCOPED_TRACE(revision.name);
+    std::vector<Anchor> anchors = taken;
+    for (Anchor& anchor : anchors) {
+      anchor.line = anchor.line + static_cast<LineCount>(revision.anchors_moved);
+    }
+    const std::vector<Anchor> without_starts = WithoutStarts(anchors);
+    const std::string bytes_of = Ended(revision.lines, revision.ends, revision.terminated);
+    const FixtureDocument after(bytes_of);
+    const auto found = FindAnchoredLines(after.document(), anchors);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found, FindAnchoredLines(after.document(), without_starts));
+    const std::int64_t records = after.document().line_count() + 1;
+    std::string bytes(static_cast<std::size_t>(records) * kRecordSize, '\0');
+    ASSERT_EQ(after.document().ReadRecords(bytes.data(), 0, records),
+              static_cast<std::int64_t>(bytes.size()));
+    std::vector<std::uint32_t> offsets;
+    for (std::size_t at = 0; at < bytes.size(); at += kRecordSize) {
+      offsets.push_back(static_cast<std::uint32_t>(LoadRecord(bytes.data() + at)));
+    }
+    // Spans that end before they start, start before the document or end past it, one that ends
+    // inside a line.
+    for (const auto& [r, offset] : revision.damage) {
+      offsets[r] = static_cast<std::uint32_t>(
+          offset == kPastTheEnd ? static_cast<std::int64_t>(bytes_of.size()) + 1000 : offset);
+    }
+    offsets[30] += 1;
+    const std::string damaged = after.dir().Write("damaged.ARI", IndexBytes(offsets)).string();
+    Document document;
+    ASSERT_TRUE(document.Open(after.name(), damaged));
+    EXPECT_EQ(FindAnchoredLines(document, anchors), FindAnchoredLines(document, without_starts));
+  }
+}
+
 TEST(AnchorsTest, AStoppedSearchMovesNothing) {
   std::vector<std::string> new_text = Filler("a", 10);
   new_text.insert(new_text.begin(), "x");
@@ -241,6 +387,22 @@ TEST(AnchorsTest, AStoppedSearchMovesNothing) {
       Reanchor(after.document(), set, notes, current, [] { return true; });
   EXPECT_EQ(current, 5_line);
   EXPECT_EQ(ReanchorNotice(result), "");
+}
+
+// A stop asked between two blocks of the index (more lines than one holds) finds nothing, in the
+// window pass as in the search.
+TEST(AnchorsTest, AStopBetweenBlocksFindsNothing) {
+  const FixtureDocument before(testing::NumberedLines(100000));
+  const FixtureDocument after("in front\r\n" + testing::NumberedLines(100000));
+  const std::vector<Anchor> anchors = {
+      {AnchorKind::kCurrentLine, 90000_line, AnchorOf(before.document(), 90000_line), {}, 0}};
+  EXPECT_EQ(FindAnchoredLines(after.document(), anchors),
+            (std::vector<std::optional<LineNumber>>{90001_line}));
+  for (const std::vector<Anchor>& taken : {anchors, WithoutStarts(anchors)}) {
+    int asked = 0;
+    EXPECT_FALSE(FindAnchoredLines(after.document(), taken, [&asked] { return ++asked == 2; }));
+    EXPECT_EQ(asked, 2);
+  }
 }
 
 TEST(AnchorsTest, MovesFollowedInAnotherTableMakeOneStop) {
