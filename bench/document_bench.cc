@@ -8,7 +8,8 @@
 // random lines, scan/ a forward LineScanner over every line, blockscan/ one pass of the block
 // search over every line for a word it does not hold (WORD, interpretation), reanchor/ finding
 // 500 chapter stops and the current line again after 37 lines went in front of each (the pass
-// over the document that a revised text costs).
+// over the document that a revised text costs), reanchor-edited/ the same with a neighbour of
+// every tenth edited.
 
 #include <benchmark/benchmark.h>
 
@@ -127,7 +128,10 @@ void BlockScanOnce(benchmark::State& state, const DocumentFiles& files) {
   }
 }
 
-void ReanchorAfterAnInsert(benchmark::State& state, const DocumentFiles& files) {
+// edited_every: each so many anchors has a neighbour that no longer matches, as if it had been
+// edited, so that no line scores 4 for it; 0 for none.
+void ReanchorAfterAnInsert(benchmark::State& state, const DocumentFiles& files,
+                           std::uint32_t edited_every) {
   Document document;
   if (!EnsureIndex(state, files) || !document.Open(files.document_name, files.index_file_name)) {
     return;
@@ -143,6 +147,9 @@ void ReanchorAfterAnInsert(benchmark::State& state, const DocumentFiles& files) 
                        AnchorOf(document, line),
                        {},
                        0});
+    if (edited_every != 0 && k % edited_every == edited_every - 1) {
+      anchors.back().at.neighbours[3] ^= 1;
+    }
   }
   std::int64_t found = 0;
   for (auto _ : state) {
@@ -175,7 +182,10 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("blockscan/" + label).c_str(), BlockScanOnce, files)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("reanchor/" + label).c_str(), ReanchorAfterAnInsert, files)
+    benchmark::RegisterBenchmark(("reanchor/" + label).c_str(), ReanchorAfterAnInsert, files, 0U)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("reanchor-edited/" + label).c_str(), ReanchorAfterAnInsert, files,
+                                 10)
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::RunSpecifiedBenchmarks();

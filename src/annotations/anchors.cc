@@ -582,6 +582,42 @@ struct LineFilter {
 // Below this many bytes the document is searched on the calling thread alone.
 constexpr std::int64_t kBytesForThreads = std::int64_t{8} << 20;
 
+// How many slices the lines 1..last of a document of size bytes are searched in.
+std::int64_t SliceCount(std::int64_t size, std::int64_t last) {
+  return size < kBytesForThreads ? 1 : std::min<std::int64_t>(UsefulReadThreads(), last);
+}
+
+// Searches the lines 1..last in slices, slice k (its lines lo..hi) by search(k, lo, hi), each on
+// a thread of its own, the first on this one; whether every search answered true.
+template <typename Search>
+bool SearchInSlices(std::int64_t slices, std::int64_t last, const Search& search) {
+  std::vector<char> ok(static_cast<std::size_t>(slices), 0);
+  const auto run = [&](std::int64_t k) {
+    ok[static_cast<std::size_t>(k)] = search(k, 1 + last * k / slices, last * (k + 1) / slices);
+  };
+  {
+    std::vector<std::jthread> threads;
+    for (std::int64_t k = 1; k < slices; ++k) {
+      try {
+        threads.push_back(StartQuietThread([&run, k] { run(k); }));
+      } catch (const std::system_error&) {
+        run(k);
+      }
+    }
+    run(0);
+  }
+  return std::find(ok.begin(), ok.end(), 0) == ok.end();
+}
+
+// Asked between two reads of a slice: whether to stop, should_stop (where given) asked and its
+// answer told to the other slices.
+bool Stopped(std::atomic<bool>& stopped, const StopTest* should_stop) {
+  if (should_stop != nullptr && *should_stop && (*should_stop)()) {
+    stopped = true;
+  }
+  return stopped;
+}
+
 // Whether a is a better line for an anchor than b: more neighbours matched, then nearer to the
 // old line, then the earlier.
 bool Better(const Candidate& a, const Candidate& b) {
@@ -703,10 +739,7 @@ bool SearchSlice(const Document& document, std::int64_t size, const Wanted& want
     for (const std::int64_t until = std::min(hi, n + count - 1); n <= until; ++n) {
       if (pass.reads() != asked_at) {
         asked_at = pass.reads();
-        if (should_stop != nullptr && *should_stop && (*should_stop)()) {
-          stopped = true;
-        }
-        if (stopped) {
+        if (Stopped(stopped, should_stop)) {
           return false;
         }
       }
@@ -786,52 +819,28 @@ class WindowPass {
 
   bool empty() const { return by_key_.empty(); }
 
-  // Walks the index for the windows, then reads the lines of those found, nearest first, into
-  // found. False on a failed read, or when should_stop (asked between reads) answers true.
+  // Walks the index for the windows, in slices as the search does, then reads the lines of those
+  // found, nearest first, into found. False on a failed read, or when should_stop (asked between
+  // reads) answers true.
   bool Find(const Document& document, std::int64_t size,
-            std::vector<std::optional<LineNumber>>& found, const StopTest& should_stop) {
-    LinePass pass(document, size);
+            std::vector<std::optional<LineNumber>>& found, const StopTest& should_stop) const {
     const std::int64_t last = std::int64_t{document.line_count()} + 1;
-    // The spans of lines m - 4..m (kept apart, so that they stay in registers) and their key:
-    // the sum of each keyed span times kMultiplier to the power of its distance from m plus 1,
-    // which the next line's span updates.
-    std::int64_t s0 = kOutside;
-    std::int64_t s1 = kOutside;
-    std::int64_t s2 = kOutside;
-    std::int64_t s3 = kOutside;
-    std::int64_t s4 = kOutside;
-    std::uint64_t key = 0;
-    for (int k = 0; k < 5; ++k) {
-      key = (key + Keyed(kOutside)) * kMultiplier;
+    const std::int64_t slices = SliceCount(size, last);
+    std::vector<Candidates> candidates(static_cast<std::size_t>(slices));
+    std::atomic<bool> stopped = false;
+    std::atomic<bool> too_many = false;
+    if (!SearchInSlices(slices, last, [&](std::int64_t k, std::int64_t lo, std::int64_t hi) {
+          Candidates& out = candidates[static_cast<std::size_t>(k)];
+          const bool ok = Walk(document, size, lo, hi, out, kMostCandidates / slices, stopped,
+                               k == 0 ? &should_stop : nullptr);
+          too_many = too_many || out.size() > kMostCandidates / slices;
+          return ok;
+        })) {
+      return false;
     }
-    for (std::int64_t m = 1; m <= last + 2;) {
-      std::int64_t count = 2;  // the two lines past the last, outside
-      if (m <= last && !pass.ReadChunk(m, count)) {
-        return false;
-      }
-      if (should_stop && should_stop()) {
-        return false;
-      }
-      for (const std::int64_t until = m + count - 1; m <= until; ++m) {
-        std::int64_t span = kOutside;
-        if (m <= last) {
-          const std::int64_t start = pass.StartOf(m);
-          const std::int64_t end = pass.EndOf(m);
-          span = start < 0 || end < start || end > size ? kOutside : end - start;
-        }
-        key = (key - Keyed(s0) * kMultiplierTo5 + Keyed(span)) * kMultiplier;
-        s0 = s1;
-        s1 = s2;
-        s2 = s3;
-        s3 = s4;
-        s4 = span;
-        if ((filter_[key >> kFilterShift >> 6] >> (key >> kFilterShift & 63) & 1) != 0 && m >= 3 &&
-            !Offer(m - 2, key, {s0, s1, s2, s3, s4})) {
-          return true;  // too many: the search does it all
-        }
-      }
+    if (!too_many) {  // else the search does it all
+      Confirm(document, candidates, found);
     }
-    Confirm(document, found);
     return true;
   }
 
@@ -858,9 +867,62 @@ class WindowPass {
     return span == kOutside ? ~std::uint64_t{0} : static_cast<std::uint64_t>(span) >> 2;
   }
 
+  using Candidates = std::vector<std::pair<std::uint32_t, std::uint32_t>>;  // anchor, line
+
+  // Walks lines lo - 2..hi + 2 of the index, and adds the candidates among lines lo..hi to out,
+  // in the order of their lines; more than most of them, and it stops there. False on a failed
+  // read, or when stopped.
+  bool Walk(const Document& document, std::int64_t size, std::int64_t lo, std::int64_t hi,
+            Candidates& out, std::size_t most, std::atomic<bool>& stopped,
+            const StopTest* should_stop) const {
+    LinePass pass(document, size);
+    const std::int64_t last = std::int64_t{document.line_count()} + 1;
+    // The spans of lines m - 4..m (kept apart, so that they stay in registers) and their key:
+    // the sum of each keyed span times kMultiplier to the power of its distance from m plus 1,
+    // which the next line's span updates. Lines before the first are outside.
+    std::int64_t s0 = kOutside;
+    std::int64_t s1 = kOutside;
+    std::int64_t s2 = kOutside;
+    std::int64_t s3 = kOutside;
+    std::int64_t s4 = kOutside;
+    std::uint64_t key = 0;
+    for (int k = 0; k < 5; ++k) {
+      key = (key + Keyed(kOutside)) * kMultiplier;
+    }
+    for (std::int64_t m = std::max<std::int64_t>(1, lo - 2); m <= hi + 2;) {
+      std::int64_t count = 2;  // the two lines past the last, outside
+      if (m <= last && !pass.ReadChunk(m, count)) {
+        return false;
+      }
+      if (Stopped(stopped, should_stop)) {
+        return false;
+      }
+      for (const std::int64_t until = std::min(hi + 2, m + count - 1); m <= until; ++m) {
+        std::int64_t span = kOutside;
+        if (m <= last) {
+          const std::int64_t start = pass.StartOf(m);
+          const std::int64_t end = pass.EndOf(m);
+          span = start < 0 || end < start || end > size ? kOutside : end - start;
+        }
+        key = (key - Keyed(s0) * kMultiplierTo5 + Keyed(span)) * kMultiplier;
+        s0 = s1;
+        s1 = s2;
+        s2 = s3;
+        s3 = s4;
+        s4 = span;
+        if ((filter_[key >> kFilterShift >> 6] >> (key >> kFilterShift & 63) & 1) != 0 &&
+            m - 2 >= lo && !Offer(m - 2, key, {s0, s1, s2, s3, s4}, out, most)) {
+          return true;
+        }
+      }
+    }
+    return true;
+  }
+
   // Line n's window passed the filter: it is a candidate for each anchor whose lines' lengths
-  // its spans have. False when there are too many.
-  bool Offer(std::int64_t n, std::uint64_t key, std::array<std::int64_t, 5> spans) {
+  // its spans have. False when out holds more than most.
+  bool Offer(std::int64_t n, std::uint64_t key, std::array<std::int64_t, 5> spans, Candidates& out,
+             std::size_t most) const {
     auto match = std::lower_bound(by_key_.begin(), by_key_.end(), std::pair(key, std::uint32_t{0}));
     for (; match != by_key_.end() && match->first == key; ++match) {
       const LineAnchor& at = anchors_[match->second].at;
@@ -871,29 +933,31 @@ class WindowPass {
                                   : spans[k] >= length && spans[k] <= length + 2;
       }
       if (fits) {
-        if (candidates_.size() == kMostCandidates) {
-          candidates_.clear();
-          return false;
-        }
-        candidates_.emplace_back(match->second, static_cast<std::uint32_t>(n));
+        out.emplace_back(match->second, static_cast<std::uint32_t>(n));
       }
     }
-    return true;
+    return out.size() <= most;
   }
 
   // Reads the lines of each anchor's candidates, the nearest to its old line first (the earlier of
   // two as near), until one scores 4.
-  void Confirm(const Document& document, std::vector<std::optional<LineNumber>>& found) const {
-    // The candidates by anchor, each anchor's in the order of their lines, as they were found.
+  void Confirm(const Document& document, const std::vector<Candidates>& candidates,
+               std::vector<std::optional<LineNumber>>& found) const {
+    // The candidates by anchor, each anchor's in the order of their lines, as the slices in turn
+    // found them.
     std::vector<std::size_t> first(anchors_.size() + 1, 0);
-    for (const auto& [i, n] : candidates_) {
-      ++first[i + 1];
+    for (const Candidates& slice : candidates) {
+      for (const auto& [i, n] : slice) {
+        ++first[i + 1];
+      }
     }
     std::partial_sum(first.begin(), first.end(), first.begin());
-    std::vector<std::uint32_t> lines(candidates_.size());
+    std::vector<std::uint32_t> lines(first.back());
     std::vector<std::size_t> at(first.begin(), first.end() - 1);
-    for (const auto& [i, n] : candidates_) {
-      lines[at[i]++] = n;
+    for (const Candidates& slice : candidates) {
+      for (const auto& [i, n] : slice) {
+        lines[at[i]++] = n;
+      }
     }
     for (std::size_t i = 0; i < anchors_.size(); ++i) {
       const auto begin = lines.begin() + static_cast<std::ptrdiff_t>(first[i]);
@@ -914,8 +978,7 @@ class WindowPass {
 
   const std::vector<Anchor>& anchors_;
   std::vector<std::uint64_t> filter_;  // a bit for the top bits of each window's key
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> by_key_;      // window key, anchor; sorted
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates_;  // anchor, line
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> by_key_;  // window key, anchor; sorted
 };
 
 }  // namespace
@@ -997,34 +1060,16 @@ std::optional<std::vector<std::optional<LineNumber>>> FindAnchoredLines(
     slot = taken ? kSeveralGroups : static_cast<std::int32_t>(g);
   }
   const Wanted wanted{anchors, groups, *texts, group_at, *lines};
-  // Slices of the lines, each searched on a thread of its own, the first on this one: the best
-  // of each slice is kept, and the best of those taken.
+  // The best of each slice is kept, and the best of those taken.
   const std::int64_t last = std::int64_t{document.line_count()} + 1;
-  const std::int64_t slices =
-      size < kBytesForThreads ? 1 : std::min<std::int64_t>(UsefulReadThreads(), last);
+  const std::int64_t slices = SliceCount(size, last);
   std::vector<std::vector<Candidate>> best(static_cast<std::size_t>(slices),
                                            std::vector<Candidate>(anchors.size()));
-  std::vector<char> ok(static_cast<std::size_t>(slices), 0);
   std::atomic<bool> stopped = false;
-  const auto search = [&](std::int64_t k) {
-    const std::int64_t lo = 1 + last * k / slices;
-    const std::int64_t hi = last * (k + 1) / slices;
-    ok[static_cast<std::size_t>(k)] =
-        SearchSlice(document, size, wanted, lo, hi, best[static_cast<std::size_t>(k)], stopped,
-                    k == 0 ? &should_stop : nullptr);
-  };
-  {
-    std::vector<std::jthread> threads;
-    for (std::int64_t k = 1; k < slices; ++k) {
-      try {
-        threads.push_back(StartQuietThread([&search, k] { search(k); }));
-      } catch (const std::system_error&) {
-        search(k);
-      }
-    }
-    search(0);
-  }
-  if (std::find(ok.begin(), ok.end(), 0) != ok.end()) {
+  if (!SearchInSlices(slices, last, [&](std::int64_t k, std::int64_t lo, std::int64_t hi) {
+        return SearchSlice(document, size, wanted, lo, hi, best[static_cast<std::size_t>(k)],
+                           stopped, k == 0 ? &should_stop : nullptr);
+      })) {
     return std::nullopt;
   }
   for (std::size_t i = 0; i < anchors.size(); ++i) {

@@ -100,11 +100,14 @@ WriteResult SaveAnchors(const std::string& file_name, const AnchorSet& set);
 
 // For each anchor, the line of the document with the same text whose neighbours match best, the
 // nearest to the anchor's old line among equals; nothing where no line has its text. An anchor
-// whose old line still matches in full stays there; only when one does not is the document read,
-// once, from its first line to its last, and only its lines with the span and first bytes of an
-// anchored line are hashed (every line, for an anchor without starts). Nothing at all (no line for
-// any) when should_stop answers true, which it is asked between blocks, or when the document cannot
-// be read.
+// whose old line still matches in full stays there. For the others the index alone is read first,
+// for the lines whose four neighbours' spans and their own may be an anchor's (its starts give
+// the lengths), and only those are read: the nearest whose text and four neighbours match is the
+// line. Only for the anchors still left (none matches in full, or without starts) is the document
+// read, once, from its first line to its last, and only its lines with the span and first bytes
+// of an anchored line are hashed (every line, for an anchor without starts). Nothing at all (no
+// line for any) when should_stop answers true, which it is asked between blocks, or when the
+// document cannot be read.
 std::optional<std::vector<std::optional<LineNumber>>> FindAnchoredLines(
     const Document& document, const std::vector<Anchor>& anchors, const StopTest& should_stop = {});
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "document/index_build.h"
 #include "document/index_fixture.h"
 #include "document/index_record.h"
 #include "testing/fixture_document.h"
@@ -387,6 +389,46 @@ TEST(AnchorsTest, AStoppedSearchMovesNothing) {
       Reanchor(after.document(), set, notes, current, [] { return true; });
   EXPECT_EQ(current, 5_line);
   EXPECT_EQ(ReanchorNotice(result), "");
+}
+
+// A document searched in slices, one a thread (more than 8 MiB), of lines of many lengths: the
+// lines around each slice's first are found where they are and not in the other copy of the text,
+// the windows across a border read from the index of both slices.
+TEST(AnchorsTest, WindowsAcrossTheSlicesAreFound) {
+  std::string text;
+  std::mt19937 random(7);
+  for (int i = 1; i <= 150000; ++i) {
+    // Lengths that vary, so that few windows of spans are alike.
+    text += "line " + std::to_string(i) + std::string(random() % 64, '.') + "\r\n";
+  }
+  const FixtureDocument before(text);
+  std::string in_front;
+  for (int i = 0; i < 37; ++i) {
+    in_front += "in front\r\n";
+  }
+  const FixtureDocument after(in_front + text + text);
+  const std::int64_t last = std::int64_t{after.document().line_count()} + 1;
+  const std::int64_t slices = std::min<std::int64_t>(UsefulReadThreads(), last);
+  // The anchors of the lines around each slice's first, a line below them: each copy's lines
+  // 3 to 149998, whose windows hold neither lines in front nor the other copy's.
+  std::vector<Anchor> anchors;
+  for (std::int64_t k = 1; k < slices; ++k) {
+    for (std::int64_t n = 1 + last * k / slices - 3; n <= 1 + last * k / slices + 3; ++n) {
+      const std::int64_t in_copy = (n - 38) % 150000 + 1;
+      if (n >= 38 && in_copy >= 3 && in_copy <= 149998) {
+        const LineNumber line{static_cast<std::uint32_t>(in_copy)};
+        anchors.push_back({AnchorKind::kChapter, LineNumber{static_cast<std::uint32_t>(n + 1)},
+                           AnchorOf(before.document(), line), "T", 0});
+      }
+    }
+  }
+  const auto found = FindAnchoredLines(after.document(), anchors);
+  ASSERT_TRUE(found.has_value());
+  ASSERT_FALSE(anchors.empty());
+  for (std::size_t i = 0; i < anchors.size(); ++i) {
+    EXPECT_EQ((*found)[i], anchors[i].line - 1);
+  }
+  EXPECT_EQ(found, FindAnchoredLines(after.document(), WithoutStarts(anchors)));
 }
 
 // A stop asked between two blocks of the index (more lines than one holds) finds nothing, in the
