@@ -848,7 +848,10 @@ class WindowPass {
   // A span as a window is keyed by: over 4, so that those of a text of length L (L to L + 2) take
   // at most two values; kOutside for no line's.
   static constexpr std::int64_t kOutside = -1;
+  // The filter takes the top 21 bits of a window's key: 256 KiB, in a core's second-level cache.
   static constexpr int kFilterShift = 64 - 21;
+  // A window's key: the keyed spans of its five lines, oldest first, each added and the sum
+  // multiplied by this.
   static constexpr std::uint64_t kMultiplier = 0x9e3779b97f4a7c15;
   static constexpr std::uint64_t kMultiplierTo5 =
       kMultiplier * kMultiplier * kMultiplier * kMultiplier * kMultiplier;
