@@ -833,7 +833,9 @@ class WindowPass {
           Candidates& out = candidates[static_cast<std::size_t>(k)];
           const bool ok = Walk(document, size, lo, hi, out, kMostCandidates / slices, stopped,
                                k == 0 ? &should_stop : nullptr);
-          too_many = too_many || out.size() > kMostCandidates / slices;
+          if (out.size() > kMostCandidates / slices) {  // a slice that stopped short
+            too_many = true;
+          }
           return ok;
         })) {
       return false;
